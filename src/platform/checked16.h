@@ -1,0 +1,25 @@
+#pragma once
+// 16-bit arithmetic as the system does it: a result outside -32768..32767 is an overflow Fault,
+// never a silent wrap, because several behaviours (loop ends, report counters) depend on it.
+
+#include <cstdint>
+
+#include "platform/fault.h"
+
+namespace qmv {
+
+inline std::int16_t to16(std::int64_t v) {
+  if (v < INT16_MIN || v > INT16_MAX) throw Fault::overflow();
+  return static_cast<std::int16_t>(v);
+}
+inline std::int16_t add16(std::int64_t a, std::int64_t b) { return to16(a + b); }
+inline std::int16_t sub16(std::int64_t a, std::int64_t b) { return to16(a - b); }
+inline std::int16_t mul16(std::int64_t a, std::int64_t b) { return to16(a * b); }
+
+// Flags are 16-bit: True is -1, False 0; any non-zero value counts as true when tested.
+using Flag = std::int16_t;
+inline constexpr Flag kTrue = -1;
+inline constexpr Flag kFalse = 0;
+inline constexpr Flag flag(bool b) { return b ? kTrue : kFalse; }
+
+}  // namespace qmv

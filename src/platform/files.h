@@ -1,0 +1,37 @@
+#pragma once
+// Windows-style names of the system ("C:\TovinQMV\TQmv.ini", "c:\TovinPresets.ini",
+// "d:\Archiv\QMV") mapped onto host folders: a drive letter to a configured root, "\" to "/", and
+// each path component matched without regard to case against what exists, as on the panel's
+// original file system. The system's strings keep their spelling; only this layer knows the mapping.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qmv {
+
+class Files {
+ public:
+  // `projectRoot`: the panel project folder; names without a drive letter are relative to it, and
+  // drive letters without a configured root map to `projectRoot`/drive_<letter>.
+  explicit Files(std::filesystem::path projectRoot);
+  void setDriveRoot(char letter, std::filesystem::path root);
+
+  const std::filesystem::path& projectRoot() const { return projectRoot_; }
+
+  // Host path for a system name. Absolute host paths ("/...") pass with case matching only. A name
+  // whose ".." would climb above its root, or that holds a control character, is refused with a
+  // Fault (bad file name).
+  std::filesystem::path map(std::string_view systemName) const;
+
+  // Matches `relative` (already split on "\" or "/") below `root` component by component without
+  // regard to case; components that do not exist are kept as written. Refuses escapes.
+  static std::filesystem::path matchBelow(const std::filesystem::path& root, std::string_view relative);
+
+ private:
+  std::filesystem::path projectRoot_;
+  std::map<char, std::filesystem::path> drives_;
+};
+
+}  // namespace qmv

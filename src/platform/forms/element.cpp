@@ -1,0 +1,119 @@
+#include "platform/forms/element.h"
+
+#include "platform/fault.h"
+
+namespace qmv::forms {
+
+std::string indexed(std::string_view property, int i) {
+  return std::string(property) + "(" + std::to_string(i) + ")";
+}
+
+void Journal::record(const Element& e, std::string_view property, const Value& value) {
+  ++generation_;
+  if (enabled) writes_.push_back({e.name(), e.index(), std::string(property), value});
+}
+
+std::vector<Write> Journal::of(std::string_view name, std::string_view property, int index) const {
+  std::vector<Write> out;
+  for (const Write& w : writes_)
+    if (w.element == name && w.property == property && (index == 0 || w.index == index)) out.push_back(w);
+  return out;
+}
+
+Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journal)
+    : kind_(kind), name_(std::move(name)), index_(index), journal_(journal) {
+  hasPicture_ = kind == Kind::Surface || kind == Kind::Key || kind == Kind::PictureBox;
+}
+
+std::string Element::typeName() const {
+  switch (kind_) {
+    case Kind::Surface: return "UserControl";
+    case Kind::Label: return "Label";
+    case Kind::Shape: return "Shape";
+    case Kind::PictureBox: return "PictureBox";
+    case Kind::Key: return "Key";
+    case Kind::Header: return "Header";
+    case Kind::TextIndex: return "VWSIndex";
+    case Kind::ScrollBar: return "ScrollBar";
+    case Kind::Footer: return "Fusszeile";
+    case Kind::ShiftSelect: return "QMVShiftSelect";
+    case Kind::LanguageSelect: return "VWSLangSelect";
+  }
+  return "";
+}
+
+void Element::check(std::string_view property) const {
+  if (refused_.count(property)) throw Fault::notSupported(name_ + "." + std::string(property));
+}
+
+bool Element::has(std::string_view property) const { return props_.find(property) != props_.end(); }
+
+const Value& Element::get(std::string_view property) const {
+  check(property);
+  auto it = props_.find(property);
+  if (it == props_.end()) throw Fault::notSupported(name_ + "." + std::string(property));
+  return it->second;
+}
+
+void Element::set(std::string_view property, const Value& value) {
+  check(property);
+  auto it = props_.find(property);
+  if (it == props_.end()) throw Fault::notSupported(name_ + "." + std::string(property));
+  // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags.
+  Value stored;
+  switch (it->second.type()) {
+    case VType::String: stored = Value::text(toText(value)); break;
+    case VType::Boolean: stored = Value::flag(toBool(value)); break;
+    case VType::Single: stored = Value::single(static_cast<float>(toDouble(value))); break;
+    case VType::Integer: stored = Value::i16(toInt16(value)); break;
+    case VType::Long: stored = Value::i32(toInt32(value)); break;
+    case VType::Byte: stored = Value::byte(static_cast<std::uint8_t>(toInt16(value))); break;
+    default: stored = value; break;
+  }
+  it->second = stored;
+  if (journal_) journal_->record(*this, property, stored);
+}
+
+void Element::define(std::string_view property, const Value& initial) {
+  props_.insert_or_assign(std::string(property), initial);
+}
+
+PicturePtr Element::picture() const {
+  check("Picture");
+  if (!hasPicture_) throw Fault::notSupported(name_ + ".Picture");
+  return picture_;
+}
+
+void Element::setPicture(PicturePtr picture) {
+  check("Picture");
+  if (!hasPicture_) throw Fault::notSupported(name_ + ".Picture");
+  picture_ = std::move(picture);
+  if (journal_) journal_->record(*this, "Picture", Value::text(picture_ ? picture_->path : ""));
+}
+
+void Element::click() const {
+  if (onClick) onClick(index_);
+}
+
+std::string Element::LookupText(const std::string& key) const {
+  check("LookupText");
+  if (!lookup) throw Fault::objectNotSet();
+  return lookup(key);
+}
+
+ElementSet::ElementSet(Kind kind, const std::string& name, int count, Journal* journal) {
+  elements_.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) elements_.emplace_back(kind, name, static_cast<std::int16_t>(i), journal);
+}
+
+Element& ElementSet::operator()(int i) {
+  if (i < 1 || i > count()) throw Fault::subscript();
+  return elements_[static_cast<std::size_t>(i - 1)];
+}
+
+const Element& ElementSet::operator()(int i) const {
+  if (i < 1 || i > count()) throw Fault::subscript();
+  return elements_[static_cast<std::size_t>(i - 1)];
+}
+
+}  // namespace qmv::forms

@@ -1,0 +1,227 @@
+#include "platform/value.h"
+
+#include <cctype>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/fault.h"
+
+namespace qmv {
+
+namespace {
+const std::string kNoText;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Round to nearest, a half to the even neighbour, whatever the current rounding mode is.
+double roundHalfEven(double x) {
+  double r = std::round(x);  // half away from zero
+  if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
+  return r;
+}
+
+std::string twoDigits(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+}  // namespace
+
+Value Value::text(std::string s) {
+  Value v(VType::String, 0);
+  v.text_ = std::make_shared<const std::string>(std::move(s));
+  return v;
+}
+
+const std::string& Value::str() const { return text_ ? *text_ : kNoText; }
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.type_ != b.type_) return false;
+  if (a.type_ == VType::String) return a.str() == b.str();
+  return a.num_ == b.num_;
+}
+
+bool parseNumber(std::string_view text, double& out) {
+  std::string t = trimmed(text);
+  if (t.empty()) return false;
+  for (char c : t) {
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' ||
+          c == 'E'))
+      return false;
+  }
+  char* end = nullptr;
+  out = std::strtod(t.c_str(), &end);
+  return end == t.c_str() + t.size();
+}
+
+double leadingNumber(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && isBlank(text[i])) ++i;
+  std::string num;
+  if (i < n && (text[i] == '+' || text[i] == '-')) num += text[i++];
+  bool digits = false;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) num += text[i++], digits = true;
+  if (i < n && text[i] == '.') {
+    num += text[i++];
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) num += text[i++], digits = true;
+  }
+  if (!digits) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::string exp = "e";
+    size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) exp += text[j++];
+    bool expDigits = false;
+    while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) exp += text[j++], expDigits = true;
+    if (expDigits) num += exp;
+  }
+  return std::strtod(num.c_str(), nullptr);
+}
+
+double toDouble(const Value& v) {
+  switch (v.type()) {
+    case VType::Empty:
+      return 0;
+    case VType::String: {
+      double d = 0;
+      if (!parseNumber(v.str(), d)) throw Fault::typeMismatch();
+      return d;
+    }
+    case VType::Object:
+      throw Fault::typeMismatch();
+    default:
+      return v.number();
+  }
+}
+
+std::int16_t roundToInt16(double x) {
+  if (std::isnan(x)) throw Fault::overflow();
+  const double r = roundHalfEven(x);
+  if (r < -32768.0 || r > 32767.0) throw Fault::overflow();
+  return static_cast<std::int16_t>(r);
+}
+
+std::int16_t toInt16(const Value& v) { return roundToInt16(toDouble(v)); }
+
+std::int32_t toInt32(const Value& v) {
+  const double x = toDouble(v);
+  if (std::isnan(x)) throw Fault::overflow();
+  const double r = roundHalfEven(x);
+  if (r < -2147483648.0 || r > 2147483647.0) throw Fault::overflow();
+  return static_cast<std::int32_t>(r);
+}
+
+bool toBool(const Value& v) {
+  if (v.isText()) {
+    const std::string u = upper(trimmed(v.str()));
+    if (u == "TRUE") return true;
+    if (u == "FALSE") return false;
+    double d = 0;
+    if (!parseNumber(u, d)) throw Fault::typeMismatch();
+    return d != 0;
+  }
+  return toDouble(v) != 0;
+}
+
+std::string decimal(double x) {
+  if (x == 0) return "0";
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.0f", x);
+    return b;
+  }
+  char b[40];
+  std::snprintf(b, sizeof b, "%.15g", x);
+  return b;
+}
+
+std::string formatTimeOfDay(double days) {
+  const double fraction = days - std::floor(days);
+  long long seconds = std::llround(fraction * 86400.0);
+  if (seconds >= 86400) seconds -= 86400;
+  return twoDigits(static_cast<int>(seconds / 3600)) + ":" + twoDigits(static_cast<int>(seconds / 60 % 60)) +
+         ":" + twoDigits(static_cast<int>(seconds % 60));
+}
+
+std::string formatWhole(double x) {
+  const double r = std::round(x);
+  return decimal(r == 0 ? 0.0 : r);
+}
+
+std::string toText(const Value& v) {
+  switch (v.type()) {
+    case VType::Empty:
+      return "";
+    case VType::String:
+      return v.str();
+    case VType::Boolean:
+      return v.number() != 0 ? "True" : "False";
+    case VType::Single: {
+      const double x = v.number();
+      if (x == std::trunc(x) && std::fabs(x) < 1e7) return decimal(x);
+      char b[32];
+      std::snprintf(b, sizeof b, "%.7g", x);
+      return b;
+    }
+    case VType::Date: {
+      const double d = v.number();
+      const double whole = std::floor(d);
+      std::string out;
+      if (whole != 0 || d == 0) {
+        const CivilDate c = civilFromSerial(whole);
+        out = std::to_string(c.year) + "-" + twoDigits(c.month) + "-" + twoDigits(c.day);
+      }
+      if (d != whole) out += (out.empty() ? "" : " ") + formatTimeOfDay(d);
+      return out;
+    }
+    case VType::Object:
+      throw Fault::typeMismatch();
+    default:
+      return decimal(v.number());
+  }
+}
+
+int compareNumeric(const Value& a, const Value& b) {
+  const double x = toDouble(a), y = toDouble(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// Days-from-civil after H. Hinnant; serial day 0 is 1899-12-30, 25569 is 1970-01-01.
+CivilDate civilFromSerial(double serial) {
+  long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  return {y, m, d};
+}
+
+double serialFromCivil(int year, int month, int day) {
+  const long long y = year - (month <= 2 ? 1 : 0);
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<double>(era * 146097 + doe - 719468 + 25569);
+}
+
+}  // namespace qmv

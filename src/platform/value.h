@@ -1,0 +1,100 @@
+#pragma once
+// Value: the dynamically typed value of the system (empty, flag, byte, 16/32-bit integer, single,
+// double, date, text) and the conversions with the classic BASIC semantics the procedures rely on.
+//
+// Sections: Value, conversions to numbers and flags, conversions to text, comparison, dates.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qmv {
+
+// Type codes as the classic runtime numbers them; the INI store reports them in a message.
+enum class VType : std::int16_t {
+  Empty = 0,
+  Integer = 2,
+  Long = 3,
+  Single = 4,
+  Double = 5,
+  Date = 7,
+  String = 8,
+  Object = 9,
+  Boolean = 11,
+  Byte = 17,
+};
+
+class Value {
+ public:
+  Value() = default;  // empty
+  static Value flag(bool b) { return Value(VType::Boolean, b ? -1.0 : 0.0); }
+  static Value byte(std::uint8_t v) { return Value(VType::Byte, v); }
+  static Value i16(std::int16_t v) { return Value(VType::Integer, v); }
+  static Value i32(std::int32_t v) { return Value(VType::Long, v); }
+  static Value single(float v) { return Value(VType::Single, v); }
+  static Value dbl(double v) { return Value(VType::Double, v); }
+  static Value date(double daysSince18991230) { return Value(VType::Date, daysSince18991230); }
+  static Value text(std::string s);
+  static Value object() { return Value(VType::Object, 0); }  // stands for "some other type" in tests
+
+  VType type() const { return type_; }
+  bool isEmpty() const { return type_ == VType::Empty; }
+  bool isText() const { return type_ == VType::String; }
+  // Empty and text are not numeric; flags, dates and all numbers are.
+  bool isNumeric() const { return type_ != VType::Empty && type_ != VType::String && type_ != VType::Object; }
+  // The stored number of a numeric value (flags -1/0, dates days); 0 for others.
+  double number() const { return num_; }
+  // The stored text of a text value; empty for others.
+  const std::string& str() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  Value(VType t, double n) : type_(t), num_(n) {}
+  VType type_ = VType::Empty;
+  double num_ = 0;
+  std::shared_ptr<const std::string> text_;
+};
+
+// --- conversions to numbers and flags (all throw Fault) -------------------------------------------
+
+// Numeric value of v: empty is 0, text must read as a number entirely (else type mismatch).
+double toDouble(const Value& v);
+// Rounds a half to the even neighbour; outside -32768..32767 is an overflow.
+std::int16_t toInt16(const Value& v);
+std::int16_t roundToInt16(double x);
+std::int32_t toInt32(const Value& v);
+// Non-zero is true; texts "True"/"False" (any case) or numeric texts; others type mismatch.
+bool toBool(const Value& v);
+inline std::int16_t toFlag(const Value& v) { return toBool(v) ? -1 : 0; }
+// The leading decimal number of a text (blanks skipped, sign, digits, point, exponent); 0 when none.
+double leadingNumber(std::string_view text);
+// Parses a whole text as a number, as the runtime does for numeric texts; false when it is none.
+bool parseNumber(std::string_view text, double& out);
+
+// --- conversions to text --------------------------------------------------------------------------
+
+// Numbers in decimal without blanks, flags "True"/"False", dates "YYYY-MM-DD" (with " hh:mm:ss"
+// when they carry a time), empty as "".
+std::string toText(const Value& v);
+std::string decimal(double x);  // shortest decimal form, up to 15 significant digits
+// "hh:mm:ss" of the fraction of a day (1.25 -> 06:00:00); whole days are not shown.
+std::string formatTimeOfDay(double days);
+// Whole-number format "0": rounded, a half away from zero.
+std::string formatWhole(double x);
+
+// --- comparison -----------------------------------------------------------------------------------
+
+// Numeric comparison where empty counts as 0; a non-numeric text throws a type mismatch.
+int compareNumeric(const Value& a, const Value& b);
+
+// --- dates ----------------------------------------------------------------------------------------
+
+struct CivilDate {
+  int year, month, day;
+};
+CivilDate civilFromSerial(double daysSince18991230);
+double serialFromCivil(int year, int month, int day);
+
+}  // namespace qmv

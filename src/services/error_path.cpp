@@ -1,0 +1,48 @@
+#include "services/error_path.h"
+
+#include <iostream>
+
+#include "platform/value.h"
+
+namespace qmv {
+
+std::string ErrorPath::reportText(const std::string& procedureName) const {
+  return "###U:" + ReportUser + "### ###B:" + (ReportFlag != 0 ? "true" : "false") + "### ###F:" +
+         std::to_string(ReportNumber) + "###" + procedureName;
+}
+
+void ErrorPath::ErrMessage(double number, const std::string& description, const std::string& source,
+                           const std::string& procedureName) {
+  const std::string text = reportText(procedureName);
+  auto lose = [&](const char* why) {
+    std::cerr << "qmv: report lost (" << why << "): " << decimal(number) << " " << description << " " << text
+              << '\n';
+  };
+  if (reportCount_ == INT16_MAX) return lose("report counter full");
+  const bool first = reportCount_ == 0;
+  try {
+    if (first) {
+      if (!factory_) return lose("no reporter");
+      reporter_ = factory_();
+    }
+    if (!reporter_) return lose("reporter released or not created");
+    double n = number;
+    std::string d = description, s = source;
+    reporter_->ErrMessage(n, d, s, text, first);
+  } catch (const std::exception& e) {
+    return lose(e.what());
+  }
+  ++reportCount_;
+}
+
+void ErrorPath::closeReporter() {
+  if (reportCount_ <= 0) return;
+  try {
+    if (reporter_) reporter_->CloseMe();
+  } catch (...) {
+    // Shut-down ignores failures from here on.
+  }
+  reporter_.reset();
+}
+
+}  // namespace qmv

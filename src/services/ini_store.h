@@ -1,0 +1,57 @@
+#pragma once
+// The in-memory INI store (module MService): one file at a time, read whole by OpenIni, looked up
+// without regard to case, changed by OutputIni and written back by CloseIni only when changed.
+//
+// The reading loop of OpenIni and the writing of CloseIni have no error path of their own: their
+// failures go to the calling procedure's guard, under that procedure's name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/checked16.h"
+#include "platform/value.h"
+#include "services/error_path.h"
+
+namespace qmv {
+
+struct Process;
+
+struct IniSection {
+  std::string Name;
+  std::string UpperName;
+  std::int16_t FirstEntry = 0;
+  std::int16_t LastEntry = 0;
+};
+
+struct IniEntry {
+  std::string Name;
+  std::string UpperName;
+  std::string Value;
+};
+
+// Module state: one store per process, shared by every control instance.
+struct IniStore {
+  static constexpr int kMaxSections = 1000;  // section table 0..1000, 0 before the first section
+  static constexpr int kMaxEntries = 10000;  // entry table 0..10000
+
+  std::string IniFileName;
+  Flag IniOpen = kFalse;
+  Flag IniChanged = kFalse;
+  std::int16_t IniSectionCount = 0;
+  std::int16_t IniEntryCount = 0;
+  std::vector<IniSection> sections = std::vector<IniSection>(kMaxSections + 1);
+  std::vector<IniEntry> entries = std::vector<IniEntry>(kMaxEntries + 1);
+};
+
+// `caller` is the guard of the procedure that opens or closes the store.
+Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, Flag resolve, Flag report);
+void CloseIni(Process& process, Procedure& caller);
+
+std::string FindeIniEintrag(Process& process, const std::string& section, const std::string& key, Flag report);
+std::int16_t InputIniInteger(Process& process, const std::string& section, const std::string& key, Flag report);
+std::string InputIniString(Process& process, const std::string& section, const std::string& key, Flag report);
+Flag InputIniBoolean(Process& process, const std::string& section, const std::string& key, Flag report);
+void OutputIni(Process& process, const std::string& section, const std::string& key, const Value& value);
+
+}  // namespace qmv
