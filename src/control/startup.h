@@ -1,0 +1,11 @@
+#pragma once
+// Start-up of a control instance: configuration, presets and colour scheme (steps 1 to 16), then
+// the layout of every element for the panel's resolution (steps 18 to 40).
+
+namespace qmv {
+
+struct Control;
+
+void UserControl_Initialize(Control& c);
+
+}  // namespace qmv
