@@ -14,7 +14,8 @@ namespace qmv {
 class Files {
  public:
   // `projectRoot`: the panel project folder; names without a drive letter are relative to it, and
-  // drive letters without a configured root map to `projectRoot`/drive_<letter>.
+  // drive letters without a configured root map to `projectRoot`/drive_<letter> (lower case). A
+  // relative `projectRoot` is taken against the working folder now.
   explicit Files(std::filesystem::path projectRoot);
   void setDriveRoot(char letter, std::filesystem::path root);
 

@@ -10,7 +10,8 @@ namespace qmv::hmi {
 
 class PathResolver {
  public:
-  explicit PathResolver(std::filesystem::path projectRoot) : root_(std::move(projectRoot)) {}
+  // A relative `projectRoot` is taken against the working folder now, so results stay full names.
+  explicit PathResolver(std::filesystem::path projectRoot);
   // The full host file name; Fault (bad file name) for escapes, absolute or drive names.
   std::string ResolvePath(const std::string& relativeName) const;
   const std::filesystem::path& root() const { return root_; }

@@ -5,17 +5,21 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qmv::hmi {
 
 class Texts {
  public:
-  // Loads every "<language>.txt" file of `folder` (lines "key=text"); the first language in
-  // alphabetical order, or "de" when present, is current.
+  // Adds every "<language>.txt" file of `folder` (UTF-8 lines "key=text", "#" comments; the
+  // language is the file stem in lower case); then "de" when present, else the first language in
+  // alphabetical order, is current. A missing folder adds nothing.
   void loadFolder(const std::filesystem::path& folder);
+  // The first language added becomes current when none is.
   void add(const std::string& language, const std::string& key, const std::string& text);
 
   std::string LookupText(const std::string& key) const;
+  // Switches to `language` (any case); an unknown language leaves the current one.
   void setLanguage(const std::string& language);
   const std::string& language() const { return current_; }
   std::vector<std::string> languages() const;

@@ -1,0 +1,112 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace qmv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Fault badFileName() { return Fault(err::kBadFileName, "Bad file name or number"); }
+
+bool hasControlCharacter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+char lowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+std::vector<std::string> splitComponents(std::string_view relative) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : relative) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts.push_back(std::move(current));
+  return parts;
+}
+
+// The name of the entry of `dir` that equals `component` without regard to case; the component as
+// written when there is none. Of several such entries the smallest name wins, so that the choice
+// does not depend on the order in which the file system lists them.
+std::string matchComponent(const fs::path& dir, const std::string& component) {
+  std::error_code ec;
+  if (fs::exists(dir / component, ec)) return component;
+  std::string best;
+  bool found = false;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (equalsIgnoringCase(name, component) && (!found || name < best)) {
+      best = name;
+      found = true;
+    }
+  }
+  return found ? best : component;
+}
+
+}  // namespace
+
+Files::Files(fs::path projectRoot) {
+  std::error_code ec;
+  projectRoot_ = fs::absolute(projectRoot, ec);
+  if (ec) projectRoot_ = std::move(projectRoot);
+}
+
+void Files::setDriveRoot(char letter, fs::path root) {
+  std::error_code ec;
+  fs::path full = fs::absolute(root, ec);
+  drives_[lowerAscii(letter)] = ec ? std::move(root) : std::move(full);
+}
+
+fs::path Files::map(std::string_view systemName) const {
+  if (hasControlCharacter(systemName)) throw badFileName();
+  const bool drive = systemName.size() >= 2 && std::isalpha(static_cast<unsigned char>(systemName[0])) &&
+                     systemName[1] == ':';
+  if (drive) {
+    const char letter = lowerAscii(systemName[0]);
+    const auto it = drives_.find(letter);
+    const fs::path root = it != drives_.end() ? it->second : projectRoot_ / (std::string("drive_") + letter);
+    return matchBelow(root, systemName.substr(2));
+  }
+  if (!systemName.empty() && systemName.front() == '/') return matchBelow("/", systemName.substr(1));
+  return matchBelow(projectRoot_, systemName);
+}
+
+fs::path Files::matchBelow(const fs::path& root, std::string_view relative) {
+  if (hasControlCharacter(relative)) throw badFileName();
+  std::vector<std::string> matched;
+  for (const std::string& component : splitComponents(relative)) {
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (matched.empty()) throw badFileName();
+      matched.pop_back();
+      continue;
+    }
+    fs::path dir = root;
+    for (const auto& m : matched) dir /= m;
+    matched.push_back(matchComponent(dir, component));
+  }
+  fs::path result = root;
+  for (const auto& m : matched) result /= m;
+  return result;
+}
+
+}  // namespace qmv
