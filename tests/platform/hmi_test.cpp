@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "control/control.h"
+#include "platform/fault.h"
+#include "platform/hmi/paths.h"
+#include "platform/hmi/texts.h"
+#include "platform/hmi/variables.h"
+#include "support/fake_platform.h"
+
+namespace qmv::hmi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- path resolver ---------------------------------------------------------------------------------
+
+class PathResolverTest : public ::testing::Test {
+ protected:
+  PathResolverTest() : paths(dir.path()) {
+    dir.write("Parameter/Program.ini", "");
+    dir.write("Standard/Empty_800.gif", "");
+  }
+  test::TempDir dir;
+  PathResolver paths;
+};
+
+TEST_F(PathResolverTest, MatchesEachComponentWithoutCaseAndGivesTheFullName) {
+  EXPECT_EQ(paths.ResolvePath("Parameter\\Program.ini"), (dir.path() / "Parameter/Program.ini").string());
+  EXPECT_EQ(paths.ResolvePath("standard\\empty_800.GIF"), (dir.path() / "Standard/Empty_800.gif").string());
+  EXPECT_EQ(paths.ResolvePath("\\Standard\\Empty_800.gif"), (dir.path() / "Standard/Empty_800.gif").string());
+  EXPECT_EQ(paths.ResolvePath("Standard\\F_Exit_1024.gif"),
+            (dir.path() / "Standard/F_Exit_1024.gif").string());
+}
+
+TEST(PathResolver, RelativeProjectFolderStillGivesFullNames) {
+  EXPECT_TRUE(fs::path(PathResolver("project").ResolvePath("Standard\\a.gif")).is_absolute());
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* relativeName;
+};
+
+class PathResolverRefusedTest : public PathResolverTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(PathResolverRefusedTest, IsABadFileName) {
+  try {
+    paths.ResolvePath(GetParam().relativeName);
+    FAIL() << "resolved " << GetParam().relativeName;
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.number(), err::kBadFileName);
+    EXPECT_EQ(f.description(), "Bad file name or number");
+  }
+}
+
+const RefusedCase kRefusedPaths[] = {
+    {"ParentOfProject", "..\\Program.ini"},     {"ClimbAfterFolder", "Standard\\..\\..\\x.gif"},
+    {"ClimbFromRoot", "\\..\\x.gif"},           {"HostPath", "/etc/passwd"},
+    {"DriveLetter", "C:\\TovinQMV\\TQmv.ini"},  {"DriveRelative", "c:TQmv.ini"},
+    {"ControlCharacter", "Standard\\a\rb.gif"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, PathResolverRefusedTest, ::testing::ValuesIn(kRefusedPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- process variables ------------------------------------------------------------------------------
+
+struct SeedCase {
+  const char* name;
+  const char* text;
+  Value expected;
+};
+
+class SeedValueTest : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(SeedValueTest, ReadsAsExpectedType) {
+  const Value v = parseSeedValue(GetParam().text);
+  EXPECT_EQ(v.type(), GetParam().expected.type());
+  EXPECT_EQ(v, GetParam().expected);
+}
+
+const SeedCase kSeedValues[] = {
+    {"Whole", "1280", Value::i32(1280)},
+    {"Negative", "-3", Value::i32(-3)},
+    {"Zero", "0", Value::i32(0)},
+    {"Int32Max", "2147483647", Value::i32(2147483647)},
+    {"BeyondInt32", "3000000000", Value::dbl(3000000000.0)},
+    {"Decimal", "1.5", Value::dbl(1.5)},
+    {"Exponent", "1e3", Value::dbl(1000)},
+    {"TrueAnyCase", "TRUE", Value::flag(true)},
+    {"FalseAnyCase", "False", Value::flag(false)},
+    {"Empty", "", Value::text("")},
+    {"LeadingZeroStaysText", "0815", Value::text("0815")},
+    {"PlusStaysText", "+5", Value::text("+5")},
+    {"HalfNumber", "1.", Value::text("1.")},
+    {"Designation", "Filler 3", Value::text("Filler 3")},
+    {"DateText", "01.05.2024", Value::text("01.05.2024")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SeedValueTest, ::testing::ValuesIn(kSeedValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+void expectUnknown(const std::function<void()>& call, const std::string& name) {
+  try {
+    call();
+    FAIL() << "no fault for " << name;
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.number(), err::kInvalidCall);
+    EXPECT_EQ(f.description(), "Unknown process variable '" + name + "'");
+  }
+}
+
+TEST(Variables, SeedFileSkipsCommentsAndBlankLinesAndKeepsEverythingAfterTheFirstEquals) {
+  test::TempDir dir;
+  const fs::path seed = dir.write("variables.txt",
+                                  "# panel start values\r\n"
+                                  "\r\n"
+                                  "parameter<.aufloesung>=1024\r\n"
+                                  "Ch-1.intern<.ocxname>=a=b\n"
+                                  "  # indented comment\n"
+                                  "no equals sign\n"
+                                  "tr1<.dateforarchive>=\n");
+  Variables vars(seed);
+  EXPECT_EQ(vars.ReadVariable("parameter<.aufloesung>"), Value::i32(1024));
+  EXPECT_EQ(vars.ReadVariable("Ch-1.intern<.ocxname>"), Value::text("a=b"));
+  EXPECT_EQ(vars.ReadVariable("tr1<.dateforarchive>"), Value::text(""));
+  expectUnknown([&] { vars.ReadVariable("no equals sign"); }, "no equals sign");
+  expectUnknown([&] { vars.ReadVariable("PARAMETER<.AUFLOESUNG>"); }, "PARAMETER<.AUFLOESUNG>");
+}
+
+TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
+  Variables vars;
+  vars.seedFromText("parameter<.maschinenanzahl>=4\n");
+  expectUnknown([&] { vars.ReadVariable("Ch-1.intern<.aktuelle_maschine>"); },
+                "Ch-1.intern<.aktuelle_maschine>");
+  expectUnknown([&] { vars.WriteVariable("Ch-1.intern<.ocxname>", Value::text("x")); },
+                "Ch-1.intern<.ocxname>");
+  expectUnknown([&] { vars.ReadVariable("Ch-1.intern<.ocxname>"); }, "Ch-1.intern<.ocxname>");
+}
+
+TEST(Variables, MissingSeedFileGivesARuntimeWithoutVariables) {
+  test::TempDir dir;
+  Variables vars(dir.path() / "variables.txt");
+  expectUnknown([&] { vars.ReadVariable("parameter<.aufloesung>"); }, "parameter<.aufloesung>");
+}
+
+TEST(Variables, AWriteIsSeenByEveryControlOfTheProcess) {
+  test::TestPlatform tp;
+  tp.variables.seedFromText("Ch-1.intern<.angewaehlteschicht>=0\n");
+  Process process(tp.platform);
+  Control first(process);
+  Control second(process);
+  EXPECT_EQ(first.platform().variables.WriteVariable("Ch-1.intern<.angewaehlteschicht>", Value::i16(2)), 0);
+  EXPECT_EQ(second.platform().variables.ReadVariable("Ch-1.intern<.angewaehlteschicht>"), Value::i16(2));
+  EXPECT_EQ(first.platform().variables.ReadVariable("Ch-1.intern<.angewaehlteschicht>"), Value::i16(2));
+  Control later(process);
+  EXPECT_EQ(later.platform().variables.ReadVariable("Ch-1.intern<.angewaehlteschicht>"), Value::i16(2));
+}
+
+TEST(Variables, ReloadTakesChangedAndNewValuesAndKeepsTheRest) {
+  test::TempDir dir;
+  const fs::path seed = dir.write("variables.txt", "first<.fault>=17\nparameter<.aufloesung>=1024\n");
+  Variables vars(seed);
+  vars.WriteVariable("parameter<.aufloesung>", Value::i32(800));
+  vars.define("Ch-1.intern<.ocxname>", Value::text("QMV_VazezeDur"));
+
+  dir.write("variables.txt", "first<.fault>=23\nnew<.var>=yes\n");
+  vars.reload();
+  EXPECT_EQ(vars.ReadVariable("first<.fault>"), Value::i32(23));
+  EXPECT_EQ(vars.ReadVariable("new<.var>"), Value::text("yes"));
+  EXPECT_EQ(vars.ReadVariable("parameter<.aufloesung>"), Value::i32(800));
+  EXPECT_EQ(vars.ReadVariable("Ch-1.intern<.ocxname>"), Value::text("QMV_VazezeDur"));
+
+  fs::remove(seed);
+  vars.reload();
+  EXPECT_EQ(vars.ReadVariable("first<.fault>"), Value::i32(23));
+  EXPECT_EQ(vars.ReadVariable("new<.var>"), Value::text("yes"));
+}
+
+// --- texts ------------------------------------------------------------------------------------------
+
+class TextsTest : public ::testing::Test {
+ protected:
+  TextsTest() {
+    dir.write("texts/en.txt", "# English\n@QMV_Status.0=Status\nAlarms.M1.17=Door open\n");
+    dir.write("texts/DE.txt", "\xEF\xBB\xBF@QMV_Status.0=Status\r\nAlarms.M1.17=T\xC3\xBCr offen\r\n\r\n");
+    dir.write("texts/readme.md", "not=a language\n");
+  }
+  test::TempDir dir;
+  Texts texts;
+};
+
+TEST_F(TextsTest, LoadsEveryLanguageFileAndStartsInGerman) {
+  texts.loadFolder(dir.path() / "texts");
+  EXPECT_EQ(texts.languages(), (std::vector<std::string>{"de", "en"}));
+  EXPECT_EQ(texts.language(), "de");
+  EXPECT_EQ(texts.LookupText("@QMV_Status.0"), "Status");
+  EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "T\xC3\xBCr offen");
+}
+
+TEST_F(TextsTest, WithoutGermanTheFirstLanguageAlphabeticallyIsCurrent) {
+  dir.write("other/fr.txt", "k=fr\n");
+  dir.write("other/en.txt", "k=en\n");
+  texts.loadFolder(dir.path() / "other");
+  EXPECT_EQ(texts.language(), "en");
+  EXPECT_EQ(texts.LookupText("k"), "en");
+}
+
+TEST_F(TextsTest, LanguageSwitchChangesLookupsAndAnUnknownLanguageIsIgnored) {
+  texts.loadFolder(dir.path() / "texts");
+  texts.setLanguage("EN");
+  EXPECT_EQ(texts.language(), "en");
+  EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "Door open");
+  texts.setLanguage("fr");
+  EXPECT_EQ(texts.language(), "en");
+  EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "Door open");
+}
+
+TEST_F(TextsTest, AMissingKeyOrNoTextsAtAllGiveTheKeyItself) {
+  EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "Alarms.M1.17");
+  texts.loadFolder(dir.path() / "missing");
+  EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "Alarms.M1.17");
+  texts.loadFolder(dir.path() / "texts");
+  EXPECT_EQ(texts.LookupText("Alarms.M1.99"), "Alarms.M1.99");
+}
+
+TEST(Texts, FirstAddedLanguageIsCurrent) {
+  Texts texts;
+  texts.add("en", "k", "en");
+  texts.add("de", "k", "de");
+  EXPECT_EQ(texts.LookupText("k"), "en");
+  texts.setLanguage("de");
+  EXPECT_EQ(texts.LookupText("k"), "de");
+}
+
+}  // namespace
+}  // namespace qmv::hmi
