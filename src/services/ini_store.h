@@ -4,8 +4,13 @@
 //
 // The reading loop of OpenIni and the writing of CloseIni have no error path of their own: their
 // failures go to the calling procedure's guard, under that procedure's name.
+//
+// CloseIni writes a temporary file beside the target and renames it over the target, so a crash or
+// a full disk part-way through leaves the old file whole.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +26,7 @@ struct IniSection {
   std::string Name;
   std::string UpperName;
   std::int16_t FirstEntry = 0;
-  std::int16_t LastEntry = 0;
+  std::int16_t LastEntry = 0;  // below FirstEntry when the section has no entry
 };
 
 struct IniEntry {
@@ -42,6 +47,10 @@ struct IniStore {
   std::int16_t IniEntryCount = 0;
   std::vector<IniSection> sections = std::vector<IniSection>(kMaxSections + 1);
   std::vector<IniEntry> entries = std::vector<IniEntry>(kMaxEntries + 1);
+
+  // Puts the written temporary file in the target's place (a rename when empty). Tests make it
+  // fail to show that the old file survives.
+  std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)> replaceFile;
 };
 
 // `caller` is the guard of the procedure that opens or closes the store.

@@ -1,0 +1,91 @@
+#include "services/presets.h"
+
+#include <string>
+
+#include "control/control.h"
+#include "services/ini_store.h"
+
+namespace qmv {
+
+namespace {
+
+const std::string kModeSection = "QMV_VazezeDur";
+
+// The presets section of the machine for mode 1, 2 or 3.
+std::string presetsSection(const StatusView& v) {
+  switch (v.Modus) {
+    case 2:
+      return v.MachinePrefix + "_QMV_Warnings";
+    case 3:
+      return v.MachinePrefix + "_QMV_Rejects";
+    default:
+      return v.MachinePrefix + "_QMV_Status";
+  }
+}
+
+std::string tagKey(std::int16_t i) { return "Tag" + std::to_string(i); }
+
+}  // namespace
+
+void IniLesen(Control& c, const Flag& readMode) {
+  Procedure p(c.process.errors, "IniLesen");
+  Process& process = c.process;
+  StatusView& v = c.view;
+
+  p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
+  if (p.test([&] { return readMode != 0; }))
+    p.step([&] { v.Modus = InputIniInteger(process, kModeSection, "Modus", kFalse); });
+  if (p.test([&] { return v.Modus < 1 || v.Modus > 3; })) p.step([&] { v.Modus = 1; });
+
+  std::string section;
+  p.step([&] { section = presetsSection(v); });
+
+  p.step([&] { v.Zoom = InputIniInteger(process, section, "Zoom", kFalse); });
+  if (p.test([&] { return v.Zoom < 0; })) p.step([&] { v.Zoom = v.Modus == 3 ? 50 : 60; });
+
+  p.step([&] { v.NumberOfTags = InputIniInteger(process, section, "NumberOfTags", kFalse); });
+  if (p.test([&] { return v.NumberOfTags < 0; })) p.step([&] { v.NumberOfTags = 0; });
+
+  // A negative tag (or one that cannot be read into its place) spoils the whole list of marks.
+  p.loop([&] { return std::pair<std::int64_t, std::int64_t>(0, sub16(v.NumberOfTags, 1)); },
+         [&](std::int16_t i) {
+           p.step([&] { v.Tag(i) = InputIniInteger(process, section, tagKey(i), kFalse); });
+           if (p.test([&] { return v.Tag(i) < 0; })) {
+             p.step([&] { v.NumberOfTags = 0; });
+             p.step([&] { v.Tag.fill(0); });
+             return false;
+           }
+           return true;
+         });
+
+  if (p.test([&] { return v.Modus == 3 && v.WithRejectCounter == 0; })) {
+    p.step([&] { v.Sort = kFalse; });
+  } else {
+    p.step([&] { v.Sort = InputIniBoolean(process, section, "Sort", kFalse); });
+  }
+
+  p.step([&] { CloseIni(process, p); });
+}
+
+void IniSchreiben(Control& c, const std::int16_t& modeToStore) {
+  Procedure p(c.process.errors, "IniSchreiben");
+  Process& process = c.process;
+  StatusView& v = c.view;
+
+  p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
+  p.step([&] { OutputIni(process, kModeSection, "Modus", Value::i16(modeToStore)); });
+  if (p.test([&] { return v.Modus < 1 || v.Modus > 3; })) p.step([&] { v.Modus = 1; });
+
+  std::string section;
+  p.step([&] { section = presetsSection(v); });
+
+  p.step([&] { OutputIni(process, section, "Zoom", Value::i16(v.Zoom)); });
+  p.step([&] { OutputIni(process, section, "NumberOfTags", Value::i16(v.NumberOfTags)); });
+  p.loop([&] { return std::pair<std::int64_t, std::int64_t>(0, sub16(v.NumberOfTags, 1)); },
+         [&](std::int16_t i) { p.step([&] { OutputIni(process, section, tagKey(i), Value::i16(v.Tag(i))); }); });
+  p.step([&] { OutputIni(process, section, "Sort", Value::flag(v.Sort != 0)); });
+
+  p.step([&] { CloseIni(process, p); });
+}
+
+}  // namespace qmv
