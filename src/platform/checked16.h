@@ -12,9 +12,22 @@ inline std::int16_t to16(std::int64_t v) {
   if (v < INT16_MIN || v > INT16_MAX) throw Fault::overflow();
   return static_cast<std::int16_t>(v);
 }
-inline std::int16_t add16(std::int64_t a, std::int64_t b) { return to16(a + b); }
-inline std::int16_t sub16(std::int64_t a, std::int64_t b) { return to16(a - b); }
-inline std::int16_t mul16(std::int64_t a, std::int64_t b) { return to16(a * b); }
+// The 64-bit step is checked too, so no operand can wrap into the 16-bit range.
+inline std::int16_t add16(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) throw Fault::overflow();
+  return to16(r);
+}
+inline std::int16_t sub16(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) throw Fault::overflow();
+  return to16(r);
+}
+inline std::int16_t mul16(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) throw Fault::overflow();
+  return to16(r);
+}
 
 // Flags are 16-bit: True is -1, False 0; any non-zero value counts as true when tested.
 using Flag = std::int16_t;

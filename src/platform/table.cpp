@@ -38,14 +38,14 @@ Value& Table::at(int i, int j) { return cells_[offset(i, j)]; }
 const Value& Table::at(int i, int j) const { return cells_[offset(i, j)]; }
 
 void Table::moveEntry(int from, int to) {
-  if (from == to) {
-    offset(lower1_, from);
-    return;
-  }
   const std::size_t a = offset(lower1_, to), b = offset(lower1_, from);
   const std::size_t width = static_cast<std::size_t>(upper1_ - lower1_ + 1);
-  std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(a), cells_.begin() + static_cast<std::ptrdiff_t>(b),
-              cells_.begin() + static_cast<std::ptrdiff_t>(b + width));
+  const auto cell = [&](std::size_t k) { return cells_.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (b > a) {
+    std::rotate(cell(a), cell(b), cell(b + width));
+  } else if (b < a) {
+    std::rotate(cell(b), cell(b + width), cell(a + width));
+  }
 }
 
 }  // namespace qmv

@@ -24,8 +24,9 @@ class Table {
   Value& at(int i, int j);
   const Value& at(int i, int j) const;
 
-  // Moves entry `from` to position `to` (from >= to), the entries between shifting one place
-  // towards the end; all fields move together.
+  // Moves entry `from` to position `to`, all fields together; the entries between shift one place
+  // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.
+  // Either index outside the bounds is a subscript fault and nothing moves.
   void moveEntry(int from, int to);
 
  private:

@@ -1,10 +1,11 @@
 #include "platform/value.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 #include "platform/fault.h"
 
@@ -12,6 +13,8 @@ namespace qmv {
 
 namespace {
 const std::string kNoText;
+// The runtime's date range: 0100-01-01 .. 9999-12-31.
+constexpr double kFirstSerial = -657434, kLastSerial = 2958465;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -35,6 +38,49 @@ double roundHalfEven(double x) {
   return r;
 }
 
+// The panel app runs under the operator's locale (a German panel writes "0,5" with printf), so
+// numbers are read and written with the locale-independent <charconv> functions only.
+enum class Parsed { Ok, None, OutOfRange };
+
+// Reads a whole decimal number (an optional sign, digits, point, exponent) from `t`.
+Parsed readNumber(std::string_view t, double& out) {
+  if (t.empty()) return Parsed::None;
+  std::string_view body = t;
+  bool negative = false;
+  if (body.front() == '+' || body.front() == '-') {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  // from_chars would also take "inf", "nan" and a second sign; the runtime takes digits only.
+  if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body.front())) || body.front() == '.'))
+    return Parsed::None;
+  double d = 0;
+  const auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), d, std::chars_format::general);
+  if (ec == std::errc::invalid_argument || end != body.data() + body.size()) return Parsed::None;
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold is 0, as the runtime reads it; too large is an overflow.
+    const std::size_t e = body.find_first_of("eE");
+    const std::string_view whole = body.substr(0, std::min(body.find('.'), e));
+    const bool tiny = e != std::string_view::npos ? body.substr(e + 1).starts_with('-')
+                                                  : whole.find_first_not_of('0') == std::string_view::npos;
+    if (!tiny) return Parsed::OutOfRange;
+    d = 0;
+  }
+  out = negative ? -d : d;
+  return Parsed::Ok;
+}
+
+std::string formatted(double x, int precision) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::general, precision);
+  std::string s(b, r.ptr);
+  // The runtime writes exponents with a capital E ("1E-05", "1.5E+20").
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
+
 std::string twoDigits(int v) {
   char b[8];
   std::snprintf(b, sizeof b, "%02d", v);
@@ -56,18 +102,7 @@ bool operator==(const Value& a, const Value& b) {
   return a.num_ == b.num_;
 }
 
-bool parseNumber(std::string_view text, double& out) {
-  std::string t = trimmed(text);
-  if (t.empty()) return false;
-  for (char c : t) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' ||
-          c == 'E'))
-      return false;
-  }
-  char* end = nullptr;
-  out = std::strtod(t.c_str(), &end);
-  return end == t.c_str() + t.size();
-}
+bool parseNumber(std::string_view text, double& out) { return readNumber(trimmed(text), out) == Parsed::Ok; }
 
 double leadingNumber(std::string_view text) {
   size_t i = 0;
@@ -90,7 +125,9 @@ double leadingNumber(std::string_view text) {
     while (j < n && std::isdigit(static_cast<unsigned char>(text[j]))) exp += text[j++], expDigits = true;
     if (expDigits) num += exp;
   }
-  return std::strtod(num.c_str(), nullptr);
+  double d = 0;
+  if (readNumber(num, d) == Parsed::OutOfRange) throw Fault::overflow();
+  return d;
 }
 
 double toDouble(const Value& v) {
@@ -99,7 +136,9 @@ double toDouble(const Value& v) {
       return 0;
     case VType::String: {
       double d = 0;
-      if (!parseNumber(v.str(), d)) throw Fault::typeMismatch();
+      const Parsed p = readNumber(trimmed(v.str()), d);
+      if (p == Parsed::OutOfRange) throw Fault::overflow();
+      if (p != Parsed::Ok) throw Fault::typeMismatch();
       return d;
     }
     case VType::Object:
@@ -139,19 +178,14 @@ bool toBool(const Value& v) {
 }
 
 std::string decimal(double x) {
-  if (x == 0) return "0";
-  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", x);
-    return b;
-  }
-  char b[40];
-  std::snprintf(b, sizeof b, "%.15g", x);
-  return b;
+  if (x == 0) return "0";  // also -0
+  return formatted(x, 15);
 }
 
 std::string formatTimeOfDay(double days) {
-  const double fraction = days - std::floor(days);
+  if (!std::isfinite(days)) throw Fault::overflow();
+  // As in the runtime's dates, the time of day is the fraction without its sign: -1.25 is 06:00.
+  const double fraction = std::fabs(days - std::trunc(days));
   long long seconds = std::llround(fraction * 86400.0);
   if (seconds >= 86400) seconds -= 86400;
   return twoDigits(static_cast<int>(seconds / 3600)) + ":" + twoDigits(static_cast<int>(seconds / 60 % 60)) +
@@ -159,8 +193,12 @@ std::string formatTimeOfDay(double days) {
 }
 
 std::string formatWhole(double x) {
+  if (!std::isfinite(x)) throw Fault::overflow();
   const double r = std::round(x);
-  return decimal(r == 0 ? 0.0 : r);
+  if (r == 0) return "0";  // no "-0" for a small negative value
+  char b[400];
+  const auto end = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 0).ptr;
+  return std::string(b, end);
 }
 
 std::string toText(const Value& v) {
@@ -173,14 +211,12 @@ std::string toText(const Value& v) {
       return v.number() != 0 ? "True" : "False";
     case VType::Single: {
       const double x = v.number();
-      if (x == std::trunc(x) && std::fabs(x) < 1e7) return decimal(x);
-      char b[32];
-      std::snprintf(b, sizeof b, "%.7g", x);
-      return b;
+      if (x == 0) return "0";
+      return formatted(static_cast<float>(x), 7);
     }
     case VType::Date: {
       const double d = v.number();
-      const double whole = std::floor(d);
+      const double whole = std::trunc(d);
       std::string out;
       if (whole != 0 || d == 0) {
         const CivilDate c = civilFromSerial(whole);
@@ -201,9 +237,11 @@ int compareNumeric(const Value& a, const Value& b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// Days-from-civil after H. Hinnant; serial day 0 is 1899-12-30, 25569 is 1970-01-01.
+// Days-from-civil after H. Hinnant; serial day 0 is 1899-12-30, 25569 is 1970-01-01. The day of a
+// negative serial is its whole part towards zero, as in the runtime (-0.5 is still 1899-12-30).
 CivilDate civilFromSerial(double serial) {
-  long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;
+  if (!(serial > kFirstSerial - 1 && serial < kLastSerial + 1)) throw Fault::overflow();
+  long long z = static_cast<long long>(std::trunc(serial)) - 25569 + 719468;
   const long long era = (z >= 0 ? z : z - 146096) / 146097;
   const long long doe = z - era * 146097;
   const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;

@@ -68,7 +68,8 @@ std::int32_t toInt32(const Value& v);
 // Non-zero is true; texts "True"/"False" (any case) or numeric texts; others type mismatch.
 bool toBool(const Value& v);
 inline std::int16_t toFlag(const Value& v) { return toBool(v) ? -1 : 0; }
-// The leading decimal number of a text (blanks skipped, sign, digits, point, exponent); 0 when none.
+// The leading decimal number of a text (blanks skipped, sign, digits, point, exponent); 0 when none,
+// an overflow when it is too large for a double.
 double leadingNumber(std::string_view text);
 // Parses a whole text as a number, as the runtime does for numeric texts; false when it is none.
 bool parseNumber(std::string_view text, double& out);
@@ -78,10 +79,12 @@ bool parseNumber(std::string_view text, double& out);
 // Numbers in decimal without blanks, flags "True"/"False", dates "YYYY-MM-DD" (with " hh:mm:ss"
 // when they carry a time), empty as "".
 std::string toText(const Value& v);
-std::string decimal(double x);  // shortest decimal form, up to 15 significant digits
-// "hh:mm:ss" of the fraction of a day (1.25 -> 06:00:00); whole days are not shown.
+// Up to 15 significant digits, exponents as "1E-05" / "1.5E+20"; independent of the locale.
+std::string decimal(double x);
+// "hh:mm:ss" of the fraction of a day (1.25 -> 06:00:00), rounded to the second; whole days are not
+// shown, the sign is ignored (-0.25 -> 06:00:00). Not a finite number: overflow.
 std::string formatTimeOfDay(double days);
-// Whole-number format "0": rounded, a half away from zero.
+// Whole-number format "0": rounded, a half away from zero, all digits (no exponent); never "-0".
 std::string formatWhole(double x);
 
 // --- comparison -----------------------------------------------------------------------------------
@@ -94,6 +97,7 @@ int compareNumeric(const Value& a, const Value& b);
 struct CivilDate {
   int year, month, day;
 };
+// The day of a serial (its whole part towards zero); outside 0100-01-01..9999-12-31 an overflow.
 CivilDate civilFromSerial(double daysSince18991230);
 double serialFromCivil(int year, int month, int day);
 

@@ -1,0 +1,128 @@
+#include "platform/table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace qmv {
+namespace {
+
+template <class F>
+int faultNumber(F&& f) {
+  try {
+    f();
+  } catch (const Fault& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(Table, HoldsNothingUntilItIsGivenBounds) {
+  Table none;
+  EXPECT_TRUE(none.holdsNothing());
+  EXPECT_EQ(faultNumber([&] { none.ubound(1); }), err::kTypeMismatch);
+  EXPECT_EQ(faultNumber([&] { none.lbound(2); }), err::kTypeMismatch);
+  EXPECT_EQ(faultNumber([&] { none.at(0, 0); }), err::kSubscript);
+
+  // A table of empty elements is something: its bounds are known and its elements read as empty.
+  Table empties(0, 2, 0, 4);
+  EXPECT_FALSE(empties.holdsNothing());
+  EXPECT_EQ(empties.ubound(1), 2);
+  EXPECT_EQ(empties.ubound(2), 4);
+  EXPECT_TRUE(empties.at(2, 4).isEmpty());
+
+  empties.clear();
+  EXPECT_TRUE(empties.holdsNothing());
+  EXPECT_EQ(faultNumber([&] { empties.ubound(1); }), err::kTypeMismatch);
+}
+
+TEST(Table, KeepsItsOwnBoundsAndRefusesEverythingOutside) {
+  Table t(1, 3, -2, 2);
+  EXPECT_EQ(t.lbound(1), 1);
+  EXPECT_EQ(t.ubound(1), 3);
+  EXPECT_EQ(t.lbound(2), -2);
+  EXPECT_EQ(t.ubound(2), 2);
+  EXPECT_EQ(faultNumber([&] { t.ubound(3); }), err::kSubscript);
+
+  // Every cell is its own: writing one changes no other.
+  for (int i = 1; i <= 3; ++i)
+    for (int j = -2; j <= 2; ++j) t.at(i, j) = Value::i16(static_cast<std::int16_t>(10 * i + j));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = -2; j <= 2; ++j) EXPECT_EQ(toInt16(t.at(i, j)), 10 * i + j) << i << "," << j;
+
+  for (auto [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {1, -3}, {1, 3}})
+    EXPECT_EQ(faultNumber([&] { t.at(i, j); }), err::kSubscript) << i << "," << j;
+
+  const Table& c = t;
+  EXPECT_EQ(faultNumber([&] { c.at(4, 0); }), err::kSubscript);
+}
+
+TEST(Table, NoEntriesStillHoldsSomething) {
+  Table t(0, 2, 0, -1);  // a mode configured with 0 faults
+  EXPECT_FALSE(t.holdsNothing());
+  EXPECT_EQ(t.ubound(2), -1);
+  EXPECT_EQ(faultNumber([&] { t.at(0, 0); }), err::kSubscript);
+}
+
+// Entries of three fields: number, duration, count. The entry's text "n/d/c" shows all fields.
+class MoveEntry : public ::testing::Test {
+ protected:
+  MoveEntry() : t(0, 2, 0, 4) {
+    for (int e = 0; e <= 4; ++e) {
+      t.at(0, e) = Value::i16(static_cast<std::int16_t>(e + 1));
+      t.at(1, e) = Value::dbl(0.5 * (e + 1));
+      t.at(2, e) = Value::text("c" + std::to_string(e + 1));
+    }
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (int e = t.lbound(2); e <= t.ubound(2); ++e)
+      out.push_back(toText(t.at(0, e)) + "/" + toText(t.at(1, e)) + "/" + toText(t.at(2, e)));
+    return out;
+  }
+  Table t;
+};
+
+TEST_F(MoveEntry, TowardsTheStartShiftsTheOnesBetweenTowardsTheEnd) {
+  t.moveEntry(3, 1);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
+  t.moveEntry(4, 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"5/2.5/c5", "1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3"}));
+}
+
+TEST_F(MoveEntry, OntoItselfChangesNothing) {
+  t.moveEntry(2, 2);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
+}
+
+TEST_F(MoveEntry, TowardsTheEndKeepsEveryEntryOnce) {
+  t.moveEntry(0, 3);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2/1/c2", "3/1.5/c3", "4/2/c4", "1/0.5/c1", "5/2.5/c5"}));
+}
+
+TEST_F(MoveEntry, OutsideTheBoundsFailsAndMovesNothing) {
+  EXPECT_EQ(faultNumber([&] { t.moveEntry(5, 0); }), err::kSubscript);
+  EXPECT_EQ(faultNumber([&] { t.moveEntry(2, -1); }), err::kSubscript);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
+  Table none;
+  EXPECT_EQ(faultNumber([&] { none.moveEntry(0, 0); }), err::kSubscript);
+}
+
+TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {
+  Table t(1, 2, 1, 3);
+  for (int e = 1; e <= 3; ++e) {
+    t.at(1, e) = Value::i16(static_cast<std::int16_t>(e));
+    t.at(2, e) = Value::i16(static_cast<std::int16_t>(10 * e));
+  }
+  t.moveEntry(3, 1);
+  EXPECT_EQ(toInt16(t.at(1, 1)), 3);
+  EXPECT_EQ(toInt16(t.at(2, 1)), 30);
+  EXPECT_EQ(toInt16(t.at(1, 2)), 1);
+  EXPECT_EQ(toInt16(t.at(2, 3)), 20);
+}
+
+}  // namespace
+}  // namespace qmv
