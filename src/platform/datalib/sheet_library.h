@@ -6,22 +6,67 @@
 // thread to raise the queued OnNewData events; wakeUp tells the host that events are queued.
 //
 // Sheet format: one line per row (row 1 first), cells separated by ",", a cell in double quotes
-// may hold commas and doubled quotes. A cell reads as a number ("12", "-3.5", "1e3"), a date
-// "YYYY-MM-DD", a time "hh:mm:ss" (a fraction of a day), both "YYYY-MM-DD hh:mm:ss", or text;
-// an empty cell is an empty element.
+// may hold commas, line breaks and doubled quotes. A cell reads as a number ("12", "-3.5", "1e3"),
+// a date "YYYY-MM-DD", a time "hh:mm:ss" (a fraction of a day), both "YYYY-MM-DD hh:mm:ss", or
+// text; an empty cell is an empty element.
+//
+// Behaviour of the data objects:
+// - Open of a sheet that does not exist (or cannot be read) fails; the object stays usable for a
+//   later Open. A successful Open queues one OnNewData; so does every later change of the sheet.
+// - The constant arguments of Open (0, 5000) and GetData (1, 0) carry no meaning here: updates
+//   follow the sheet file, not a polling interval.
+// - Close, destruction of the object or of the library drop every event still queued for it.
+// - Sheets are cached per file and parsed again only when their size, time or content changed.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/datalib/data_object.h"
+#include "platform/value.h"
 
 namespace qmv::datalib {
+
+// A sheet file read whole and split into cells. Cells refer into the file's bytes (or, for quoted
+// cells with doubled quotes, into a side buffer), so splitting allocates per sheet, not per cell.
+class SheetText {
+ public:
+  // Splits `bytes` (a leading UTF-8 byte-order mark is skipped).
+  explicit SheetText(std::string bytes);
+
+  std::size_t rowCount() const { return rowStart_.size() - 1; }
+  std::size_t cellCount(std::size_t row) const;
+  // Cell (row, column), both from 0; "" beyond a short line or beyond the last line.
+  std::string_view cell(std::size_t row, std::size_t column) const;
+  // The file as read, for telling a rewrite with the same content from a change.
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  struct Span {
+    std::uint32_t offset, length;  // the top bit of length marks a cell in unquoted_
+  };
+  std::string bytes_;
+  std::string unquoted_;
+  std::vector<Span> cells_;
+  std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
+};
+
+// Reads and splits one sheet file; Fault (file not found, file access) when it cannot.
+SheetText readSheet(const std::filesystem::path& file);
+
+// The value of one cell's text: empty, number, date, time, date and time, or text.
+Value cellValue(std::string_view cell);
 
 class SheetLibrary : public Library {
  public:
   explicit SheetLibrary(std::filesystem::path dataFolder);
   ~SheetLibrary() override;
+  SheetLibrary(const SheetLibrary&) = delete;
+  SheetLibrary& operator=(const SheetLibrary&) = delete;
 
   std::unique_ptr<DataObject> create() override;
 

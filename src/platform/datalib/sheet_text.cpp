@@ -1,0 +1,198 @@
+// Reading and splitting sheet files, and reading one cell's text as a value.
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "platform/datalib/sheet_library.h"
+#include "platform/fault.h"
+
+namespace qmv::datalib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "KawoLib";
+constexpr std::uint32_t kUnquotedBit = 0x80000000u;
+// Offsets and lengths are 32-bit with one bit spare; sheets of the plant are a few megabytes.
+constexpr std::size_t kMaxSheetBytes = 0x7FFFFFFFu;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digits(std::string_view s, std::size_t at, std::size_t count) {
+  int v = 0;
+  for (std::size_t i = at; i < at + count; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+// True when s[at..at+pattern) matches `pattern`, where 'd' stands for a digit.
+bool matches(std::string_view s, std::size_t at, std::string_view pattern) {
+  if (s.size() < at + pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = s[at + i];
+    if (pattern[i] == 'd' ? !isDigit(c) : c != pattern[i]) return false;
+  }
+  return true;
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DD" at `at` as serial days; false when it is no calendar date.
+bool readDate(std::string_view s, std::size_t at, double& serial) {
+  if (!matches(s, at, "dddd-dd-dd")) return false;
+  const int y = digits(s, at, 4), m = digits(s, at + 5, 2), d = digits(s, at + 8, 2);
+  if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+  serial = serialFromCivil(y, m, d);
+  return true;
+}
+
+// "hh:mm:ss" (or "h:mm:ss") filling s from `at` to its end, as a fraction of a day.
+bool readTime(std::string_view s, std::size_t at, double& fraction) {
+  const std::size_t hourDigits = s.size() - at == 8 ? 2 : 1;
+  if (s.size() - at != hourDigits + 6) return false;
+  if (!matches(s, at, hourDigits == 2 ? "dd:dd:dd" : "d:dd:dd")) return false;
+  const int h = digits(s, at, hourDigits), m = digits(s, at + hourDigits + 1, 2),
+            sec = digits(s, at + hourDigits + 4, 2);
+  if (h > 23 || m > 59 || sec > 59) return false;
+  fraction = (h * 3600 + m * 60 + sec) / 86400.0;
+  return true;
+}
+
+// A plain decimal number, as the data-collection system writes them: optional sign, digits with
+// an optional point and exponent. "inf", "nan" and hexadecimal spellings stay texts.
+bool readNumber(std::string_view s, double& out) {
+  const std::size_t b = s[0] == '+' ? 1 : 0;  // from_chars takes no plus sign
+  const std::size_t mantissa = b == 0 && s[0] == '-' ? 1 : b;
+  if (mantissa >= s.size() || !(isDigit(s[mantissa]) || s[mantissa] == '.')) return false;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data() + b, end, out, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+}  // namespace
+
+SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
+  if (bytes_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
+  const char* d = bytes_.data();
+  const std::size_t n = bytes_.size();
+  std::size_t pos = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  cells_.reserve(n / 8 + 1);
+  rowStart_.clear();
+  const auto push = [&](std::size_t offset, std::size_t length) {
+    cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+  };
+  while (pos < n) {
+    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    for (;;) {
+      std::size_t end = pos;  // the delimiter after the cell, or n
+      if (pos < n && d[pos] == '"') {
+        // Quoted: runs to the closing quote (a doubled quote stands for one); text after the
+        // closing quote up to the delimiter is kept, as spreadsheet programs do.
+        const std::size_t start = pos + 1;
+        std::size_t r = start, contentEnd = n;
+        bool doubled = false;
+        while (r < n) {
+          const void* q = std::memchr(d + r, '"', n - r);
+          if (!q) {
+            r = n;
+            break;
+          }
+          const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - d);
+          if (at + 1 < n && d[at + 1] == '"') {
+            doubled = true;
+            r = at + 2;
+            continue;
+          }
+          contentEnd = at;
+          r = at + 1;
+          break;
+        }
+        if (contentEnd == n) r = n;
+        end = r;
+        while (end < n && d[end] != ',' && d[end] != '\n') ++end;
+        std::size_t tailEnd = end;
+        if ((end == n || d[end] == '\n') && tailEnd > r && d[tailEnd - 1] == '\r') --tailEnd;
+        if (!doubled && tailEnd == r) {
+          push(start, contentEnd - start);
+        } else {
+          const std::size_t from = unquoted_.size();
+          for (std::size_t i = start; i < contentEnd; ++i) {
+            unquoted_.push_back(d[i]);
+            if (d[i] == '"') ++i;  // the second quote of a pair
+          }
+          unquoted_.append(d + r, tailEnd - r);
+          if (unquoted_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
+          push(from, (unquoted_.size() - from) | kUnquotedBit);
+        }
+      } else {
+        while (end < n && d[end] != ',' && d[end] != '\n') ++end;
+        std::size_t length = end - pos;
+        if ((end == n || d[end] == '\n') && length > 0 && d[end - 1] == '\r') --length;
+        push(pos, length);
+      }
+      const bool rowEnds = end >= n || d[end] == '\n';
+      pos = end + 1;
+      if (rowEnds) break;
+    }
+  }
+  rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+}
+
+std::size_t SheetText::cellCount(std::size_t row) const {
+  return row < rowCount() ? rowStart_[row + 1] - rowStart_[row] : 0;
+}
+
+std::string_view SheetText::cell(std::size_t row, std::size_t column) const {
+  if (column >= cellCount(row)) return {};
+  const Span& s = cells_[rowStart_[row] + column];
+  if (s.length & kUnquotedBit) return std::string_view(unquoted_).substr(s.offset, s.length & ~kUnquotedBit);
+  return std::string_view(bytes_).substr(s.offset, s.length);
+}
+
+SheetText readSheet(const fs::path& file) {
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (ec || !fs::exists(status)) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
+  if (!fs::is_regular_file(status)) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  if (static_cast<std::uintmax_t>(size) > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  if (in.bad()) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  // A file that shrank while being read gives what was there; the next change is seen anew.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return SheetText(std::move(bytes));
+}
+
+Value cellValue(std::string_view cell) {
+  std::size_t b = 0, e = cell.size();
+  while (b < e && isBlank(cell[b])) ++b;
+  while (e > b && isBlank(cell[e - 1])) --e;
+  const std::string_view s = cell.substr(b, e - b);
+  if (s.empty()) return Value();
+  if (isDigit(s[0])) {
+    double serial = 0, fraction = 0;
+    if (s.size() == 10 && readDate(s, 0, serial)) return Value::date(serial);
+    if (s.size() == 19 && s[10] == ' ' && readDate(s, 0, serial) && readTime(s, 11, fraction))
+      return Value::date(serial + fraction);
+    if ((s.size() == 7 || s.size() == 8) && readTime(s, 0, fraction)) return Value::date(fraction);
+  }
+  double number = 0;
+  if (readNumber(s, number)) return Value::dbl(number);
+  return Value::text(std::string(cell));
+}
+
+}  // namespace qmv::datalib
