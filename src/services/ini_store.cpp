@@ -193,7 +193,8 @@ Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, F
 
   std::ifstream in;
   if (!openForReading(process, s.IniFileName, in)) {
-    if (report != 0) p.step([&] { process.platform.host.messageBox("File '" + s.IniFileName + "' not found"); });
+    if (report != 0)
+      p.step([&] { process.platform.host.messageBox("File '" + s.IniFileName + "' not found"); });
     s.IniOpen = kTrue;  // an empty store: values added to it create the file
     return kFalse;
   }
@@ -213,7 +214,8 @@ Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, F
 
 // --- look-ups -----------------------------------------------------------------------------------
 
-std::string FindeIniEintrag(Process& process, const std::string& section, const std::string& key, Flag report) {
+std::string FindeIniEintrag(Process& process, const std::string& section, const std::string& key,
+                            Flag report) {
   Procedure p(process.errors, "FindeIniEintrag");
   const IniStore& s = process.ini;
   std::string result;
@@ -235,7 +237,8 @@ std::string FindeIniEintrag(Process& process, const std::string& section, const 
   return result;
 }
 
-std::int16_t InputIniInteger(Process& process, const std::string& section, const std::string& key, Flag report) {
+std::int16_t InputIniInteger(Process& process, const std::string& section, const std::string& key,
+                             Flag report) {
   Procedure p(process.errors, "InputIniInteger");
   std::int16_t result = 0;
   const std::string text = FindeIniEintrag(process, section, key, report);
@@ -243,7 +246,8 @@ std::int16_t InputIniInteger(Process& process, const std::string& section, const
   return result;
 }
 
-std::string InputIniString(Process& process, const std::string& section, const std::string& key, Flag report) {
+std::string InputIniString(Process& process, const std::string& section, const std::string& key,
+                           Flag report) {
   Procedure p(process.errors, "InputIniString");
   std::string result;
   p.step([&] { result = FindeIniEintrag(process, section, key, report); });

@@ -50,15 +50,18 @@ struct IniStore {
 
   // Puts the written temporary file in the target's place (a rename when empty). Tests make it
   // fail to show that the old file survives.
-  std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)> replaceFile;
+  std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)>
+      replaceFile;
 };
 
 // `caller` is the guard of the procedure that opens or closes the store.
 Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, Flag resolve, Flag report);
 void CloseIni(Process& process, Procedure& caller);
 
-std::string FindeIniEintrag(Process& process, const std::string& section, const std::string& key, Flag report);
-std::int16_t InputIniInteger(Process& process, const std::string& section, const std::string& key, Flag report);
+std::string FindeIniEintrag(Process& process, const std::string& section, const std::string& key,
+                            Flag report);
+std::int16_t InputIniInteger(Process& process, const std::string& section, const std::string& key,
+                             Flag report);
 std::string InputIniString(Process& process, const std::string& section, const std::string& key, Flag report);
 Flag InputIniBoolean(Process& process, const std::string& section, const std::string& key, Flag report);
 void OutputIni(Process& process, const std::string& section, const std::string& key, const Value& value);

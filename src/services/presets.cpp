@@ -81,8 +81,9 @@ void IniSchreiben(Control& c, const std::int16_t& modeToStore) {
 
   p.step([&] { OutputIni(process, section, "Zoom", Value::i16(v.Zoom)); });
   p.step([&] { OutputIni(process, section, "NumberOfTags", Value::i16(v.NumberOfTags)); });
-  p.loop([&] { return std::pair<std::int64_t, std::int64_t>(0, sub16(v.NumberOfTags, 1)); },
-         [&](std::int16_t i) { p.step([&] { OutputIni(process, section, tagKey(i), Value::i16(v.Tag(i))); }); });
+  p.loop(
+      [&] { return std::pair<std::int64_t, std::int64_t>(0, sub16(v.NumberOfTags, 1)); },
+      [&](std::int16_t i) { p.step([&] { OutputIni(process, section, tagKey(i), Value::i16(v.Tag(i))); }); });
   p.step([&] { OutputIni(process, section, "Sort", Value::flag(v.Sort != 0)); });
 
   p.step([&] { CloseIni(process, p); });

@@ -32,7 +32,8 @@ void notFound(Process& process, Procedure& p, const std::string& section, const 
 }
 
 // The first n characters the string look-up copied; n = 0 for a missing or empty entry.
-std::string readString(const std::string& section, const std::string& key, const std::filesystem::path& file) {
+std::string readString(const std::string& section, const std::string& key,
+                       const std::filesystem::path& file) {
   std::string buffer;
   const std::uint32_t n = GetPrivateProfileStringA(section, key, kBlankDefault, buffer, kBufferSize, file);
   return buffer.substr(0, n);

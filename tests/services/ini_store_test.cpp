@@ -1,0 +1,352 @@
+#include "services/ini_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fake_platform.h"
+
+namespace qmv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A store on "c:\Test.ini" (the folder drive_c of the test project), opened and closed by "Caller".
+struct IniStoreTest : test::ControlFixture {
+  static constexpr const char* kName = "c:\\Test.ini";
+  static constexpr const char* kHost = "drive_c/Test.ini";
+
+  IniStoreTest() { fs::create_directories(tp.dir.path() / "drive_c"); }
+
+  void write(const std::string& text) { tp.dir.write(kHost, text); }
+  std::string stored() const { return tp.dir.read(kHost); }
+  fs::path host() const { return tp.dir.path() / kHost; }
+  Flag open(Flag report = kFalse) { return OpenIni(process, caller, kName, kFalse, report); }
+  void close() { CloseIni(process, caller); }
+  std::string find(const std::string& s, const std::string& k) {
+    return FindeIniEintrag(process, s, k, kFalse);
+  }
+  const std::vector<std::string>& messages() const { return tp.host.messages; }
+  std::vector<std::string> reports() const { return tp.reports.procedures(); }
+
+  Procedure caller{process.errors, "Caller"};
+};
+
+TEST_F(IniStoreTest, LooksUpWithoutRegardToCaseAndKeepsNamesAndValuesAsTheyStand) {
+  write(
+      "before=0\r\n"
+      "[M1_QMV_Status]\r\n"
+      "Zoom=60\r\n"
+      " Key = v \r\n"
+      "[broken\r\n"
+      "; a comment\r\n"
+      "Empty=\r\n"
+      "x=a=b\n"
+      "[Other] trailing\n"
+      "Zoom=5");
+  ASSERT_EQ(open(), kTrue);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"m1_qmv_status", "zoom", "60"},
+      {"M1_QMV_STATUS", " key ", " v "},
+      {"M1_QMV_Status", "Key", ""},
+      {"M1_QMV_Status", "x", "a=b"},
+      {"M1_QMV_Status", "Empty", ""},
+      {"other", "ZOOM", "5"},
+      {"", "before", ""},
+      {"broken", "Empty", ""},
+      {"Missing", "Zoom", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(find(c.section, c.key), c.expected) << "[" << c.section << "] " << c.key;
+  EXPECT_EQ(process.ini.IniSectionCount, 2);
+  EXPECT_EQ(process.ini.IniEntryCount, 6);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(IniStoreTest, ShowsItsMessagesOnlyWhenAskedTo) {
+  EXPECT_EQ(open(kFalse), kFalse);
+  EXPECT_EQ(FindeIniEintrag(process, "S", "K", kFalse), "");
+  EXPECT_TRUE(messages().empty());
+  close();
+
+  EXPECT_EQ(open(kTrue), kFalse);
+  EXPECT_EQ(FindeIniEintrag(process, "Sec", "Key", kTrue), "");
+  EXPECT_EQ(InputIniInteger(process, "Sec", "Num", kTrue), -1);
+  OutputIni(process, "Sec", "Key", Value::object());
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "File 'c:\\Test.ini' not found",
+                            "Section [Sec] or Entry 'Key' in file 'c:\\Test.ini' not found",
+                            "Section [Sec] or Entry 'Num' in file 'c:\\Test.ini' not found",
+                            "Ini Save:  wrong data type  9",
+                        }));
+  // An object has no text form: that step is reported and the entry is stored empty.
+  ASSERT_EQ(tp.reports.calls.size(), 1u);
+  EXPECT_EQ(reports(), std::vector<std::string>{"OutputIni"});
+  EXPECT_EQ(tp.reports.calls[0].number, err::kTypeMismatch);
+  EXPECT_EQ(find("Sec", "Key"), "");
+  EXPECT_EQ(process.ini.IniChanged, kTrue);
+}
+
+TEST_F(IniStoreTest, OtherTypesAreReportedByCodeAndStoredInTheirOwnTextForm) {
+  open();
+  OutputIni(process, "S", "Date", Value::date(serialFromCivil(2024, 3, 1)));
+  OutputIni(process, "S", "Nothing", Value());
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"Ini Save:  wrong data type  7", "Ini Save:  wrong data type  0"}));
+  EXPECT_EQ(find("S", "Date"), "2024-03-01");
+  EXPECT_EQ(find("S", "Nothing"), "");
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(IniStoreTest, TypedReadersConvertTheFoundText) {
+  write(
+      "[S]\r\nhalfDown=12.5\r\nhalfUp=13.5\r\nneg=-3\r\nunit=7 px\r\nword=abc\r\nempty=\r\n"
+      "t1=true\r\nt2=True\r\nt3=TRUE\r\none=1\r\nblankTrue= true\r\n");
+  open();
+  struct IntCase {
+    const char* key;
+    std::int16_t expected;
+  } ints[] = {{"halfDown", 12}, {"halfUp", 14}, {"neg", -3},    {"unit", 7},
+              {"word", 0},      {"empty", -1},  {"missing", -1}};
+  for (const IntCase& c : ints) EXPECT_EQ(InputIniInteger(process, "s", c.key, kFalse), c.expected) << c.key;
+  struct FlagCase {
+    const char* key;
+    Flag expected;
+  } flags[] = {{"t1", kTrue},   {"t2", kTrue},         {"t3", kTrue},
+               {"one", kFalse}, {"blankTrue", kFalse}, {"missing", kFalse}};
+  for (const FlagCase& c : flags)
+    EXPECT_EQ(InputIniBoolean(process, "S", c.key, kFalse), c.expected) << c.key;
+  EXPECT_EQ(InputIniString(process, "S", "UNIT", kFalse), "7 px");
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(IniStoreTest, IntegerOutsideSixteenBitsIsReportedAndGivesZero) {
+  write("[S]\r\nbig=32768\r\nlow=-32769\r\nedge=32767\r\n");
+  open();
+  EXPECT_EQ(InputIniInteger(process, "S", "big", kFalse), 0);
+  EXPECT_EQ(InputIniInteger(process, "S", "low", kFalse), 0);
+  EXPECT_EQ(InputIniInteger(process, "S", "edge", kFalse), 32767);
+  EXPECT_EQ(reports(), (std::vector<std::string>{"InputIniInteger", "InputIniInteger"}));
+  EXPECT_EQ(tp.reports.calls[0].number, err::kOverflow);
+}
+
+TEST_F(IniStoreTest, WritesChangesInFileOrderNewKeysAfterTheirSectionNewSectionsAtTheEnd) {
+  write("[A]\r\na1=1\r\n[Empty]\r\n[B]\r\nb1=x\r\n");
+  ASSERT_EQ(open(), kTrue);
+  OutputIni(process, "a", "A1", Value::i16(60));  // existing entry keeps its place and its spelling
+  OutputIni(process, "A", "Flag", Value::flag(true));
+  OutputIni(process, "C", "Text", Value::text(" abc "));
+  OutputIni(process, "empty", "e", Value::i32(70000));
+  OutputIni(process, "B", "half", Value::dbl(2.5));
+  OutputIni(process, "B", "single", Value::single(1.5f));
+  OutputIni(process, "B", "byte", Value::byte(200));
+  OutputIni(process, "A", "off", Value::flag(false));
+  EXPECT_EQ(find("C", "text"), "abc");
+  close();
+  EXPECT_EQ(stored(),
+            "[A]\r\na1=60\r\nFlag=true\r\noff=false\r\n"
+            "[Empty]\r\ne=70000\r\n"
+            "[B]\r\nb1=x\r\nhalf=2.5\r\nsingle=1.5\r\nbyte=200\r\n"
+            "[C]\r\nText=abc\r\n");
+  EXPECT_FALSE(fs::exists(host().string() + ".tmp"));
+  EXPECT_EQ(process.ini.IniOpen, kFalse);
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(IniStoreTest, RewriteLosesCommentsAndEntriesBeforeTheFirstSectionButNoChangeWritesNothing) {
+  const std::string text = "orphan=1\r\n; comment\r\n[S]\r\nk=1\r\n\r\n";
+  write(text);
+  open();
+  EXPECT_EQ(InputIniInteger(process, "S", "k", kFalse), 1);
+  close();
+  EXPECT_EQ(stored(), text);
+
+  open();
+  OutputIni(process, "S", "k", Value::i16(2));
+  close();
+  EXPECT_EQ(stored(), "[S]\r\nk=2\r\n");
+}
+
+TEST_F(IniStoreTest, MissingFileGivesAnOpenEmptyStoreThatCloseCreates) {
+  EXPECT_EQ(open(kFalse), kFalse);
+  EXPECT_EQ(process.ini.IniOpen, kTrue);
+  close();
+  EXPECT_FALSE(fs::exists(host()));
+
+  open(kFalse);
+  OutputIni(process, "Presets", "Zoom", Value::i16(60));
+  close();
+  EXPECT_EQ(stored(), "[Presets]\r\nZoom=60\r\n");
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(IniStoreTest, FileThatCannotBeReadGivesAnOpenEmptyStoreAndIsLeftAlone) {
+  fs::create_directories(host());  // exists, but is no file that can be read
+  EXPECT_EQ(open(kTrue), kFalse);
+  EXPECT_EQ(messages(), std::vector<std::string>{"File 'c:\\Test.ini' not found"});
+  EXPECT_EQ(process.ini.IniOpen, kTrue);
+  EXPECT_EQ(process.ini.IniSectionCount, 0);
+  close();
+  EXPECT_TRUE(fs::is_directory(host()));
+  EXPECT_TRUE(reports().empty());
+}
+
+// A file the store cannot hold to its end: reading stops, the caller is told under its own name, and
+// what was read can be looked up but never written back.
+struct OverfullCase {
+  const char* name;
+  std::string text;
+};
+
+class OverfullFileTest : public IniStoreTest, public ::testing::WithParamInterface<OverfullCase> {};
+
+TEST_P(OverfullFileTest, StopsReadingReportsUnderTheCallerAndNeverWritesBack) {
+  write(GetParam().text);
+  EXPECT_EQ(open(kTrue), kFalse);
+  EXPECT_EQ(process.ini.IniOpen, kFalse);
+  ASSERT_EQ(reports(), std::vector<std::string>{"Caller"});
+  EXPECT_EQ(tp.reports.calls[0].number, err::kSubscript);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_LE(process.ini.IniSectionCount, IniStore::kMaxSections);
+  EXPECT_LE(process.ini.IniEntryCount, IniStore::kMaxEntries);
+  EXPECT_EQ(find("S1", "k1"), "v1");
+
+  OutputIni(process, "S1", "k1", Value::text("changed"));
+  close();
+  EXPECT_EQ(stored(), GetParam().text);
+  EXPECT_EQ(reports().size(), 1u);
+
+  // Nothing of the failed read is left over for the next file.
+  write("[Fresh]\r\nk=1\r\n");
+  EXPECT_EQ(open(), kTrue);
+  EXPECT_EQ(find("Fresh", "k"), "1");
+}
+
+std::string sections(int n) {
+  std::string t;
+  for (int i = 1; i <= n; ++i)
+    t += "[S" + std::to_string(i) + "]\r\nk" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+  return t;
+}
+std::string entries(int n) {
+  std::string t = "[S1]\r\n";
+  for (int i = 1; i <= n; ++i) t += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, OverfullFileTest,
+                         ::testing::Values(OverfullCase{"Section1001", sections(1001)},
+                                           OverfullCase{"Entry10001", entries(10001)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniStoreTest, FullTablesMakeOnlyTheStepThatNeedsAPlaceFail) {
+  write(entries(10000));
+  ASSERT_EQ(open(), kTrue);
+  OutputIni(process, "S1", "new", Value::i16(1));
+  OutputIni(process, "S2", "new", Value::i16(1));
+  OutputIni(process, "S1", "k2", Value::i16(7));
+  EXPECT_EQ(reports(), (std::vector<std::string>{"OutputIni", "OutputIni"}));
+  EXPECT_EQ(process.ini.IniEntryCount, 10000);
+  EXPECT_EQ(process.ini.IniSectionCount, 1);
+  EXPECT_EQ(find("S1", "k2"), "7");
+  close();
+  EXPECT_EQ(find("S1", "k10000"), "v10000");
+
+  write(sections(1000));
+  ASSERT_EQ(open(), kTrue);
+  OutputIni(process, "New", "k", Value::i16(1));
+  OutputIni(process, "S1000", "extra", Value::i16(2));
+  EXPECT_EQ(reports().size(), 3u);
+  close();
+  EXPECT_EQ(stored(), sections(999) + "[S1000]\r\nk1000=v1000\r\nextra=2\r\n");
+}
+
+// The write-back never damages the file it replaces: each way of failing leaves the old file as
+// it was, reported once under the caller's name, with the store closed and no temporary file left.
+struct WriteFailure {
+  const char* name;
+  void (*arrange)(IniStoreTest&);
+};
+
+class WriteFailureTest : public IniStoreTest, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(WriteFailureTest, LeavesTheOldFileWholeAndReportsOnceUnderTheCaller) {
+  const std::string old = "; operator's file\r\n[S]\r\nk=old\r\n";
+  write(old);
+  ASSERT_EQ(open(), kTrue);
+  GetParam().arrange(*this);
+  OutputIni(process, "S", "k", Value::text("new"));
+  close();
+  EXPECT_EQ(stored(), old);
+  EXPECT_EQ(reports(), std::vector<std::string>{"Caller"});
+  EXPECT_EQ(tp.reports.calls[0].number, err::kFileAccess);
+  EXPECT_EQ(process.ini.IniOpen, kFalse);
+  EXPECT_EQ(process.ini.IniChanged, kFalse);
+  EXPECT_FALSE(fs::is_regular_file(host().string() + ".tmp"));
+
+  process.ini.replaceFile = nullptr;
+  EXPECT_EQ(open(), kTrue);
+  EXPECT_EQ(find("S", "k"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WriteFailureTest,
+    ::testing::Values(WriteFailure{"TemporaryCannotBeCreated",
+                                   [](IniStoreTest& t) {
+                                     fs::create_directories(t.host().string() + ".tmp/x");
+                                   }},
+                      WriteFailure{"RenameFails",
+                                   [](IniStoreTest& t) {
+                                     t.process.ini.replaceFile = [](const fs::path&, const fs::path&) {
+                                       throw fs::filesystem_error(
+                                           "rename", std::make_error_code(std::errc::no_space_on_device));
+                                     };
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniStoreTest, TargetThatIsAFolderIsNotReplaced) {
+  open();
+  fs::create_directories(host() / "inside");
+  OutputIni(process, "S", "k", Value::i16(1));
+  close();
+  EXPECT_TRUE(fs::is_directory(host() / "inside"));
+  EXPECT_EQ(reports(), std::vector<std::string>{"Caller"});
+  EXPECT_FALSE(fs::exists(host().string() + ".tmp"));
+}
+
+TEST_F(IniStoreTest, OpeningAnOpenStoreEmptiesItAndNothingIsWrittenBack) {
+  write("[S]\r\nk=1\r\n");
+  ASSERT_EQ(open(), kTrue);
+  EXPECT_EQ(open(), kFalse);
+  EXPECT_EQ(find("S", "k"), "");
+  OutputIni(process, "S", "other", Value::i16(2));
+  close();
+  EXPECT_EQ(stored(), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(IniStoreTest, ResolvesRelativeNamesAndReportsANameThatCannotBeResolved) {
+  tp.dir.write("Parameter/Footer.ini", "[Footer]\r\nKey1=F_Exit.gif\r\n");
+  EXPECT_EQ(OpenIni(process, caller, "parameter\\footer.ini", kTrue, kFalse), kTrue);
+  EXPECT_EQ(process.ini.IniFileName, (tp.dir.path() / "Parameter/Footer.ini").string());
+  EXPECT_EQ(InputIniString(process, "footer", "key1", kFalse), "F_Exit.gif");
+  close();
+
+  write("[S]\r\nk=1\r\n");
+  EXPECT_EQ(OpenIni(process, caller, kName, kTrue, kTrue), kFalse);
+  EXPECT_EQ(reports(), std::vector<std::string>{"OpenIni"});
+  EXPECT_EQ(messages(), std::vector<std::string>{"File '' not found"});
+  EXPECT_EQ(find("S", "k"), "");
+  OutputIni(process, "S", "k", Value::i16(2));
+  close();
+  EXPECT_EQ(stored(), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(reports(), (std::vector<std::string>{"OpenIni", "Caller"}));
+}
+
+}  // namespace
+}  // namespace qmv
