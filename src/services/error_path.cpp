@@ -7,32 +7,39 @@
 namespace qmv {
 
 std::string ErrorPath::reportText(const std::string& procedureName) const {
-  return "###U:" + ReportUser + "### ###B:" + (ReportFlag != 0 ? "true" : "false") + "### ###F:" +
-         std::to_string(ReportNumber) + "###" + procedureName;
+  return "###U:" + ReportUser + "### ###B:" + (ReportFlag != 0 ? "true" : "false") +
+         "### ###F:" + std::to_string(ReportNumber) + "###" + procedureName;
 }
 
 void ErrorPath::ErrMessage(double number, const std::string& description, const std::string& source,
-                           const std::string& procedureName) {
-  const std::string text = reportText(procedureName);
-  auto lose = [&](const char* why) {
-    std::cerr << "qmv: report lost (" << why << "): " << decimal(number) << " " << description << " " << text
-              << '\n';
-  };
-  if (reportCount_ == INT16_MAX) return lose("report counter full");
-  const bool first = reportCount_ == 0;
+                           const std::string& procedureName) noexcept {
+  // A report that cannot be made is lost; it must never end the procedure that reports.
   try {
-    if (first) {
-      if (!factory_) return lose("no reporter");
-      reporter_ = factory_();
+    const std::string text = reportText(procedureName);
+    auto lose = [&](const std::string& why) {
+      std::cerr << "qmv: report lost (" << why << "): " << decimal(number) << " " << description << " "
+                << text << '\n';
+    };
+    if (reportCount_ == INT16_MAX) return lose("report counter full");
+    const bool first = reportCount_ == 0;
+    try {
+      if (first) {
+        if (!factory_) return lose("no reporter");
+        reporter_ = factory_();
+      }
+      if (!reporter_) return lose("reporter released or not created");
+      double n = number;
+      std::string d = description, s = source;
+      reporter_->ErrMessage(n, d, s, text, first);
+    } catch (const std::exception& e) {
+      return lose(e.what());
+    } catch (...) {
+      return lose("reporter failed");
     }
-    if (!reporter_) return lose("reporter released or not created");
-    double n = number;
-    std::string d = description, s = source;
-    reporter_->ErrMessage(n, d, s, text, first);
-  } catch (const std::exception& e) {
-    return lose(e.what());
+    ++reportCount_;
+  } catch (...) {
+    // Not even the trace could be written.
   }
-  ++reportCount_;
 }
 
 void ErrorPath::closeReporter() {

@@ -8,17 +8,24 @@
 //   p.step([&] { ... });                 // a failing step is reported, the next one runs
 //   if (p.test([&] { return x > 0; }))   // a test that fails counts as held
 //   p.loop(1, n, [&](std::int16_t i) {}) // 16-bit counted loop: a counter that overflows ends it
+//   p.loop(n, 1, -1, [&](std::int16_t i) {})  // the same with a step ("Step -1")
 //
-// `step` hands a Fault (or any standard exception, as an unknown failure) to ErrMessage under the
+// `step` hands a Fault (or any other exception, as an invalid call) to ErrMessage under the
 // procedure's name and returns false; nothing escapes a guarded step.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
+#include "platform/checked16.h"
 #include "platform/fault.h"
 #include "platform/reporter.h"
+#include "platform/value.h"
 
 namespace qmv {
 
@@ -30,7 +37,7 @@ class ErrorPath {
   // that cannot be made (no reporter, the reporter refuses, ReportCount at 32767) is lost: it goes
   // to standard error only, and the caller goes on.
   void ErrMessage(double number, const std::string& description, const std::string& source,
-                  const std::string& procedureName);
+                  const std::string& procedureName) noexcept;
   std::string reportText(const std::string& procedureName) const;
 
   // Shut-down of one control: when reports were made, CloseMe and release the reporter.
@@ -66,6 +73,8 @@ class Procedure {
       report(e);
     } catch (const std::exception& e) {
       report(Fault(err::kInvalidCall, e.what()));
+    } catch (...) {
+      report(Fault(err::kInvalidCall, "Unknown failure"));
     }
     return false;
   }
@@ -84,24 +93,31 @@ class Procedure {
     step([&] { target = f(); });
   }
 
-  // `For i = from To to` with a 16-bit counter. Bounds that cannot be computed (they throw) are
-  // reported and the body runs once from its first step with the counter as it stood (0); a
-  // counter that overflows on its advance ends the loop. The body's own steps guard themselves;
-  // a body that returns false ends the loop early ("Exit For").
+  // `For i = from To to [Step by]` with a 16-bit counter. `bounds` returns (from, to) or (from, to,
+  // by); integers, floating values (rounded, a half to even) or Values. Bounds that cannot be
+  // computed (they throw, or do not fit 16 bits) are reported and the body runs once from its first
+  // step with the counter as it stood (0). A counter that overflows on its advance is reported and
+  // ends the loop. The body's own steps guard themselves; a body that returns false ends the loop
+  // early ("Exit For").
   template <class Bounds, class Body>
   void loop(Bounds&& bounds, Body&& body) {
-    std::int64_t from = 0, to = 0;
+    std::int16_t from = 0, to = 0, by = 1;
     if (!step([&] {
-          auto [f, t] = bounds();
-          from = to16(f);
-          to = to16(t);
+          const auto b = bounds();
+          from = counterBound(std::get<0>(b));
+          to = counterBound(std::get<1>(b));
+          if constexpr (std::tuple_size_v < std::decay_t < decltype(b) >>> 2)
+            by = counterBound(std::get<2>(b));
+          // A zero step would hold the panel in the loop for ever.
+          if (by == 0) throw Fault(err::kInvalidCall, "Invalid procedure call or argument");
         })) {
       callBody(body, 0);
       return;
     }
-    for (std::int64_t i = from; i <= to; ++i) {
+    for (std::int32_t i = from; by > 0 ? i <= to : i >= to;) {
       if (!callBody(body, static_cast<std::int16_t>(i))) return;
-      if (i == INT16_MAX) {
+      i += by;
+      if (i < INT16_MIN || i > INT16_MAX) {
         report(Fault::overflow());
         return;
       }
@@ -111,10 +127,26 @@ class Procedure {
   void loop(std::int64_t from, std::int64_t to, Body&& body) {
     loop([&] { return std::pair<std::int64_t, std::int64_t>(from, to); }, std::forward<Body>(body));
   }
+  template <class Body>
+  void loop(std::int64_t from, std::int64_t to, std::int64_t by, Body&& body) {
+    loop([&] { return std::tuple<std::int64_t, std::int64_t, std::int64_t>(from, to, by); },
+         std::forward<Body>(body));
+  }
 
   void report(const Fault& f) { errors_.ErrMessage(f.number(), f.description(), f.source(), name_); }
 
  private:
+  template <class T>
+  static std::int16_t counterBound(const T& v) {
+    if constexpr (std::is_same_v<T, Value>) {
+      return toInt16(v);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      return roundToInt16(static_cast<double>(v));
+    } else {
+      return to16(static_cast<std::int64_t>(v));
+    }
+  }
+
   template <class Body>
   static bool callBody(Body& body, std::int16_t i) {
     if constexpr (std::is_same_v<decltype(body(i)), bool>) {
