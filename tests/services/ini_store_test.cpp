@@ -1,6 +1,7 @@
 #include "services/ini_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -318,6 +319,31 @@ TEST_F(IniStoreTest, TargetThatIsAFolderIsNotReplaced) {
   EXPECT_TRUE(fs::is_directory(host() / "inside"));
   EXPECT_EQ(reports(), std::vector<std::string>{"Caller"});
   EXPECT_FALSE(fs::exists(host().string() + ".tmp"));
+}
+
+TEST_F(IniStoreTest, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+  write("[S]\r\nk=old\r\n");
+  fs::permissions(host(), fs::perms::owner_read);
+  open();
+  OutputIni(process, "S", "k", Value::text("new"));
+  close();
+  EXPECT_EQ(stored(), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(reports(), std::vector<std::string>{"Caller"});
+}
+
+TEST_F(IniStoreTest, RewriteKeepsTheFilesAccessRightsAndLinks) {
+  const fs::path real = tp.dir.write("drive_c/real/Presets.ini", "[S]\r\nk=old\r\n");
+  const auto rights = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(real, rights);
+  fs::create_symlink(real, host());
+  open();
+  OutputIni(process, "S", "k", Value::text("new"));
+  close();
+  EXPECT_TRUE(fs::is_symlink(host()));
+  EXPECT_EQ(tp.dir.read("drive_c/real/Presets.ini"), "[S]\r\nk=new\r\n");
+  EXPECT_EQ(fs::status(real).permissions(), rights);
+  EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(IniStoreTest, OpeningAnOpenStoreEmptiesItAndNothingIsWrittenBack) {
