@@ -1,5 +1,8 @@
 #include "platform/forms/element.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/fault.h"
 
 namespace qmv::forms {
@@ -27,17 +30,28 @@ Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journ
 
 std::string Element::typeName() const {
   switch (kind_) {
-    case Kind::Surface: return "UserControl";
-    case Kind::Label: return "Label";
-    case Kind::Shape: return "Shape";
-    case Kind::PictureBox: return "PictureBox";
-    case Kind::Key: return "Key";
-    case Kind::Header: return "Header";
-    case Kind::TextIndex: return "VWSIndex";
-    case Kind::ScrollBar: return "ScrollBar";
-    case Kind::Footer: return "Fusszeile";
-    case Kind::ShiftSelect: return "QMVShiftSelect";
-    case Kind::LanguageSelect: return "VWSLangSelect";
+    case Kind::Surface:
+      return "UserControl";
+    case Kind::Label:
+      return "Label";
+    case Kind::Shape:
+      return "Shape";
+    case Kind::PictureBox:
+      return "PictureBox";
+    case Kind::Key:
+      return "Key";
+    case Kind::Header:
+      return "Header";
+    case Kind::TextIndex:
+      return "VWSIndex";
+    case Kind::ScrollBar:
+      return "ScrollBar";
+    case Kind::Footer:
+      return "Fusszeile";
+    case Kind::ShiftSelect:
+      return "QMVShiftSelect";
+    case Kind::LanguageSelect:
+      return "VWSLangSelect";
   }
   return "";
 }
@@ -59,16 +73,43 @@ void Element::set(std::string_view property, const Value& value) {
   check(property);
   auto it = props_.find(property);
   if (it == props_.end()) throw Fault::notSupported(name_ + "." + std::string(property));
-  // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags.
+  // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags. A value
+  // the type cannot hold is an overflow, never a wrapped number.
   Value stored;
   switch (it->second.type()) {
-    case VType::String: stored = Value::text(toText(value)); break;
-    case VType::Boolean: stored = Value::flag(toBool(value)); break;
-    case VType::Single: stored = Value::single(static_cast<float>(toDouble(value))); break;
-    case VType::Integer: stored = Value::i16(toInt16(value)); break;
-    case VType::Long: stored = Value::i32(toInt32(value)); break;
-    case VType::Byte: stored = Value::byte(static_cast<std::uint8_t>(toInt16(value))); break;
-    default: stored = value; break;
+    case VType::String:
+      stored = Value::text(toText(value));
+      break;
+    case VType::Boolean:
+      stored = Value::flag(toBool(value));
+      break;
+    case VType::Single: {
+      const double d = toDouble(value);
+      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) throw Fault::overflow();
+      stored = Value::single(static_cast<float>(d));
+      break;
+    }
+    case VType::Double:
+      stored = Value::dbl(toDouble(value));
+      break;
+    case VType::Date:
+      stored = Value::date(toDouble(value));
+      break;
+    case VType::Integer:
+      stored = Value::i16(toInt16(value));
+      break;
+    case VType::Long:
+      stored = Value::i32(toInt32(value));
+      break;
+    case VType::Byte: {
+      const std::int16_t b = toInt16(value);
+      if (b < 0 || b > 255) throw Fault::overflow();
+      stored = Value::byte(static_cast<std::uint8_t>(b));
+      break;
+    }
+    default:
+      stored = value;
+      break;
   }
   it->second = stored;
   if (journal_) journal_->record(*this, property, stored);

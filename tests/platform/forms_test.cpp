@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/forms/element.h"
+
+namespace qmv::forms {
+namespace {
+
+template <class F>
+Fault faultOf(F&& f) {
+  try {
+    f();
+  } catch (const Fault& e) {
+    return e;
+  }
+  return Fault(0, "no fault");
+}
+
+class ElementTest : public ::testing::Test {
+ protected:
+  ElementTest() : label(Kind::Label, "Nummer", 3, &journal), key(Kind::Key, "MTaste", 2, &journal) {
+    journal.enabled = true;
+    label.define("Caption", Value::text("000"));
+    label.define("Left", Value::single(255));
+    label.define("Visible", Value::flag(true));
+    label.define("Alignment", Value::i16(1));
+    label.define("ForeColor", Value::i32(rgb(255, 255, 255)));
+    label.define("Charset", Value::byte(0));
+    label.define("Scale", Value::dbl(1));
+    key.define("Pressed", Value::flag(false));
+  }
+  Journal journal;
+  Element label;
+  Element key;
+};
+
+TEST_F(ElementTest, JournalRecordsWritesInOrderButNotDefinitions) {
+  EXPECT_TRUE(journal.writes().empty());
+  label.setCaption("17");
+  key.setFlag("Pressed", true);
+  label.setLeft(300);
+  label.setCaption("18");
+
+  const std::vector<Write>& w = journal.writes();
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[0].element, "Nummer");
+  EXPECT_EQ(w[0].index, 3);
+  EXPECT_EQ(w[0].property, "Caption");
+  EXPECT_EQ(w[0].value, Value::text("17"));
+  EXPECT_EQ(w[1].element, "MTaste");
+  EXPECT_EQ(w[1].index, 2);
+  EXPECT_EQ(w[1].value, Value::flag(true));
+  EXPECT_EQ(w[2].property, "Left");
+
+  const std::vector<Write> captions = journal.of("Nummer", "Caption");
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(captions[1].value, Value::text("18"));
+  EXPECT_EQ(journal.of("Nummer", "Caption", 3).size(), 2u);
+  EXPECT_TRUE(journal.of("Nummer", "Caption", 4).empty());
+}
+
+TEST_F(ElementTest, DisabledJournalStillCountsWrites) {
+  journal.enabled = false;
+  const auto before = journal.generation();
+  label.setCaption("1");
+  EXPECT_TRUE(journal.writes().empty());
+  EXPECT_EQ(journal.generation(), before + 1);
+}
+
+TEST_F(ElementTest, RefusedPropertyFailsEveryReadAndWrite) {
+  label.refuse("Caption");
+  for (const Fault& f : {faultOf([&] { label.get("Caption"); }), faultOf([&] { label.setCaption("1"); })}) {
+    EXPECT_EQ(f.number(), 438);
+    EXPECT_EQ(f.description(), "Object doesn't support this property or method: Nummer.Caption");
+  }
+  EXPECT_TRUE(journal.writes().empty());
+  EXPECT_EQ(label.get("Left"), Value::single(255));  // only the refused property fails
+
+  label.allow("Caption");
+  label.setCaption("5");
+  EXPECT_EQ(label.caption(), "5");
+}
+
+TEST_F(ElementTest, PropertyTheElementLacksFails) {
+  EXPECT_EQ(faultOf([&] { label.get("FillColor"); }).number(), 438);
+  EXPECT_EQ(faultOf([&] { label.set("FillColor", Value::i32(0)); }).number(), 438);
+  EXPECT_FALSE(label.has("FillColor"));
+}
+
+struct TypeCase {
+  const char* name;
+  const char* property;
+  Value written;
+  Value stored;   // what the property holds afterwards
+  int fault = 0;  // when non-zero: the write fails with it and changes nothing
+};
+
+class WrittenType : public ElementTest, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(WrittenType, KeepsThePropertysType) {
+  const TypeCase& c = GetParam();
+  const Value before = label.get(c.property);
+  if (c.fault != 0) {
+    EXPECT_EQ(faultOf([&] { label.set(c.property, c.written); }).number(), c.fault);
+    EXPECT_EQ(label.get(c.property), before);
+    EXPECT_TRUE(journal.writes().empty());
+    return;
+  }
+  label.set(c.property, c.written);
+  EXPECT_EQ(label.get(c.property), c.stored);
+  ASSERT_EQ(journal.writes().size(), 1u);
+  EXPECT_EQ(journal.writes()[0].value, c.stored);
+}
+
+const TypeCase kTypeCases[] = {
+    {"number_into_text", "Caption", Value::dbl(60), Value::text("60")},
+    {"flag_into_text", "Caption", Value::flag(true), Value::text("True")},
+    {"text_into_single", "Left", Value::text("12.5"), Value::single(12.5f)},
+    {"integer_into_single", "Left", Value::i16(-7), Value::single(-7)},
+    {"number_into_flag", "Visible", Value::i16(1), Value::flag(true)},
+    {"text_into_flag", "Visible", Value::text("False"), Value::flag(false)},
+    {"half_into_integer", "Alignment", Value::dbl(2.5), Value::i16(2)},
+    {"text_into_long", "ForeColor", Value::text("65535"), Value::i32(65535)},
+    {"number_into_byte", "Charset", Value::dbl(255), Value::byte(255)},
+    {"text_into_double", "Scale", Value::text("0.75"), Value::dbl(0.75)},
+    {"word_into_single", "Left", Value::text("abc"), Value(), 13},
+    {"word_into_double", "Scale", Value::text("abc"), Value(), 13},
+    {"too_large_for_integer", "Alignment", Value::i32(40000), Value(), 6},
+    {"too_large_for_byte", "Charset", Value::i16(256), Value(), 6},
+    {"negative_into_byte", "Charset", Value::i16(-1), Value(), 6},
+    {"too_large_for_single", "Left", Value::dbl(1e300), Value(), 6},
+    {"word_into_flag", "Visible", Value::text("maybe"), Value(), 13},
+};
+INSTANTIATE_TEST_SUITE_P(Properties, WrittenType, ::testing::ValuesIn(kTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ElementTest, PicturesBelongToKeysAndAreJournalledByFile) {
+  auto picture = std::make_shared<Picture>();
+  picture->path = "/panel/QMV_VazezeDur/Mark_1280.bmp";
+  key.setPicture(picture);
+  EXPECT_EQ(key.picture(), picture);
+  ASSERT_EQ(journal.of("MTaste", "Picture").size(), 1u);
+  EXPECT_EQ(journal.of("MTaste", "Picture")[0].value, Value::text("/panel/QMV_VazezeDur/Mark_1280.bmp"));
+
+  EXPECT_EQ(faultOf([&] { label.setPicture(picture); }).number(), 438);
+  key.refuse("Picture");
+  EXPECT_EQ(faultOf([&] { key.setPicture(nullptr); }).number(), 438);
+  EXPECT_EQ(faultOf([&] { key.picture(); }).number(), 438);
+  key.allow("Picture");
+  EXPECT_EQ(key.picture(), picture);
+}
+
+TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
+  Element key(Kind::Key, "SchichtTaste", 5, nullptr);
+  std::vector<int> clicked;
+  key.click();  // not wired: nothing happens
+  key.onClick = [&](std::int16_t i) { clicked.push_back(i); };
+  key.click();
+  EXPECT_EQ(clicked, std::vector<int>{5});
+
+  Element language(Kind::LanguageSelect, "VWLanguage", 0, nullptr);
+  EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 91);
+  language.lookup = [](const std::string& k) { return "text of " + k; };
+  EXPECT_EQ(language.LookupText("Alarms.M1.17"), "text of Alarms.M1.17");
+  language.refuse("LookupText");
+  EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 438);
+}
+
+TEST(ElementSet, IsIndexedFromOne) {
+  Journal journal;
+  ElementSet rows(Kind::Label, "Zahl", 19, &journal);
+  EXPECT_EQ(rows.count(), 19);
+  EXPECT_EQ(rows(1).index(), 1);
+  EXPECT_EQ(rows(19).index(), 19);
+  EXPECT_EQ(rows(19).name(), "Zahl");
+  for (int bad : {0, 20, -1}) {
+    const Fault f = faultOf([&] { rows(bad); });
+    EXPECT_EQ(f.number(), 9) << bad;
+    EXPECT_EQ(f.description(), "Subscript out of range");
+  }
+  const ElementSet& constRows = rows;
+  EXPECT_EQ(faultOf([&] { constRows(20); }).number(), 9);
+}
+
+TEST(Colours, PackRedInTheLowByte) {
+  const std::int32_t c = rgb(128, 64, 255);
+  EXPECT_EQ(c, 128 + 256 * 64 + 65536 * 255);
+  EXPECT_EQ(red(c), 128);
+  EXPECT_EQ(green(c), 64);
+  EXPECT_EQ(blue(c), 255);
+  EXPECT_EQ(indexed("KeyPicture", 3), "KeyPicture(3)");
+}
+
+}  // namespace
+}  // namespace qmv::forms
