@@ -165,18 +165,17 @@ struct SheetLibrary::State {
   std::vector<Pending> pending;
   std::uint64_t nextObject = 1, nextSerial = 1;
 
-  // The sheet file of `source`: "<source>.csv" as written, else the one file whose name matches
-  // without regard to case (the first in name order should several).
+  // The sheet file of `source`: "<source>.csv" as written, else the one whose name matches without
+  // regard to case (the first in name order should several). Anything of that name counts, so that
+  // a folder or a broken link is reported as unreadable rather than missing.
   fs::path resolve(const std::string& source) const {
     const std::string name = source + ".csv";
     std::error_code ec;
-    if (fs::is_regular_file(folder / name, ec)) return folder / name;
+    if (fs::exists(fs::symlink_status(folder / name, ec))) return folder / name;
     std::optional<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
-      std::error_code fileEc;
-      if (equalIgnoringCase(p.filename().string(), name) && it->is_regular_file(fileEc) && (!found || p < *found))
-        found = p;
+      if (equalIgnoringCase(p.filename().string(), name) && (!found || p < *found)) found = p;
     }
     if (!found) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
     return *found;

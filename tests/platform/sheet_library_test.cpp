@@ -1,0 +1,594 @@
+#include "platform/datalib/sheet_library.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "support/fake_platform.h"
+
+namespace qmv::datalib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cells as text, columns joined by ",", rows by "|"; "#" marks an empty element.
+std::string render(const Table& t) {
+  std::string out;
+  for (int j = t.lbound(2); j <= t.ubound(2); ++j) {
+    if (j > t.lbound(2)) out += "|";
+    for (int i = t.lbound(1); i <= t.ubound(1); ++i) {
+      if (i > t.lbound(1)) out += ",";
+      const Value& v = t.at(i, j);
+      out += v.isEmpty() ? "#" : toText(v);
+    }
+  }
+  return out;
+}
+
+std::string bounds(const Table& t) {
+  return std::to_string(t.lbound(1)) + ".." + std::to_string(t.ubound(1)) + "," + std::to_string(t.lbound(2)) +
+         ".." + std::to_string(t.ubound(2));
+}
+
+template <typename F>
+Fault faultOf(F&& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault;
+  }
+  ADD_FAILURE() << "no fault";
+  return Fault(0, "");
+}
+
+struct SheetLibraryTest : ::testing::Test {
+  test::TempDir dir;
+  SheetLibrary lib{dir.path()};
+  int wakeUps = 0;
+
+  SheetLibraryTest() {
+    lib.wakeUp = [this] { ++wakeUps; };
+  }
+
+  void sheet(const std::string& name, const std::string& text) { dir.write(name, text); }
+
+  // A connected object that counts its events in `*events`.
+  std::unique_ptr<DataObject> open(const std::string& item, int* events = nullptr) {
+    std::unique_ptr<DataObject> o = lib.create();
+    if (events) o->OnNewData = [events] { ++*events; };
+    o->Open(item, 0, 5000);
+    return o;
+  }
+
+  static Table get(DataObject& o, int kind, int order = -1) {
+    Table t;
+    o.GetData(kind, t, order, 1, 0);
+    return t;
+  }
+};
+
+// --- splitting ------------------------------------------------------------------------------------
+
+struct SplitCase {
+  const char* name;
+  const char* bytes;
+  const char* rows;  // cells joined by ",", rows by "|"
+};
+
+std::string renderSheet(const SheetText& s) {
+  std::string out;
+  for (std::size_t r = 0; r < s.rowCount(); ++r) {
+    if (r) out += "|";
+    for (std::size_t c = 0; c < s.cellCount(r); ++c) out += (c ? "," : "") + std::string(s.cell(r, c));
+  }
+  return out;
+}
+
+const SplitCase kSplitCases[] = {
+    {"PlainLines", "a,b\nc\n", "a,b|c"},
+    {"NoFinalLineBreak", "a,b\nc", "a,b|c"},
+    {"CarriageReturns", "a,b\r\nc\r\n", "a,b|c"},
+    {"ByteOrderMark", "\xEF\xBB\xBFx,y\n", "x,y"},
+    {"EmptyCellsAndTrailingComma", ",a,,\n", ",a,,"},
+    {"BlankLineIsAnEmptyRow", "a\n\nb\n", "a||b"},
+    {"QuotedComma", "\"a,b\",c\n", "a,b,c"},
+    {"DoubledQuotes", "\"say \"\"hi\"\"\",x\n", "say \"hi\",x"},
+    {"QuotedLineBreak", "\"two\nlines\",x\r\ny\n", "two\nlines,x|y"},
+    {"TextAfterClosingQuote", "\"ab\"cd,e\n", "abcd,e"},
+    {"UnterminatedQuote", "a,\"open,end\n", "a,open,end\n"},
+    {"EmptyFile", "", ""},
+};
+
+class SheetSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SheetSplit, SplitsRowsAndCells) {
+  const SheetText sheet{std::string(GetParam().bytes)};
+  EXPECT_EQ(renderSheet(sheet), GetParam().rows);
+  EXPECT_EQ(sheet.cell(0, 99), "");
+  EXPECT_EQ(sheet.cell(99, 0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SheetSplit, ::testing::ValuesIn(kSplitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- cell values ----------------------------------------------------------------------------------
+
+struct ValueCase {
+  const char* name;
+  const char* cell;
+  VType type;
+  double number;     // for numeric kinds
+  const char* text;  // toText of the value
+};
+
+const double kDec26 = serialFromCivil(2022, 12, 26);
+
+const ValueCase kValueCases[] = {
+    {"Whole", "10000", VType::Double, 10000, "10000"},
+    {"Negative", "-3.5", VType::Double, -3.5, "-3.5"},
+    {"Exponent", "1e3", VType::Double, 1000, "1000"},
+    {"PlusSign", "+7", VType::Double, 7, "7"},
+    {"LeadingPoint", ".25", VType::Double, 0.25, "0.25"},
+    {"Blanks", " 12 ", VType::Double, 12, "12"},
+    {"Date", "2022-12-26", VType::Date, kDec26, "2022-12-26"},
+    {"LeapDay", "2024-02-29", VType::Date, serialFromCivil(2024, 2, 29), "2024-02-29"},
+    {"Time", "06:30:00", VType::Date, 0.2708333333333333, "06:30:00"},
+    {"TimeOneHourDigit", "6:00:00", VType::Date, 0.25, "06:00:00"},
+    {"DateAndTime", "2022-12-26 18:00:00", VType::Date, kDec26 + 0.75, "2022-12-26 18:00:00"},
+    {"Empty", "", VType::Empty, 0, ""},
+    {"BlanksOnly", "  ", VType::Empty, 0, ""},
+    {"Text", "Not-Aus", VType::String, 0, "Not-Aus"},
+    {"NoCalendarDate", "2022-13-01", VType::String, 0, "2022-13-01"},
+    {"NotALeapDay", "2023-02-29", VType::String, 0, "2023-02-29"},
+    {"HourBeyondDay", "24:00:00", VType::String, 0, "24:00:00"},
+    {"Infinity", "inf", VType::String, 0, "inf"},
+    {"NotANumber", "nan", VType::String, 0, "nan"},
+    {"Hexadecimal", "0x10", VType::String, 0, "0x10"},
+    {"DoubleSign", "+-1", VType::String, 0, "+-1"},
+    {"OutOfRange", "1e999", VType::String, 0, "1e999"},
+    {"NumberWithUnit", "12 s", VType::String, 0, "12 s"},
+};
+
+class CellValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(CellValue, ReadsKindAndValue) {
+  const ValueCase& c = GetParam();
+  const Value v = cellValue(c.cell);
+  EXPECT_EQ(v.type(), c.type);
+  if (v.isNumeric()) {
+    EXPECT_DOUBLE_EQ(v.number(), c.number);
+  }
+  EXPECT_EQ(toText(v), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CellValue, ::testing::ValuesIn(kValueCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- ranges and bounds ----------------------------------------------------------------------------
+
+struct RangeCase {
+  const char* name;
+  const char* ranges;
+  const char* bounds;
+  const char* cells;
+};
+
+// Row 2 is short, row 4 is the last line; column AB holds "wide".
+const std::string kGridSheet = "a1,b1,c1,d1\n"
+                               "a2\n"
+                               "a3,b3,c3,,e3" +
+                               std::string(23, ',') + "wide\n" + "a4,b4,c4,d4\n";
+
+const RangeCase kRangeCases[] = {
+    {"OneCell", "B1", "0..0,0..0", "b1"},
+    {"Rectangle", "A1-C3", "0..2,0..2", "a1,b1,c1|a2,#,#|a3,b3,c3"},
+    {"CornersReversed", "C3-A1", "0..2,0..2", "a1,b1,c1|a2,#,#|a3,b3,c3"},
+    {"LowerCaseLetters", "b3-d3", "0..2,0..0", "b3,c3,#"},
+    {"MultiLetterColumn", "AA3-AB3", "0..1,0..0", "#,wide"},
+    {"BeyondLastLine", "D4-D6", "0..0,0..2", "d4|#|#"},
+    {"EmptyCellInLine", "D3-E3", "0..1,0..0", "#,e3"},
+};
+
+class SheetRanges : public SheetLibraryTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(SheetRanges, DeliverTheRectangle) {
+  sheet("grid.csv", kGridSheet);
+  auto o = open(std::string("grid!") + GetParam().ranges);
+  const Table t = get(*o, 0);
+  EXPECT_EQ(bounds(t), GetParam().bounds);
+  EXPECT_EQ(render(t), GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SheetRanges, ::testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetLibraryTest, KindsFollowTheItemList) {
+  sheet("shift.csv", "\n\n\n\n\n\nDate,2022-12-26\nTime,06:00:00,14:00:00\n");
+  auto o = open("shift!B7, B8-C8");
+  const Table date = get(*o, 0);
+  EXPECT_EQ(date.at(0, 0).type(), VType::Date);
+  EXPECT_EQ(render(date), "2022-12-26");
+  EXPECT_EQ(render(get(*o, 1)), "06:00:00,14:00:00");
+  for (int kind : {2, -1}) {
+    const Fault f = faultOf([&] { get(*o, kind); });
+    EXPECT_EQ(f.number(), err::kSubscript);
+    EXPECT_EQ(f.description(), "No range " + std::to_string(kind) + " in the data item");
+    EXPECT_EQ(f.source(), "KawoLib");
+  }
+}
+
+TEST_F(SheetLibraryTest, GetDataBeforeOpenFailsAndLeavesTheResult) {
+  auto o = lib.create();
+  Table t(0, 0, 0, 0);
+  t.at(0, 0) = Value::dbl(1);
+  const Fault f = faultOf([&] { o->GetData(0, t, -1, 1, 0); });
+  EXPECT_EQ(f.description(), "The data object is not connected");
+  EXPECT_EQ(render(t), "1");
+}
+
+// --- ordering -------------------------------------------------------------------------------------
+
+struct OrderingTest : SheetLibraryTest {
+  OrderingTest() {
+    // Entry names in column A, values in B and C; row 3 is empty in C, row 4 holds text.
+    sheet("s.csv",
+          "e1,5,1\n"
+          "e2,7,2022-12-26\n"
+          "e3,1,\n"
+          "e4,9,n/a\n"
+          "e5,7,3\n"
+          "e6,,0.5\n");
+  }
+  std::string namesInOrder(int order) {
+    auto o = open("s!A1-C6");
+    const Table t = get(*o, 0, order);
+    std::string names;
+    for (int j = 0; j <= t.ubound(2); ++j) names += toText(t.at(0, j)) + " ";
+    return names;
+  }
+};
+
+TEST_F(OrderingTest, LargestFirstStableWithEmptiesLast) {
+  EXPECT_EQ(namesInOrder(1), "e4 e2 e5 e1 e3 e6 ");
+  // Dates count as numbers; empty and text cells keep their file order behind all numbers.
+  EXPECT_EQ(namesInOrder(2), "e2 e5 e1 e6 e3 e4 ");
+  EXPECT_EQ(namesInOrder(-1), "e1 e2 e3 e4 e5 e6 ");
+}
+
+TEST_F(OrderingTest, WholeRowsMoveTogether) {
+  auto o = open("s!A1-C6");
+  EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
+}
+
+TEST_F(OrderingTest, OrderOutsideTheColumnsFails) {
+  auto o = open("s!A1-C6");
+  for (int order : {3, -2}) {
+    const Fault f = faultOf([&] { get(*o, 0, order); });
+    EXPECT_EQ(f.number(), err::kInvalidCall);
+    EXPECT_EQ(f.description(), "Order column " + std::to_string(order) + " outside the range");
+  }
+}
+
+// --- refused and malformed items ------------------------------------------------------------------
+
+struct ItemCase {
+  const char* name;
+  const char* item;
+  std::int32_t number;
+  const char* description;
+};
+
+const ItemCase kItemCases[] = {
+    {"EmptySource", "!B1", err::kBadFileName, "Source name refused: "},
+    {"ParentFolder", "..!B1", err::kBadFileName, "Source name refused: .."},
+    {"ParentInName", "a..b!B1", err::kBadFileName, "Source name refused: a..b"},
+    {"Slash", "Data/x!B1", err::kBadFileName, "Source name refused: Data/x"},
+    {"AbsolutePath", "/etc/passwd!B1", err::kBadFileName, "Source name refused: /etc/passwd"},
+    {"Backslash", "..\\x!B1", err::kBadFileName, "Source name refused: ..\\x"},
+    {"DriveLetter", "C:x!B1", err::kBadFileName, "Source name refused: C:x"},
+    {"ControlCharacter", "x\ty!B1", err::kBadFileName, "Source name refused: x?y"},
+    {"NoRanges", "x", err::kInvalidCall, "Malformed data item: x"},
+    {"EmptyRangeList", "x!", err::kInvalidCall, "Malformed data item: x!"},
+    {"NoRow", "x!B", err::kInvalidCall, "Malformed range: B"},
+    {"NoColumn", "x!15", err::kInvalidCall, "Malformed range: 15"},
+    {"RowZero", "x!B0", err::kInvalidCall, "Malformed range: B0"},
+    {"OpenEnd", "x!B1-", err::kInvalidCall, "Malformed range: B1-"},
+    {"EmptyRange", "x!B1,,C1", err::kInvalidCall, "Malformed range: "},
+    {"TrailingJunk", "x!B1x", err::kInvalidCall, "Malformed range: B1x"},
+    {"TwoDashes", "x!B1-C2-D3", err::kInvalidCall, "Malformed range: B1-C2-D3"},
+    {"ColumnTooFar", "x!XFE1", err::kInvalidCall, "Malformed range: XFE1"},
+    {"FourLetters", "x!AAAA1", err::kInvalidCall, "Malformed range: AAAA1"},
+    {"TooManyCells", "x!A1-Z100000", err::kInvalidCall, "Range too large: A1-Z100000"},
+    {"MissingSheet", "nosuch!B1", err::kFileNotFound, "Sheet not found: nosuch.csv"},
+};
+
+class RefusedItems : public SheetLibraryTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(RefusedItems, OpenFailsAndTheObjectStaysUsable) {
+  sheet("x.csv", "1,2\n");
+  int events = 0;
+  auto o = lib.create();
+  o->OnNewData = [&] { ++events; };
+  const Fault f = faultOf([&] { o->Open(GetParam().item, 0, 5000); });
+  EXPECT_EQ(f.number(), GetParam().number);
+  EXPECT_EQ(f.description(), GetParam().description);
+  EXPECT_EQ(faultOf([&] { get(*o, 0); }).description(), "The data object is not connected");
+  lib.dispatchPending();
+  EXPECT_EQ(events, 0);
+
+  o->Open("x!A1-B1", 0, 5000);
+  EXPECT_EQ(render(get(*o, 0)), "1,2");
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedItems, ::testing::ValuesIn(kItemCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetLibraryTest, FileNameMatchedWithoutRegardToCase) {
+  sheet("QMV_M1_1d.CSV", "42\n");
+  auto o = open("qmv_m1_1D!A1");
+  EXPECT_EQ(render(get(*o, 0)), "42");
+}
+
+TEST_F(SheetLibraryTest, SheetThatCannotBeReadFails) {
+  fs::create_directories(dir.path() / "folder.csv");
+  const Fault f = faultOf([&] { open("folder!A1"); });
+  EXPECT_EQ(f.number(), err::kFileAccess);
+  EXPECT_EQ(f.description(), "Sheet cannot be read: folder.csv");
+}
+
+// --- change events --------------------------------------------------------------------------------
+
+TEST_F(SheetLibraryTest, OpenGivesOneEventOnDispatch) {
+  sheet("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  EXPECT_EQ(events, 0);  // never inside Open: only on the host's dispatch
+  EXPECT_EQ(wakeUps, 1);
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+  lib.dispatchPending();
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(wakeUps, 1);
+}
+
+TEST_F(SheetLibraryTest, RewrittenSheetGivesAnotherEvent) {
+  sheet("s.csv", "1\n");
+  int events = 0, other = 0;
+  auto o = open("s!A1", &events);
+  auto second = open("S!A1", &other);  // the same sheet through another spelling
+  lib.dispatchPending();
+  sheet("s.csv", "22\n");
+  lib.filesChanged();
+  EXPECT_EQ(wakeUps, 3);
+  lib.dispatchPending();
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(other, 2);
+  EXPECT_EQ(render(get(*o, 0)), "22");
+}
+
+TEST_F(SheetLibraryTest, ChangesBeforeDispatchGiveOneEvent) {
+  sheet("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  sheet("s.csv", "22\n");
+  lib.filesChanged();
+  sheet("s.csv", "333\n");
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(render(get(*o, 0)), "333");
+}
+
+TEST_F(SheetLibraryTest, RewriteWithTheSameContentGivesNoEvent) {
+  const fs::path file = dir.write("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  lib.dispatchPending();
+  sheet("s.csv", "1\n");
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+}
+
+TEST_F(SheetLibraryTest, UnchangedSignatureServesTheCachedSheet) {
+  const fs::path file = dir.write("s.csv", "1\n");
+  auto o = open("s!A1");
+  const auto time = fs::last_write_time(file);
+  sheet("s.csv", "2\n");  // same size; the old time put back
+  fs::last_write_time(file, time);
+  EXPECT_EQ(render(get(*o, 0)), "1");
+  fs::last_write_time(file, time + std::chrono::seconds(5));
+  EXPECT_EQ(render(get(*o, 0)), "2");
+}
+
+TEST_F(SheetLibraryTest, ChangeSeenByGetDataIsStillAnnounced) {
+  sheet("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  lib.dispatchPending();
+  sheet("s.csv", "22\n");
+  EXPECT_EQ(render(get(*o, 0)), "22");
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 2);
+}
+
+TEST_F(SheetLibraryTest, SheetRemovedAndBackGivesEventsAndFailsMeanwhile) {
+  const fs::path file = dir.write("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  lib.dispatchPending();
+  fs::remove(file);
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 2);
+  const Fault f = faultOf([&] { get(*o, 0); });
+  EXPECT_EQ(f.number(), err::kFileNotFound);
+  EXPECT_EQ(f.description(), "Sheet not found: s.csv");
+  sheet("s.csv", "5\n");
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 3);
+  EXPECT_EQ(render(get(*o, 0)), "5");
+}
+
+// --- no events after Close or destruction ---------------------------------------------------------
+
+TEST_F(SheetLibraryTest, NoEventAfterClose) {
+  sheet("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  o->Close();
+  lib.dispatchPending();
+  sheet("s.csv", "22\n");
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(faultOf([&] { get(*o, 0); }).description(), "The data object is not connected");
+  o->Close();  // a second Close is harmless
+}
+
+TEST_F(SheetLibraryTest, ReopenDropsTheEventOfTheOldConnection) {
+  sheet("a.csv", "1\n");
+  sheet("b.csv", "2\n");
+  int events = 0;
+  auto o = open("a!A1", &events);
+  o->Open("b!A1", 0, 5000);
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+  sheet("a.csv", "11\n");
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+}
+
+TEST_F(SheetLibraryTest, NoEventAfterTheObjectIsDestroyed) {
+  sheet("s.csv", "1\n");
+  int events = 0, survivor = 0;
+  auto o = open("s!A1", &events);
+  auto other = open("s!A1", &survivor);
+  o.reset();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(survivor, 1);
+}
+
+TEST_F(SheetLibraryTest, HandlerDestroyingAnotherObjectSkipsItsEvent) {
+  sheet("s.csv", "1\n");
+  int second = 0;
+  std::unique_ptr<DataObject> victim;
+  auto first = lib.create();
+  first->OnNewData = [&] { victim.reset(); };
+  first->Open("s!A1", 0, 5000);
+  victim = open("s!A1", &second);
+  lib.dispatchPending();
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(victim, nullptr);
+}
+
+TEST_F(SheetLibraryTest, HandlerThatThrowsKeepsTheRestQueued) {
+  sheet("s.csv", "1\n");
+  int second = 0;
+  auto first = lib.create();
+  first->OnNewData = [] { throw Fault(err::kInvalidCall, "handler"); };
+  first->Open("s!A1", 0, 5000);
+  auto o = open("s!A1", &second);
+  EXPECT_THROW(lib.dispatchPending(), Fault);
+  EXPECT_EQ(second, 0);
+  lib.dispatchPending();
+  EXPECT_EQ(second, 1);
+}
+
+TEST(SheetLibraryLifetime, ObjectsOutliveTheLibrary) {
+  test::TempDir dir;
+  dir.write("s.csv", "1\n");
+  int events = 0;
+  std::unique_ptr<DataObject> o;
+  {
+    SheetLibrary lib(dir.path());
+    o = lib.create();
+    o->OnNewData = [&] { ++events; };
+    o->Open("s!A1", 0, 5000);
+  }
+  const Fault f = faultOf([&] {
+    Table t;
+    o->GetData(0, t, -1, 1, 0);
+  });
+  EXPECT_EQ(f.description(), "The data-collection library is closed");
+  EXPECT_EQ(faultOf([&] { o->Open("s!A1", 0, 5000); }).description(), "The data-collection library is closed");
+  o->Close();
+  o.reset();
+  EXPECT_EQ(events, 0);
+}
+
+TEST(SheetLibraryLifetime, HandlerDestroyingTheLibraryEndsTheDispatch) {
+  test::TempDir dir;
+  dir.write("s.csv", "1\n");
+  auto lib = std::make_unique<SheetLibrary>(dir.path());
+  int events = 0;
+  auto a = lib->create();
+  auto b = lib->create();
+  a->OnNewData = [&] {
+    ++events;
+    lib.reset();
+  };
+  b->OnNewData = [&] { ++events; };
+  a->Open("s!A1", 0, 5000);
+  b->Open("s!A1", 0, 5000);
+  lib->dispatchPending();
+  EXPECT_EQ(events, 1);
+}
+
+// --- the sample plant -----------------------------------------------------------------------------
+
+TEST(SampleSheets, RunningShiftHoldsTheFirstFaultAndTheShiftData) {
+  const char* source = std::getenv("QMV_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "QMV_SOURCE_DIR not set";
+  SheetLibrary lib(fs::path(source) / "sample" / "Data");
+  auto data = lib.create();
+  data->Open("QMV_M1_1d!B41-D296,B15,F38", 0, 5000);
+  Table t;
+  data->GetData(0, t, 2, 1, 0);
+  ASSERT_EQ(bounds(t), "0..2,0..255");
+  EXPECT_GT(t.at(2, 0).number(), 0);
+  bool seen17 = false, seen250 = false;
+  for (int j = 0; j <= 255; ++j) {
+    EXPECT_TRUE(t.at(0, j).isNumeric());
+    if (j > 0) {
+      EXPECT_GE(t.at(2, j - 1).number(), t.at(2, j).number());
+    }
+    const double number = t.at(0, j).number(), count = t.at(2, j).number(), duration = t.at(1, j).number();
+    if (number == 17) seen17 = count > 0 && duration > 0;
+    if (number == 250) seen250 = count > 0 && duration > 0;
+  }
+  EXPECT_TRUE(seen17);
+  EXPECT_TRUE(seen250);
+  data->GetData(1, t, -1, 1, 0);
+  EXPECT_GT(t.at(0, 0).number(), 0);
+  data->GetData(2, t, -1, 1, 0);
+  EXPECT_GT(t.at(0, 0).number(), 0);
+
+  for (const char* item : {"QMV_M1_1d!B7,B8-C8", "QMV_M1_7d!B7,B8-C8", "QMV_M1_F(dM1_221226_01)!B7,B8-C8",
+                           "QMV_M1_F(dM1_221225_03)!B7,B8-C8"}) {
+    SCOPED_TRACE(item);
+    auto shift = lib.create();
+    shift->Open(item, 0, 5000);
+    shift->GetData(0, t, -1, 1, 0);
+    EXPECT_EQ(t.at(0, 0).type(), VType::Date);
+    shift->GetData(1, t, -1, 1, 0);
+    EXPECT_EQ(bounds(t), "0..1,0..0");
+    EXPECT_EQ(t.at(1, 0).type(), VType::Date);
+  }
+}
+
+}  // namespace
+}  // namespace qmv::datalib
