@@ -104,10 +104,11 @@ class Procedure {
     std::int16_t from = 0, to = 0, by = 1;
     if (!step([&] {
           const auto b = bounds();
+          using B = std::decay_t<decltype(b)>;
+          constexpr bool hasStep = std::tuple_size_v<B> == 3;
           from = counterBound(std::get<0>(b));
           to = counterBound(std::get<1>(b));
-          if constexpr (std::tuple_size_v < std::decay_t < decltype(b) >>> 2)
-            by = counterBound(std::get<2>(b));
+          if constexpr (hasStep) by = counterBound(std::get<2>(b));
           // A zero step would hold the panel in the loop for ever.
           if (by == 0) throw Fault(err::kInvalidCall, "Invalid procedure call or argument");
         })) {
