@@ -1,0 +1,160 @@
+#include "data/fetch.h"
+
+#include "control/control.h"
+#include "table/sorting.h"
+#include "table/value_display.h"
+
+// Sections: requests and checks, HoleDaten, FehlerAnzeigen, DatenQmv_OnNewData.
+
+namespace qmv {
+
+namespace {
+
+// --- requests and checks --------------------------------------------------------------------------
+
+constexpr std::int32_t kFaultTable = 0, kRunTime = 1, kOutputCount = 2;
+
+datalib::DataObject& statistics(Control& c) {
+  if (!c.view.DatenQmv) throw Fault::objectNotSet();
+  return *c.view.DatenQmv;
+}
+
+// The field by which the library orders the entries: wherever the Zeit column is shown, Sort true
+// orders by what it shows and false by what Zahl shows.
+std::int32_t orderSelector(const StatusView& v) {
+  if (v.Modus == 3) return v.WithRejectCounter != 0 && v.Sort != 0 ? 2 : 1;
+  return v.Sort != 0 ? 1 : 2;
+}
+
+// The stored table has `lastField` + 1 fields and exactly `entries` entries, and its first element
+// holds a value. The lower bounds are the library's affair.
+bool faultTableValid(const Table& t, int lastField, std::int16_t entries) {
+  if (t.holdsNothing()) return false;
+  return t.ubound(1) == lastField && t.ubound(2) == sub16(entries, 1) && !t.at(0, 0).isEmpty();
+}
+
+// A single-cell result (run time, output count); a failure anywhere leaves `target` as it was.
+void fetchSingle(Control& c, std::int32_t kind, Value& target) {
+  Table result;
+  statistics(c).GetData(kind, result, -1, 1, 0);
+  const bool accepted = !result.holdsNothing() && result.ubound(1) == 0 && result.ubound(2) == 0 &&
+                        !result.at(0, 0).isEmpty() && c.view.DataInvalid == kFalse;
+  if (!accepted) throw Fault(err::kInvalidCall, "Invalid single value");
+  target = result.at(0, 0);
+}
+
+}  // namespace
+
+// --- HoleDaten ------------------------------------------------------------------------------------
+
+void HoleDaten(Control& c) {
+  Procedure p(c.process.errors, "HoleDaten");
+  StatusView& v = c.view;
+
+  // Fetch and check failures are silent: they only mark the data invalid, which empties the table.
+  bool guarded = false;
+  auto run = [&](auto&& f) {
+    if (!guarded) return p.step(f);
+    try {
+      f();
+      return true;
+    } catch (...) {
+      v.DataInvalid = kTrue;
+      return false;
+    }
+  };
+
+  // The previous table is no fallback: it is gone before the request.
+  run([&] { v.FaultTable.clear(); });
+
+  auto requestTable = [&] { statistics(c).GetData(kFaultTable, v.FaultTable, orderSelector(v), 1, 0); };
+  auto checkTable = [&](int lastField, std::int16_t entries) {
+    run([&] {
+      if (!faultTableValid(v.FaultTable, lastField, entries)) v.DataInvalid = kTrue;
+    });
+  };
+
+  const std::int16_t modus = v.Modus;
+  if (modus >= 1 && modus <= 3) {
+    guarded = true;
+    v.DataInvalid = kFalse;
+  }
+  switch (modus) {
+    case 1:
+      run(requestTable);
+      checkTable(2, v.NumberOfAlarms);
+      run([&] { fetchSingle(c, kRunTime, v.RunTime); });
+      run([&] { fetchSingle(c, kOutputCount, v.OutputCount); });
+      break;
+    case 2:
+      // Asked twice in succession; the second answer is the one kept.
+      run(requestTable);
+      run(requestTable);
+      checkTable(2, v.NumberOfWarnings);
+      break;
+    case 3:
+      run(requestTable);
+      checkTable(v.WithRejectCounter != 0 ? 2 : 1, v.NumberOfRejects);
+      break;
+    default:
+      break;  // the presets keep Modus within 1..3
+  }
+
+  switch (modus) {
+    case 1:
+      run([&] { WerteSortieren(c, v.NumberOfAlarms); });
+      break;
+    case 2:
+      run([&] { WerteSortieren(c, v.NumberOfWarnings); });
+      break;
+    case 3:
+      run([&] { WerteSortieren(c, v.NumberOfRejects); });
+      break;
+    default:
+      break;
+  }
+  run([&] { WerteAnzeigen(c); });
+  run([&] {
+    const Flag unused = kFalse;
+    FehlerAnzeigen(c, unused);
+  });
+}
+
+// --- FehlerAnzeigen -------------------------------------------------------------------------------
+
+void FehlerAnzeigen(Control& c, const Flag& /*unused*/) {
+  Procedure p(c.process.errors, "FehlerAnzeigen");
+  StatusView& v = c.view;
+  Elements& ui = c.ui;
+
+  if (p.test([&] { return v.DataInvalid != 0; })) {
+    p.loop(1, 7, [&](std::int16_t k) { p.step([&] { ui.HinterGrund(k).setVisible(false); }); });
+    p.loop(1, kRows, [&](std::int16_t i) {
+      for (forms::ElementSet* set : {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zeit, &ui.Zahl,
+                                     &ui.BalkenZeit, &ui.BalkenAnzahl, &ui.MTBF, &ui.MPBF})
+        p.step([&] { (*set)(i).setVisible(false); });
+    });
+    p.step([&] { v.ScrollOffset = 0; });
+    p.step([&] { v.EntryCount = 0; });
+    p.step([&] { ui.ScrollBar.set("Position", Value::i16(add16(v.ScrollOffset, 1))); });
+    p.step([&] { ui.ScrollBar.set("Range", Value::i16(kRows)); });
+    p.step([&] { ui.ScrollBar.setFlag("Refresh", true); });
+    p.loop(1, 2, [&](std::int16_t k) {
+      p.step([&] { ui.ZoomTaste(k).setFlag("Enabled", false); });
+      p.step([&] { ui.ZoomTaste(k).setFlag("Refresh", true); });
+      p.step([&] { ui.SortTaste(k).setFlag("Enabled", false); });
+      p.step([&] { ui.SortTaste(k).setFlag("Refresh", true); });
+    });
+  }
+  if (p.test([&] { return v.ShiftDateInvalid != 0; })) p.step([&] { ui.DatumAnzeige.setCaption("none"); });
+  if (p.test([&] { return v.ShiftTimeInvalid != 0; })) p.step([&] { ui.ZeitAnzeige.setCaption("none"); });
+}
+
+// --- DatenQmv_OnNewData ---------------------------------------------------------------------------
+
+void DatenQmv_OnNewData(Control& c) {
+  Procedure p(c.process.errors, "DatenQmv_OnNewData");
+  p.step([&] { HoleDaten(c); });
+}
+
+}  // namespace qmv

@@ -1,0 +1,133 @@
+#include "data/shift_change.h"
+
+#include <cstdint>
+#include <string>
+
+#include "control/control.h"
+#include "data/fetch.h"
+
+// Sections: data items, NeueSchicht.
+
+namespace qmv {
+
+namespace {
+
+constexpr const char* kShiftRanges = "!B7,B8-C8";
+constexpr const char* kShiftFault = "QMV Shift Fault 'new shift'";
+constexpr const char* kDataFault = "QMV Data Fault 'new shift'";
+
+// Characters `start`.. (counted from 1) of `s`, `length` of them; what lies beyond the end is empty.
+std::string mid(const std::string& s, std::size_t start, std::size_t length) {
+  if (start - 1 >= s.size()) return "";
+  return s.substr(start - 1, length);
+}
+
+}  // namespace
+
+// --- data items -----------------------------------------------------------------------------------
+
+std::string shiftSourceName(const Control& c) {
+  const StatusView& v = c.view;
+  if (v.ArchiveDate.size() > 1 && v.SelectedShift == 8 && v.ArchivMaxAgeInDays != 0) {
+    const std::string& d = v.ArchiveDate;
+    return v.Topic + "_F(d" + v.MachinePrefix + "_" + mid(d, 5, 2) + mid(d, 3, 2) + mid(d, 1, 2) + "_" +
+           mid(d, 7, 2) + ")";
+  }
+  return v.Topic + "_" + std::to_string(v.SelectedShift) + "d";
+}
+
+std::string statisticsRanges(const Control& c) {
+  const StatusView& v = c.view;
+  switch (v.Modus) {
+    case 1:
+      return "!B41-D" + std::to_string(add16(v.NumberOfAlarms, 40)) + ",B15,F38";
+    case 2:
+      return "!H41-J" + std::to_string(add16(v.NumberOfWarnings, 40));
+    case 3:
+      return (v.WithRejectCounter != 0 ? "!M41-O" : "!M41-N") + std::to_string(add16(v.NumberOfRejects, 40));
+    default:
+      return "";
+  }
+}
+
+// --- NeueSchicht ----------------------------------------------------------------------------------
+
+void NeueSchicht(Control& c) {
+  Procedure p(c.process.errors, "NeueSchicht");
+  StatusView& v = c.view;
+  Elements& ui = c.ui;
+  Platform& platform = c.process.platform;
+
+  p.step([&] { v.ScrollOffset = 0; });
+  p.step([&] { ui.ScrollBar.set("Position", Value::i16(add16(v.ScrollOffset, 1))); });
+  p.step([&] { ui.ScrollBar.set("Range", Value::i16(kRows)); });
+  p.step([&] { ui.ScrollBar.setFlag("Refresh", true); });
+
+  // Start-up reads both back, so the selection survives a reload of the screen.
+  p.step([&] {
+    platform.variables.WriteVariable("Ch-1.intern<.angewaehlteschicht>", Value::i16(v.SelectedShift));
+  });
+  p.step([&] { platform.variables.WriteVariable("tr1<.dateforarchive>", Value::text(v.ArchiveDate)); });
+
+  // FIXME: SchichtAuswahlAnzeigen (the shift keys show the selection) joins here once the shift
+  // keys are built.
+
+  p.step([&] {
+    const Flag unused = kTrue;
+    FehlerAnzeigen(c, unused);
+  });
+  p.step([&] { ui.ScrollBar.setVisible(true); });
+  // The emptied table is drawn before the sources are reconnected; queued events of the old
+  // objects may run here, while they are still connected.
+  p.step([&] { platform.host.processPendingEvents(); });
+
+  std::string source;
+  p.step([&] { source = shiftSourceName(c); });
+
+  // The switch of the sources tells the operator with a message box per failing sub-step.
+  auto subStep = [&](const char* message, auto&& f) {
+    try {
+      f();
+    } catch (...) {
+      p.step([&] { platform.host.messageBox(message); });
+    }
+  };
+
+  // The flags are set before the creation, so that a failed Open still leads to a Close next time.
+  subStep(kShiftFault, [&] {
+    if (v.ShiftSourceOpen != 0) {
+      if (!v.SchichtQmv) throw Fault::objectNotSet();
+      v.SchichtQmv->Close();
+    }
+  });
+  subStep(kShiftFault, [&] { v.ShiftSourceOpen = kTrue; });
+  subStep(kShiftFault, [&] {
+    v.SchichtQmv.reset();
+    v.SchichtQmv = platform.data.create();
+    // FIXME: OnNewData runs SchichtQmv_OnNewData once the shift clock is built.
+  });
+  subStep(kShiftFault, [&] {
+    if (!v.SchichtQmv) throw Fault::objectNotSet();
+    v.SchichtQmv->Open(source + kShiftRanges, 0, 5000);
+  });
+
+  subStep(kDataFault, [&] {
+    if (v.DataSourceOpen != 0) {
+      if (!v.DatenQmv) throw Fault::objectNotSet();
+      v.DatenQmv->Close();
+    }
+  });
+  subStep(kDataFault, [&] { v.DataSourceOpen = kTrue; });
+  subStep(kDataFault, [&] {
+    v.DatenQmv.reset();
+    v.DatenQmv = platform.data.create();
+    v.DatenQmv->OnNewData = [&c] { DatenQmv_OnNewData(c); };
+  });
+  subStep(kDataFault, [&] {
+    if (v.Modus < 1 || v.Modus > 3) return;
+    if (!v.DatenQmv) throw Fault::objectNotSet();
+    v.DatenQmv->Open(source + statisticsRanges(c), 0, 5000);
+  });
+}
+
+}  // namespace qmv
