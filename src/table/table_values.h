@@ -1,0 +1,48 @@
+#pragma once
+// Reading the fault table's cells as the status-table procedures do: numbers with empty as 0, a
+// fast path without exceptions for the cells the library delivers (numbers, dates, empty), and the
+// conversion's failure only for a text that is no number.
+
+#include <cstdint>
+
+#include "platform/forms/element.h"
+#include "platform/table.h"
+#include "platform/value.h"
+#include "services/error_path.h"
+
+namespace qmv {
+
+// The numeric value of a cell, empty as 0; a text that is no number fails (type mismatch).
+inline double cellNumber(const Value& v) {
+  if (v.isNumeric()) return v.number();
+  if (v.isEmpty()) return 0;
+  return toDouble(v);
+}
+
+inline bool positive(const Value& v) { return cellNumber(v) > 0; }
+
+// Whether field f of entry e is positive; a failing read or conversion is reported under p and
+// counts as not positive.
+inline bool isPositive(Procedure& p, const Table& t, int f, int e) {
+  bool r = false;
+  p.step([&] { r = positive(t.at(f, e)); });
+  return r;
+}
+
+// The first entry of from..to whose fault number (field 0) equals `number`, or -1. A cell that
+// cannot be compared is reported and does not match.
+inline int findEntry(Procedure& p, const Table& t, double number, int from, int to) {
+  for (int j = from; j <= to; ++j) {
+    bool equal = false;
+    p.step([&] { equal = cellNumber(t.at(0, j)) == number; });
+    if (equal) return j;
+  }
+  return -1;
+}
+
+// Writes the visibility only when it changes, so a repeat update touches nothing.
+inline void showIf(forms::Element& e, bool visible) {
+  if (e.visible() != visible) e.setVisible(visible);
+}
+
+}  // namespace qmv

@@ -1,0 +1,142 @@
+#include "table/value_display.h"
+
+#include "control/control.h"
+#include "table/bars.h"
+#include "table/table_values.h"
+
+namespace qmv {
+
+namespace {
+
+// Captions are compared as texts and written only when they change.
+void caption(Procedure& p, forms::Element& label, const std::string& text) {
+  if (p.test([&] { return label.caption() != text; })) p.step([&] { label.setCaption(text); });
+}
+
+}  // namespace
+
+std::string designationKey(const Control& c, double faultNumber) {
+  const char* prefix = nullptr;
+  switch (c.view.Modus) {
+    case 1: prefix = "Alarms."; break;
+    case 2: prefix = "Warnings."; break;
+    case 3: prefix = "Rejects."; break;
+    default: return "";  // no designations outside the three modes
+  }
+  return prefix + c.view.MachinePrefix + "." + decimal(faultNumber);
+}
+
+void WerteAnzeigen(Control& c) {
+  StatusView& v = c.view;
+  Elements& ui = c.ui;
+  Procedure p(c.process.errors, "WerteAnzeigen");
+  if (v.DataInvalid != 0) return;
+  const Table& t = v.FaultTable;
+  const bool alarms = v.Modus == 1, warnings = v.Modus == 2, rejects = v.Modus == 3;
+  const bool rejectCounter = v.WithRejectCounter != 0;
+
+  // The machine's first fault; without one (or unreadable) F = 0, which points at fault 250.
+  std::int16_t firstFault = 0;
+  try {
+    firstFault = toInt16(c.process.platform.variables.ReadVariable(
+        "Ch1." + v.MachinePrefix + "_T_zyk_fehler<.m" + v.MachinePrefix + "_erstwert_bde>"));
+  } catch (const Fault&) {
+    firstFault = 0;
+  }
+  const bool noFirstFault = firstFault < 1 || firstFault > v.NumberOfAlarms;
+
+  int highlight = 0;
+  p.loop(1, kRows, [&](std::int16_t i) {
+    bool empty = true;
+    std::int16_t e = 0;
+    p.step([&] {
+      empty = add16(v.ScrollOffset, i) > v.EntryCount;
+      e = sub16(add16(v.ScrollOffset, i), 1);
+    });
+    if (empty) {
+      for (forms::ElementSet* set : {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
+        p.step([&] { showIf((*set)(i), false); });
+      return;
+    }
+
+    p.step([&] { caption(p, ui.Nummer(i), toText(t.at(0, e))); });
+    p.step([&] {
+      const std::string key = designationKey(c, cellNumber(t.at(0, e)));
+      if (!key.empty()) ui.Bezeichnung(i).setCaption(ui.VWLanguage.LookupText(key));
+    });
+
+    if (alarms || warnings) {
+      p.step([&] { caption(p, ui.Zeit(i), formatTimeOfDay(cellNumber(t.at(1, e)))); });
+      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(2, e))); });
+    } else if (rejects) {
+      if (rejectCounter) p.step([&] { caption(p, ui.Zeit(i), toText(t.at(2, e))); });
+      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(1, e))); });
+    }
+
+    // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
+    forms::Element& mark = ui.MTaste(i);
+    const bool marked = e < v.NumberOfTags;
+    if (p.test([&] { return marked && !mark.flag("Pressed"); })) {
+      p.step([&] { mark.setFlag("Pressed", true); });
+      p.step([&] { mark.setFlag("Refresh", true); });
+    }
+    if (p.test([&] { return !marked && mark.flag("Pressed"); })) {
+      p.step([&] { mark.setFlag("Pressed", false); });
+      p.step([&] { mark.setFlag("Refresh", true); });
+    }
+    p.step([&] { showIf(mark, true); });
+
+    if (alarms) {
+      // An unreadable count is reported and gives 0 like an empty one, never a stale figure.
+      double count = 0;
+      p.step([&] { count = cellNumber(t.at(2, e)); });
+      p.step([&] {
+        const double mtbf = count != 0 ? toDouble(v.RunTime) * 1440 / count : 0;
+        caption(p, ui.MTBF(i), formatWhole(mtbf));
+      });
+      p.step([&] {
+        const double mpbf = count != 0 ? toDouble(v.OutputCount) / count : 0;
+        caption(p, ui.MPBF(i), formatWhole(mpbf));
+      });
+    }
+
+    if (alarms || warnings || rejects) {
+      p.step([&] { showIf(ui.Nummer(i), true); });
+      p.step([&] { showIf(ui.Bezeichnung(i), true); });
+      p.step([&] { showIf(ui.Zahl(i), true); });
+      p.step([&] { showIf(ui.Zeit(i), !rejects || rejectCounter); });
+      p.step([&] { showIf(ui.MTBF(i), alarms); });
+      p.step([&] { showIf(ui.MPBF(i), alarms); });
+    }
+
+    // A fault number that cannot be read is reported and marks no row.
+    if (alarms && v.SelectedShift == 1) {
+      p.step([&] {
+        const double number = cellNumber(t.at(0, e));
+        if (number == firstFault || (number == 250 && noFirstFault)) highlight = i;
+      });
+    }
+  });
+
+  if (highlight > 0) {
+    for (int k = 1; k <= 7; ++k) {
+      forms::Element& band = ui.HinterGrund(k);
+      p.step([&] {
+        const float top = ui.BalkenZeit(highlight).top();
+        if (band.top() != top) band.setTop(top);
+      });
+      p.step([&] {
+        const forms::Element& count = ui.BalkenAnzahl(highlight);
+        const float height = count.top() + count.height() - ui.BalkenZeit(highlight).top();
+        if (band.height() != height) band.setHeight(height);
+      });
+      p.step([&] { showIf(band, true); });
+    }
+  } else {
+    for (int k = 1; k <= 7; ++k) p.step([&] { showIf(ui.HinterGrund(k), false); });
+  }
+
+  p.step([&] { BalkenAnzeigen(c); });
+}
+
+}  // namespace qmv
