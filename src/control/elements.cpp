@@ -99,7 +99,11 @@ Elements::Elements()
   Ueberschrift.define("BackColor", Value::i32(rgb(0, 128, 128)));
   Ueberschrift.define("ForeColor", Value::i32(kWhite));
   font(Ueberschrift, 20.25f);
-  for (int i = 1; i <= 8; ++i) key(SchichtTaste(i), 9735.0f - 660.0f * static_cast<float>(i - 1), 2445, 645, 660);
+  // The shift keys carry their number as design caption; the archive key's is replaced by its picture.
+  for (int i = 1; i <= 8; ++i) {
+    key(SchichtTaste(i), 9735.0f - 660.0f * static_cast<float>(i - 1), 2445, 645, 660);
+    SchichtTaste(i).define("Text", Value::text(std::to_string(i)));
+  }
   label(DatumAnzeige, 11250, 2505, 2625, 600, "", kWhite, kAlignCentre, 20.25f, rgb(192, 192, 192), true);
   label(ZeitAnzeige, 14685, 2505, 4290, 600, "", kWhite, kAlignCentre, 20.25f);
   const float modeLefts[] = {210, 885, 1560};
