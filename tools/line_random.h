@@ -19,7 +19,9 @@ class LineRandom {
   // Uniform in 0..1 (1 excluded).
   double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
   // Uniform whole number in lo..hi.
-  int between(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+  int between(int lo, int hi) {
+    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
   bool chance(double p) { return unit() < p; }
 
  private:

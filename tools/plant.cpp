@@ -66,8 +66,8 @@ void fillMode(Grid& g, const ModeColumns& columns, int count) {
 Grid shiftSheet(const Plant& plant, const ShiftOfPlant& shift) {
   static const char* const kStart[] = {"06:00:00", "14:00:00", "22:00:00"};
   static const char* const kEnd[] = {"14:00:00", "22:00:00", "06:00:00"};
-  LineRandom random(plant.seed * 1000003u + static_cast<std::uint64_t>(shift.year * 10000 + shift.month * 100 +
-                                                                       shift.day) * 8u +
+  LineRandom random(plant.seed * 1000003u +
+                    static_cast<std::uint64_t>(shift.year * 10000 + shift.month * 100 + shift.day) * 8u +
                     static_cast<std::uint64_t>(shift.shiftOfDay));
   const double runTime = shift.running ? 0.1875 : kShiftDays;
   const double share = runTime / kShiftDays;
@@ -165,7 +165,9 @@ ModeSizes readModeSizes(const fs::path& project) {
 }
 
 std::string archiveSource(const Plant& plant, const std::string& archiveDate) {
-  const auto part = [&](std::size_t from) { return from < archiveDate.size() ? archiveDate.substr(from, 2) : ""; };
+  const auto part = [&](std::size_t from) {
+    return from < archiveDate.size() ? archiveDate.substr(from, 2) : "";
+  };
   return plant.topic + "_F(d" + plant.machine + "_" + part(4) + part(2) + part(0) + "_" + part(6) + ")";
 }
 

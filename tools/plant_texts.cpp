@@ -3,6 +3,7 @@
 
 #include "plant_texts.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -52,11 +53,21 @@ const std::vector<Designation> kAlarms = {
 };
 
 const std::vector<Designation> kStations = {
-    {"Zuführband", "Infeed conveyor"}, {"Drehteller", "Rotary table"},     {"Greifer", "Gripper"},
-    {"Presse", "Press"},               {"Schraubstation", "Screwing station"}, {"Etikettierer", "Labeller"},
-    {"Kamera", "Camera"},              {"Hubeinheit", "Lifting unit"},     {"Vereinzelung", "Separator"},
-    {"Auslaufband", "Outfeed conveyor"}, {"Palettierer", "Palletiser"},    {"Klebestation", "Gluing station"},
-    {"Prüfstation", "Test station"},   {"Magazin", "Magazine"},            {"Schutztür", "Safety door"},
+    {"Zuführband", "Infeed conveyor"},
+    {"Drehteller", "Rotary table"},
+    {"Greifer", "Gripper"},
+    {"Presse", "Press"},
+    {"Schraubstation", "Screwing station"},
+    {"Etikettierer", "Labeller"},
+    {"Kamera", "Camera"},
+    {"Hubeinheit", "Lifting unit"},
+    {"Vereinzelung", "Separator"},
+    {"Auslaufband", "Outfeed conveyor"},
+    {"Palettierer", "Palletiser"},
+    {"Klebestation", "Gluing station"},
+    {"Prüfstation", "Test station"},
+    {"Magazin", "Magazine"},
+    {"Schutztür", "Safety door"},
     {"Roboter", "Robot"},
 };
 
@@ -123,15 +134,16 @@ const std::vector<Designation> kRejects = {
 };
 
 const std::vector<Designation> kChecks = {
-    {"Kameraprüfung", "Camera check"},         {"Drehmomentprüfung", "Torque check"},
-    {"Dichtheitsprüfung", "Leak test"},        {"Maßprüfung", "Dimension check"},
-    {"Gewichtsprüfung", "Weight check"},       {"Etikettenprüfung", "Label check"},
-    {"Höhenprüfung", "Height check"},          {"Kraft-Weg-Prüfung", "Force-displacement check"},
+    {"Kameraprüfung", "Camera check"},   {"Drehmomentprüfung", "Torque check"},
+    {"Dichtheitsprüfung", "Leak test"},  {"Maßprüfung", "Dimension check"},
+    {"Gewichtsprüfung", "Weight check"}, {"Etikettenprüfung", "Label check"},
+    {"Höhenprüfung", "Height check"},    {"Kraft-Weg-Prüfung", "Force-displacement check"},
 };
 
 const std::vector<Designation> kCheckResults = {
-    {"Wert zu hoch", "value too high"}, {"Wert zu niedrig", "value too low"}, {"Teil fehlt", "part missing"},
-    {"Lage falsch", "wrong orientation"}, {"nicht lesbar", "not readable"},
+    {"Wert zu hoch", "value too high"}, {"Wert zu niedrig", "value too low"},
+    {"Teil fehlt", "part missing"},     {"Lage falsch", "wrong orientation"},
+    {"nicht lesbar", "not readable"},
 };
 
 // The written-out list first, then "<station> <unit>: <condition>" combinations in a fixed
@@ -139,15 +151,14 @@ const std::vector<Designation> kCheckResults = {
 std::vector<Designation> designations(int count, const std::vector<Designation>& written,
                                       const std::vector<Designation>& stations,
                                       const std::vector<Designation>& conditions, std::uint64_t seed) {
-  std::vector<Designation> out(written.begin(), written.begin() + std::min<std::size_t>(written.size(),
-                                                                                         static_cast<std::size_t>(
-                                                                                             std::max(count, 0))));
+  const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
+  std::vector<Designation> out(written.begin(), written.begin() + std::min(written.size(), wanted));
   const std::size_t combinations = stations.size() * conditions.size();
   std::vector<std::size_t> order(combinations);
   for (std::size_t k = 0; k < combinations; ++k) order[k] = k;
   LineRandom random(seed);
   for (std::size_t k = combinations; k > 1; --k) std::swap(order[k - 1], order[random.next() % k]);
-  for (std::size_t k = 0; out.size() < static_cast<std::size_t>(std::max(count, 0)); ++k) {
+  for (std::size_t k = 0; out.size() < wanted; ++k) {
     const std::size_t pick = order[k % combinations];
     const std::string unit = std::to_string(k / combinations + 1);
     const Designation& s = stations[pick / conditions.size()];

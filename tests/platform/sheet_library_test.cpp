@@ -30,8 +30,8 @@ std::string render(const Table& t) {
 }
 
 std::string bounds(const Table& t) {
-  return std::to_string(t.lbound(1)) + ".." + std::to_string(t.ubound(1)) + "," + std::to_string(t.lbound(2)) +
-         ".." + std::to_string(t.ubound(2));
+  return std::to_string(t.lbound(1)) + ".." + std::to_string(t.ubound(1)) + "," +
+         std::to_string(t.lbound(2)) + ".." + std::to_string(t.ubound(2));
 }
 
 template <typename F>
@@ -178,10 +178,11 @@ struct RangeCase {
 };
 
 // Row 2 is short, row 4 is the last line; column AB holds "wide".
-const std::string kGridSheet = "a1,b1,c1,d1\n"
-                               "a2\n"
-                               "a3,b3,c3,,e3" +
-                               std::string(23, ',') + "wide\n" + "a4,b4,c4,d4\n";
+const std::string kGridSheet =
+    "a1,b1,c1,d1\n"
+    "a2\n"
+    "a3,b3,c3,,e3" +
+    std::string(23, ',') + "wide\n" + "a4,b4,c4,d4\n";
 
 const RangeCase kRangeCases[] = {
     {"OneCell", "B1", "0..0,0..0", "b1"},
@@ -524,7 +525,8 @@ TEST(SheetLibraryLifetime, ObjectsOutliveTheLibrary) {
     o->GetData(0, t, -1, 1, 0);
   });
   EXPECT_EQ(f.description(), "The data-collection library is closed");
-  EXPECT_EQ(faultOf([&] { o->Open("s!A1", 0, 5000); }).description(), "The data-collection library is closed");
+  EXPECT_EQ(faultOf([&] { o->Open("s!A1", 0, 5000); }).description(),
+            "The data-collection library is closed");
   o->Close();
   o.reset();
   EXPECT_EQ(events, 0);

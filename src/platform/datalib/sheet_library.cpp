@@ -68,7 +68,8 @@ Fault malformedRange(std::string_view text) {
 bool parseCell(std::string_view s, int& column, int& row) {
   std::size_t i = 0;
   long long c = 0;
-  while (i < s.size() && upper(s[i]) >= 'A' && upper(s[i]) <= 'Z' && i < 3) c = c * 26 + (upper(s[i++]) - 'A' + 1);
+  while (i < s.size() && upper(s[i]) >= 'A' && upper(s[i]) <= 'Z' && i < 3)
+    c = c * 26 + (upper(s[i++]) - 'A' + 1);
   if (i == 0) return false;
   const std::size_t digitsFrom = i;
   long long r = 0;
@@ -102,7 +103,8 @@ Range parseRange(std::string_view text) {
 void checkSource(std::string_view source) {
   bool refused = source.empty() || source.find("..") != std::string_view::npos;
   for (char c : source)
-    refused = refused || c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    refused =
+        refused || c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
   if (refused) throw Fault(err::kBadFileName, "Source name refused: " + printable(source), kSource);
 }
 
@@ -307,8 +309,8 @@ class SheetObject : public DataObject {
         numeric[static_cast<std::size_t>(r)] = v.isNumeric();
         key[static_cast<std::size_t>(r)] = v.number();
       }
-      const auto withNumber = std::stable_partition(rows.begin(), rows.end(),
-                                                    [&](int r) { return numeric[static_cast<std::size_t>(r)]; });
+      const auto withNumber = std::stable_partition(
+          rows.begin(), rows.end(), [&](int r) { return numeric[static_cast<std::size_t>(r)]; });
       std::stable_sort(rows.begin(), withNumber, [&](int a, int b) {
         return key[static_cast<std::size_t>(a)] > key[static_cast<std::size_t>(b)];
       });
@@ -384,7 +386,8 @@ void SheetLibrary::dispatchPending() {
       handler();
     } catch (...) {
       // What was not raised yet stays queued for the next dispatch.
-      st->pending.insert(st->pending.begin(), batch.begin() + static_cast<std::ptrdiff_t>(k) + 1, batch.end());
+      st->pending.insert(st->pending.begin(), batch.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                         batch.end());
       throw;
     }
   }

@@ -167,7 +167,8 @@ SheetText readSheet(const fs::path& file) {
   if (!in) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
   const std::streamoff size = in.tellg();
   if (size < 0) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
-  if (static_cast<std::uintmax_t>(size) > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
+  if (static_cast<std::uintmax_t>(size) > kMaxSheetBytes)
+    throw Fault(err::kFileAccess, "Sheet too large", kSource);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   in.seekg(0);
   in.read(bytes.data(), size);
