@@ -1,0 +1,255 @@
+#include "table/sorting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace qmv {
+namespace {
+
+using test::makeTable;
+using test::num;
+
+using Rows = std::vector<std::vector<Value>>;
+
+// Fault numbers (field 0) of every entry, in table order.
+std::vector<double> numbers(const Table& t) {
+  std::vector<double> out;
+  for (int e = 0; e <= t.ubound(2); ++e) out.push_back(toDouble(t.at(0, e)));
+  return out;
+}
+
+class Sorting : public test::ControlFixture {
+ protected:
+  void load(std::int16_t modus, int fields, const Rows& rows) {
+    view().Modus = modus;
+    view().FaultTable = makeTable(fields, rows);
+    size_ = static_cast<std::int16_t>(rows.size());
+  }
+  void mark(const std::vector<std::int16_t>& tags) {
+    for (std::size_t t = 0; t < tags.size(); ++t) view().Tag(static_cast<long long>(t)) = tags[t];
+    view().NumberOfTags = static_cast<std::int16_t>(tags.size());
+  }
+  void sort() { WerteSortieren(control, size_); }
+  std::int16_t size_ = 0;
+};
+
+// --- counting and gathering -----------------------------------------------------------------------
+
+struct CountCase {
+  const char* name;
+  std::int16_t modus;
+  Flag sort;
+  Flag withCounter;
+  int fields;
+  Rows rows;
+  std::int16_t entryCount;
+  std::vector<double> order;  // fault numbers after sorting
+};
+
+class Counting : public Sorting, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(Counting, CountsAndGathersTheEntriesWithValues) {
+  const CountCase& k = GetParam();
+  view().Sort = k.sort;
+  view().WithRejectCounter = k.withCounter;
+  load(k.modus, k.fields, k.rows);
+  sort();
+  EXPECT_EQ(view().EntryCount, k.entryCount);
+  EXPECT_EQ(numbers(view().FaultTable), k.order);
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+const Value kEmpty;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Counting,
+    ::testing::ValuesIn(std::vector<CountCase>{
+        {"AlarmsByCount", 1, kFalse, kFalse, 3,
+         {{num(1), num(0.2), num(7)}, {num(2), num(0.9), num(3)}, {num(3), num(0.1), num(0)}, {num(4), num(0.5), num(0)}},
+         2, {1, 2, 3, 4}},
+        // Sort true counts the duration field, whatever the counts say.
+        {"AlarmsByDuration", 1, kTrue, kFalse, 3,
+         {{num(1), num(0.2), num(0)}, {num(2), num(0.1), num(0)}, {num(3), num(0), num(5)}},
+         2, {1, 2, 3}},
+        {"WarningsEmptyAndNegativeAreNoValues", 2, kFalse, kFalse, 3,
+         {{num(1), num(0), num(2)}, {num(2), num(0), kEmpty}, {num(3), num(0), num(-4)}, {num(4), num(0), num(1)}},
+         2, {1, 2, 3, 4}},
+        {"WarningsCountTextAsNumber", 2, kFalse, kFalse, 3,
+         {{num(1), num(0), Value::text("3")}, {num(2), num(0), Value::text("0")}},
+         1, {1, 2}},
+        {"RejectsWithCounterGatherEitherValue", 3, kTrue, kTrue, 3,
+         {{num(1), num(0), num(0)}, {num(2), num(4), num(0)}, {num(3), num(0), num(2)}, {num(4), num(1), num(1)}},
+         3, {2, 3, 4, 1}},
+        {"RejectsWithoutCounterGatherTheCount", 3, kFalse, kFalse, 2,
+         {{num(1), num(0)}, {num(2), num(4)}, {num(3), kEmpty}, {num(4), num(1)}, {num(5), num(-1)}, {num(6), num(9)}},
+         3, {2, 4, 6, 1, 3, 5}},
+        {"RejectsNothingToGather", 3, kFalse, kFalse, 2, {{num(1), num(0)}, {num(2), kEmpty}}, 0, {1, 2}},
+    }),
+    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+// The gathering must give what moving each entry with values to the front in turn gives.
+TEST_F(Sorting, GatheringMatchesTheEntryByEntryMoves) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 20; ++round) {
+    Rows rows;
+    const int n = 1 + static_cast<int>(random() % 60);
+    for (int e = 0; e < n; ++e) {
+      // Duplicate fault numbers on purpose: the order of equal numbers shows a wrong permutation.
+      rows.push_back({num(static_cast<double>(random() % 10)), num(static_cast<double>(random() % 3)),
+                      num(static_cast<double>(random() % 4 == 0))});
+      rows.back().push_back(num(e));  // field 3: identity of the entry
+    }
+    Table expected = makeTable(4, rows);
+    std::int16_t count = 0;
+    for (int e = 0; e < n; ++e)
+      if (toDouble(expected.at(1, e)) > 0 || toDouble(expected.at(2, e)) > 0) expected.moveEntry(e, count++);
+
+    view().WithRejectCounter = kTrue;
+    load(3, 4, rows);
+    sort();
+    ASSERT_EQ(view().EntryCount, count) << "round " << round;
+    for (int e = 0; e < n; ++e)
+      ASSERT_EQ(toDouble(view().FaultTable.at(3, e)), toDouble(expected.at(3, e))) << "round " << round;
+  }
+}
+
+// --- marks ----------------------------------------------------------------------------------------
+
+const Rows kAlarms = {{num(10), num(0.3), num(7)},
+                      {num(20), num(0.2), num(3)},
+                      {num(30), num(0.1), num(0)},
+                      {num(40), num(0), num(0)}};
+
+struct MarkCase {
+  const char* name;
+  std::vector<std::int16_t> tags;
+  std::int16_t entryCount;
+  std::vector<double> order;
+};
+
+class Marks : public Sorting, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(Marks, PinTheMarkedEntriesInTheOrderOfMarking) {
+  const MarkCase& k = GetParam();
+  load(1, 3, kAlarms);
+  mark(k.tags);
+  sort();
+  EXPECT_EQ(view().EntryCount, k.entryCount);
+  EXPECT_EQ(numbers(view().FaultTable), k.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alarms, Marks,
+    ::testing::ValuesIn(std::vector<MarkCase>{
+        {"MarkWithoutValuesAddsARowAndMovesUp", {40}, 3, {40, 10, 20, 30}},
+        {"MarkWithValuesAddsNoRow", {20}, 2, {20, 10, 30, 40}},
+        {"SeveralMarksKeepTheirOrder", {30, 10, 40}, 4, {30, 10, 40, 20}},
+        {"NumberNoEntryCarriesAddsARowMovesNothing", {999}, 3, {10, 20, 30, 40}},
+        // Not positive: counted by the row test, never pinned; position 1 keeps its entry.
+        {"NotPositiveMarkIsNotPinned", {40, 0, 30}, 5, {40, 10, 30, 20}},
+        {"DuplicateMarkKeepsEveryEntryOnce", {40, 40}, 4, {40, 10, 20, 30}},
+        {"DuplicateMarkAfterAnotherMark", {30, 40, 30}, 5, {30, 40, 10, 20}},
+    }),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Sorting, DuplicateMarksInRejectModeKeepEveryEntryOnce) {
+  view().WithRejectCounter = kFalse;
+  load(3, 2, {{num(1), num(0)}, {num(2), num(5)}, {num(3), num(0)}, {num(4), num(2)}});
+  mark({3, 1, 3, 1});
+  sort();
+  EXPECT_EQ(view().EntryCount, 6);
+  EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{3, 1, 2, 4}));
+}
+
+// --- scroll clamp ---------------------------------------------------------------------------------
+
+struct ScrollCase {
+  const char* name;
+  int withValues;
+  std::int16_t scroll;
+  std::int16_t expected;
+};
+
+class ScrollClamp : public Sorting, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollClamp, KeepsTheLastRowOnTheLastEntry) {
+  const ScrollCase& k = GetParam();
+  Rows rows;
+  for (int e = 0; e < 40; ++e) rows.push_back({num(e + 1), num(0), num(e < k.withValues ? 40 - e : 0)});
+  load(1, 3, rows);
+  view().ScrollOffset = k.scroll;
+  sort();
+  EXPECT_EQ(view().EntryCount, k.withValues);
+  EXPECT_EQ(view().ScrollOffset, k.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ScrollClamp,
+                         ::testing::ValuesIn(std::vector<ScrollCase>{
+                             {"FewEntriesBackToTop", 5, 10, 0},
+                             {"PastTheEndPulledBack", 30, 20, 11},
+                             {"InsideTheListStays", 30, 5, 5},
+                             {"ExactlyOnePageStays", 19, 0, 0},
+                             {"LastPageStays", 30, 11, 11},
+                         }),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+
+// --- failures and the rest of the procedure --------------------------------------------------------
+
+TEST_F(Sorting, InvalidDataChangesNothing) {
+  load(1, 3, kAlarms);
+  mark({40});
+  view().DataInvalid = kTrue;
+  view().EntryCount = 7;
+  view().ScrollOffset = 3;
+  sort();
+  EXPECT_EQ(view().EntryCount, 7);
+  EXPECT_EQ(view().ScrollOffset, 3);
+  EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{10, 20, 30, 40}));
+  EXPECT_TRUE(ui().journal.writes().empty());  // the scale is not redrawn either
+}
+
+TEST_F(Sorting, RedrawsTheScaleAtTheEnd) {
+  Rows rows;
+  for (int e = 0; e < 25; ++e) rows.push_back({num(e + 1), num(0), num(1)});
+  load(1, 3, rows);
+  view().Zoom = 60;
+  sort();
+  const auto ranges = ui().journal.of("ScrollBar", "Range");
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(toDouble(ranges[0].value), 25);
+  EXPECT_EQ(ui().Scala(4).caption(), "60");
+}
+
+TEST_F(Sorting, ATextThatIsNoNumberIsReportedAndCountsAsNoValue) {
+  load(2, 3, {{num(1), num(0), num(4)}, {num(2), num(0), Value::text("n/a")}, {num(3), num(0), num(1)}});
+  sort();
+  EXPECT_EQ(view().EntryCount, 2);
+  ASSERT_EQ(tp.reports.calls.size(), 1u);
+  EXPECT_EQ(tp.reports.calls[0].number, err::kTypeMismatch);
+  EXPECT_EQ(tp.reports.calls[0].description, "Type mismatch");
+  EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteSortieren # "});
+}
+
+TEST_F(Sorting, EntryCountOverflowIsReportedAndTheRestRuns) {
+  Rows rows(32767, Rows::value_type{num(1), num(0), num(1)});
+  rows[32766][0] = num(2);
+  load(1, 3, rows);
+  mark({5000, 2});  // 5000 is on no entry: one row too many for a 16-bit count
+  view().ScrollOffset = 40000 - 32768;
+  sort();
+  EXPECT_EQ(view().EntryCount, 32767);
+  ASSERT_EQ(tp.reports.calls.size(), 1u);
+  EXPECT_EQ(tp.reports.calls[0].description, "Overflow");
+  EXPECT_EQ(tp.reports.procedures()[0], "WerteSortieren # ");
+  EXPECT_EQ(view().ScrollOffset, 40000 - 32768);
+  EXPECT_EQ(toDouble(view().FaultTable.at(0, 1)), 2);  // the pinning still ran
+}
+
+}  // namespace
+}  // namespace qmv
