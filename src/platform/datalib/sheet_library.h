@@ -12,7 +12,14 @@
 //
 // Behaviour of the data objects:
 // - Open of a sheet that does not exist (or cannot be read) fails; the object stays usable for a
-//   later Open. A successful Open queues one OnNewData; so does every later change of the sheet.
+//   later Open. A successful Open queues one OnNewData; so does every later change of the sheet
+//   (changes before the next dispatch give one event). A sheet that disappears gives an event too,
+//   and GetData fails until it is back.
+// - Source names that could reach outside the data folder are refused: empty, "/", "\", "..",
+//   ":" (drive letters) and control characters.
+// - Ranges are at most columns A..XFD, rows 1..1048576 and 1000000 cells. GetData's order is -1
+//   (file order) or a column offset within the range: numbers (dates too) largest first, stably,
+//   rows whose cell is empty or text behind them in file order.
 // - The constant arguments of Open (0, 5000) and GetData (1, 0) carry no meaning here: updates
 //   follow the sheet file, not a polling interval.
 // - Close, destruction of the object or of the library drop every event still queued for it.
