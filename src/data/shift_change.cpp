@@ -72,6 +72,9 @@ void NeueSchicht(Control& c) {
   // FIXME: SchichtAuswahlAnzeigen (the shift keys show the selection) joins here once the shift
   // keys are built.
 
+  // The table held belongs to the previous source: marked invalid, it is emptied on screen and
+  // stays so until the new source delivers, also when the new source cannot be opened.
+  p.step([&] { v.DataInvalid = kTrue; });
   p.step([&] {
     const Flag unused = kTrue;
     FehlerAnzeigen(c, unused);
