@@ -18,10 +18,17 @@ void caption(Procedure& p, forms::Element& label, const std::string& text) {
 std::string designationKey(const Control& c, double faultNumber) {
   const char* prefix = nullptr;
   switch (c.view.Modus) {
-    case 1: prefix = "Alarms."; break;
-    case 2: prefix = "Warnings."; break;
-    case 3: prefix = "Rejects."; break;
-    default: return "";  // no designations outside the three modes
+    case 1:
+      prefix = "Alarms.";
+      break;
+    case 2:
+      prefix = "Warnings.";
+      break;
+    case 3:
+      prefix = "Rejects.";
+      break;
+    default:
+      return "";  // no designations outside the three modes
   }
   return prefix + c.view.MachinePrefix + "." + decimal(faultNumber);
 }
@@ -54,7 +61,8 @@ void WerteAnzeigen(Control& c) {
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
     if (empty) {
-      for (forms::ElementSet* set : {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
+      for (forms::ElementSet* set :
+           {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
         p.step([&] { showIf((*set)(i), false); });
       return;
     }

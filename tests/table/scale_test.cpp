@@ -59,13 +59,14 @@ TEST_P(Captions, FollowTheZoomStep) {
 INSTANTIATE_TEST_SUITE_P(
     Ladders, Captions,
     ::testing::ValuesIn(std::vector<CaptionCase>{
-        {1, 3, "1", "2"},          {1, 6, "2", "4"},           {2, 15, "5", "10"},         {1, 30, "10", "20"},
-        {2, 60, "20", "40"},       {1, 90, "30", "60"},        {1, 180, "60", "120"},      {2, 360, "120", "240"},
-        {1, 750, "250", "500"},    {1, 1500, "500", "1000"},   {2, 3000, "1000", "2000"},  {1, 6000, "2000", "4000"},
+        {1, 3, "1", "2"},          {1, 6, "2", "4"},           {2, 15, "5", "10"},
+        {1, 30, "10", "20"},       {2, 60, "20", "40"},        {1, 90, "30", "60"},
+        {1, 180, "60", "120"},     {2, 360, "120", "240"},     {1, 750, "250", "500"},
+        {1, 1500, "500", "1000"},  {2, 3000, "1000", "2000"},  {1, 6000, "2000", "4000"},
         {1, 100, "33", "66"},  // not on the ladder: whole thirds
-        {3, 10, "5", nullptr},     {3, 20, "10", nullptr},     {3, 50, "25", nullptr},     {3, 100, "50", nullptr},
-        {3, 200, "100", nullptr},  {3, 500, "250", nullptr},   {3, 1000, "500", nullptr},  {3, 2000, "1000", nullptr},
-        {3, 5000, "2500", nullptr},
+        {3, 10, "5", nullptr},     {3, 20, "10", nullptr},     {3, 50, "25", nullptr},
+        {3, 100, "50", nullptr},   {3, 200, "100", nullptr},   {3, 500, "250", nullptr},
+        {3, 1000, "500", nullptr}, {3, 2000, "1000", nullptr}, {3, 5000, "2500", nullptr},
     }),
     [](const ::testing::TestParamInfo<CaptionCase>& info) {
       return "Mode" + std::to_string(info.param.modus) + "Zoom" + std::to_string(info.param.zoom);
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(States, ZoomKeys,
                              {"RejectsMiddle", 3, 500, true, true},
                              {"OtherModeNeither", 4, 500, false, false},
                          }),
-                         [](const ::testing::TestParamInfo<ZoomKeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ZoomKeyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- sort keys ------------------------------------------------------------------------------------
 
@@ -138,13 +141,16 @@ TEST_F(Scale, SortKeysLatchTheKeyOfTheOrder) {
   ScalaAnzeigen(control);
   EXPECT_EQ(written("SortTaste", 1), (std::vector<std::string>{"Enabled=True", "Refresh=True", "Pressed=True",
                                                                "Operable=False", "Refresh=True"}));
-  EXPECT_EQ(written("SortTaste", 2), (std::vector<std::string>{"Pressed=False", "Operable=True", "Refresh=True"}));
+  EXPECT_EQ(written("SortTaste", 2),
+            (std::vector<std::string>{"Pressed=False", "Operable=True", "Refresh=True"}));
 
   ui().journal.clear();
   view().Sort = kFalse;
   ScalaAnzeigen(control);
-  EXPECT_EQ(written("SortTaste", 2), (std::vector<std::string>{"Pressed=True", "Operable=False", "Refresh=True"}));
-  EXPECT_EQ(written("SortTaste", 1), (std::vector<std::string>{"Pressed=False", "Operable=True", "Refresh=True"}));
+  EXPECT_EQ(written("SortTaste", 2),
+            (std::vector<std::string>{"Pressed=True", "Operable=False", "Refresh=True"}));
+  EXPECT_EQ(written("SortTaste", 1),
+            (std::vector<std::string>{"Pressed=False", "Operable=True", "Refresh=True"}));
 }
 
 TEST_F(Scale, SortKeyAlreadyPressedIsLeftAloneEvenWhenTheOtherShowsPressed) {
@@ -180,11 +186,13 @@ TEST_F(Scale, SortKeysAreUntouchedInRejectModeWithoutCounter) {
 TEST_F(Scale, ScrollRangeIsTheEntryCountBeyondOnePage) {
   view().Modus = 1;
   view().Zoom = 60;
-  for (const auto& [count, range] : std::vector<std::pair<std::int16_t, int>>{{12, 19}, {19, 19}, {20, 20}, {40, 40}}) {
+  for (const auto& [count, range] :
+       std::vector<std::pair<std::int16_t, int>>{{12, 19}, {19, 19}, {20, 20}, {40, 40}}) {
     ui().journal.clear();
     view().EntryCount = count;
     ScalaAnzeigen(control);
-    EXPECT_EQ(written("ScrollBar", 0), (std::vector<std::string>{"Range=" + std::to_string(range), "Refresh=True"}))
+    EXPECT_EQ(written("ScrollBar", 0),
+              (std::vector<std::string>{"Range=" + std::to_string(range), "Refresh=True"}))
         << "EntryCount " << count;
   }
 }
@@ -197,7 +205,8 @@ TEST_F(Scale, ARefusedKeyIsReportedAndTheRestRuns) {
   ScalaAnzeigen(control);
   ASSERT_FALSE(tp.reports.calls.empty());
   for (const std::string& name : tp.reports.procedures()) EXPECT_EQ(name, "ScalaAnzeigen");
-  EXPECT_EQ(tp.reports.calls[0].description, "Object doesn't support this property or method: ZoomTaste.Enabled");
+  EXPECT_EQ(tp.reports.calls[0].description,
+            "Object doesn't support this property or method: ZoomTaste.Enabled");
   EXPECT_EQ(ui().ScrollBar.get("Range"), Value::i16(40));
 }
 

@@ -1,0 +1,271 @@
+#include "table/value_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace qmv {
+namespace {
+
+using test::makeTable;
+using test::num;
+
+using Rows = std::vector<std::vector<Value>>;
+
+const char* const kFirstFault = "Ch1.M1_T_zyk_fehler<.mM1_erstwert_bde>";
+const Value kEmpty;
+
+class ValueDisplay : public test::ControlFixture {
+ protected:
+  ValueDisplay() {
+    view().Modus = 1;
+    view().MachinePrefix = "M1";
+    view().Zoom = 60;
+    view().BarWidth = 3165;
+    view().SelectedShift = 1;
+    view().NumberOfAlarms = 300;
+    view().RunTime = num(0.25);
+    view().OutputCount = num(10000);
+    for (const char* mode : {"Alarms", "Warnings", "Rejects"})
+      for (int n : {5, 9, 17, 250})
+        tp.texts.add("de", std::string(mode) + ".M1." + std::to_string(n),
+                     std::string(mode) + " text " + std::to_string(n));
+  }
+  void load(int fields, const Rows& rows, std::int16_t entryCount) {
+    view().FaultTable = makeTable(fields, rows);
+    view().EntryCount = entryCount;
+  }
+  // Entries numbered as given, each with a duration and a count.
+  static Rows numbered(const std::vector<int>& numbers) {
+    Rows rows;
+    for (int n : numbers) rows.push_back({num(n), num(0.01), num(3)});
+    return rows;
+  }
+};
+
+// --- rows -----------------------------------------------------------------------------------------
+
+TEST_F(ValueDisplay, RowsBeyondTheEntryCountAreHidden) {
+  load(3, numbered({5, 9, 17, 21, 23}), 3);
+  WerteAnzeigen(control);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(ui().Nummer(i).visible()) << "row " << i;
+    EXPECT_TRUE(ui().MTaste(i).visible()) << "row " << i;
+  }
+  EXPECT_EQ(ui().Nummer(3).caption(), "17");
+  EXPECT_EQ(ui().Bezeichnung(3).caption(), "Alarms text 17");
+  for (int i = 4; i <= 19; ++i) {
+    for (const forms::ElementSet* set :
+         {&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
+      EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << " row " << i;
+    EXPECT_TRUE(ui().journal.of("Nummer", "Caption", i).empty()) << "row " << i;
+  }
+  // The bars follow at the end: 3 of 60 in row 1.
+  EXPECT_EQ(ui().BalkenAnzahl(1).width(), 158);
+  EXPECT_FALSE(ui().BalkenAnzahl(4).visible());
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+struct RowCase {
+  const char* name;
+  std::int16_t modus;
+  Flag withCounter;
+  Value field1, field2, outputCount;
+  const char* designation;
+  // Expected captions; nullptr: the label is hidden and not written.
+  const char *zeit, *zahl, *mtbf, *mpbf;
+};
+
+class RowValues : public ValueDisplay, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(RowValues, ShowTheFieldsOfTheMode) {
+  const RowCase& k = GetParam();
+  view().Modus = k.modus;
+  view().WithRejectCounter = k.withCounter;
+  view().OutputCount = k.outputCount;
+  load(3, {{num(17), k.field1, k.field2}}, 1);
+  WerteAnzeigen(control);
+  EXPECT_EQ(ui().Nummer(1).caption(), "17");
+  EXPECT_EQ(ui().Bezeichnung(1).caption(), k.designation);
+  const auto check = [&](const forms::ElementSet& set, const char* expected) {
+    const forms::Element& label = set(1);
+    if (expected == nullptr) {
+      EXPECT_FALSE(label.visible()) << label.name();
+      EXPECT_TRUE(ui().journal.of(label.name(), "Caption", 1).empty()) << label.name();
+    } else {
+      EXPECT_TRUE(label.visible()) << label.name();
+      EXPECT_EQ(label.caption(), expected) << label.name();
+    }
+  };
+  check(ui().Zeit, k.zeit);
+  check(ui().Zahl, k.zahl);
+  check(ui().MTBF, k.mtbf);
+  check(ui().MPBF, k.mpbf);
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RowValues,
+    ::testing::ValuesIn(std::vector<RowCase>{
+        {"HalfADay", 1, kFalse, num(0.5), num(4), num(10000), "Alarms text 17", "12:00:00", "4", "90",
+         "2500"},
+        {"WholeDaysAreNotShown", 1, kFalse, num(1.25), num(4), num(10000), "Alarms text 17", "06:00:00", "4",
+         "90", "2500"},
+        {"CountZero", 1, kFalse, num(0.1), num(0), num(10000), "Alarms text 17", "02:24:00", "0", "0", "0"},
+        {"CountEmpty", 1, kFalse, kEmpty, kEmpty, num(10000), "Alarms text 17", "00:00:00", "", "0", "0"},
+        {"HalvesRoundAwayFromZero", 1, kFalse, num(0.1), num(4000), num(10000), "Alarms text 17", "02:24:00",
+         "4000", "0", "3"},
+        {"Warnings", 2, kFalse, num(0.5), num(4), num(10000), "Warnings text 17", "12:00:00", "4", nullptr,
+         nullptr},
+        {"RejectsWithCounter", 3, kTrue, num(7), num(3), num(10000), "Rejects text 17", "3", "7", nullptr,
+         nullptr},
+        {"RejectsWithoutCounter", 3, kFalse, num(7), num(3), num(10000), "Rejects text 17", nullptr, "7",
+         nullptr, nullptr},
+    }),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ValueDisplay, ARepeatUpdateWritesOnlyTheDesignations) {
+  load(3, numbered({5, 9, 17, 21, 23}), 5);
+  view().NumberOfTags = 1;
+  tp.variables.define(kFirstFault, num(17));
+  WerteAnzeigen(control);
+  ui().journal.clear();
+  WerteAnzeigen(control);
+  ASSERT_EQ(ui().journal.writes().size(), 5u);
+  for (const forms::Write& w : ui().journal.writes()) {
+    EXPECT_EQ(w.element, "Bezeichnung");
+    EXPECT_EQ(w.property, "Caption");
+  }
+}
+
+TEST_F(ValueDisplay, MarkKeysFollowTheRowsWhenScrolling) {
+  load(3, numbered({5, 9, 17, 21, 23}), 5);
+  view().NumberOfTags = 2;
+  WerteAnzeigen(control);
+  for (int i : {1, 2}) {
+    std::vector<std::string> props;
+    for (const forms::Write& w : ui().journal.writes())
+      if (w.element == "MTaste" && w.index == i) props.push_back(w.property + "=" + toText(w.value));
+    EXPECT_EQ(props, (std::vector<std::string>{"Pressed=True", "Refresh=True"})) << "row " << i;
+  }
+  EXPECT_FALSE(ui().MTaste(3).flag("Pressed"));
+
+  // Row 1 now shows the second marked entry, row 2 the first unmarked one.
+  ui().journal.clear();
+  view().ScrollOffset = 1;
+  WerteAnzeigen(control);
+  std::vector<std::string> props;
+  for (const forms::Write& w : ui().journal.writes())
+    if (w.element == "MTaste")
+      props.push_back(std::to_string(w.index) + " " + w.property + "=" + toText(w.value));
+  EXPECT_EQ(props, (std::vector<std::string>{"2 Pressed=False", "2 Refresh=True", "5 Visible=False"}));
+  EXPECT_TRUE(ui().MTaste(1).flag("Pressed"));
+}
+
+// --- first-fault band -----------------------------------------------------------------------------
+
+struct BandCase {
+  const char* name;
+  std::optional<Value> firstFault;  // nullopt: the variable does not exist
+  std::int16_t modus;
+  std::int16_t shift;
+  int row;  // highlighted row, 0 for none
+};
+
+class FirstFault : public ValueDisplay, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(FirstFault, BandMarksTheRowOfTheFirstFault) {
+  const BandCase& k = GetParam();
+  view().Modus = k.modus;
+  view().SelectedShift = k.shift;
+  if (k.firstFault) tp.variables.define(kFirstFault, *k.firstFault);
+  // Fault 17 in row 5, fault 250 in row 8.
+  load(3, numbered({5, 9, 11, 13, 17, 21, 23, 250, 30}), 9);
+  ui().BalkenZeit(k.row > 0 ? k.row : 1).setTop(6000);
+  ui().BalkenAnzahl(k.row > 0 ? k.row : 1).setTop(6250);
+  ui().BalkenAnzahl(k.row > 0 ? k.row : 1).setHeight(200);
+  WerteAnzeigen(control);
+  for (int s = 1; s <= 7; ++s) {
+    const forms::Element& band = ui().HinterGrund(s);
+    EXPECT_EQ(band.visible(), k.row > 0) << "stripe " << s;
+    if (k.row > 0) {
+      EXPECT_EQ(band.top(), 6000) << "stripe " << s;
+      EXPECT_EQ(band.height(), 450) << "stripe " << s;
+    }
+  }
+  EXPECT_TRUE(tp.reports.calls.empty());  // an unreadable first fault is silent
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, FirstFault,
+                         ::testing::ValuesIn(std::vector<BandCase>{
+                             {"FirstFaultVisible", num(17), 1, 1, 5},
+                             {"FirstFaultAsText", Value::text("17"), 1, 1, 5},
+                             {"FirstFault250", num(250), 1, 1, 8},
+                             {"NoFirstFaultMarks250", num(0), 1, 1, 8},
+                             {"BeyondTheAlarmsMarks250", num(301), 1, 1, 8},
+                             {"VariableMissingMarks250", std::nullopt, 1, 1, 8},
+                             {"VariableNoNumberMarks250", Value::text("none"), 1, 1, 8},
+                             {"FirstFaultNotShown", num(99), 1, 1, 0},
+                             {"EarlierShift", num(17), 1, 2, 0},
+                             {"Warnings", num(17), 2, 1, 0},
+                             {"Rejects", num(17), 3, 1, 0},
+                         }),
+                         [](const ::testing::TestParamInfo<BandCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- failures -------------------------------------------------------------------------------------
+
+TEST_F(ValueDisplay, ABadRowIsReportedAndTheOthersAreWritten) {
+  load(
+      3,
+      {{num(5), num(0.5), num(4)}, {Value::text("x"), Value::text("y"), num(2)}, {num(9), num(0.25), num(1)}},
+      3);
+  WerteAnzeigen(control);
+  EXPECT_EQ(ui().Nummer(2).caption(), "x");
+  EXPECT_EQ(ui().Zahl(2).caption(), "2");
+  EXPECT_EQ(ui().Bezeichnung(3).caption(), "Alarms text 9");
+  EXPECT_EQ(ui().Zeit(3).caption(), "06:00:00");
+  // Designation, duration and first-fault test of row 2; then its time bar.
+  EXPECT_EQ(tp.reports.procedures(),
+            (std::vector<std::string>{"WerteAnzeigen", "WerteAnzeigen", "WerteAnzeigen", "BalkenAnzeigen"}));
+  for (const auto& call : tp.reports.calls) EXPECT_EQ(call.description, "Type mismatch");
+}
+
+TEST_F(ValueDisplay, AFailedLookupLeavesTheOtherRows) {
+  load(3, numbered({5, 9}), 2);
+  ui().VWLanguage.refuse("LookupText");
+  WerteAnzeigen(control);
+  EXPECT_EQ(tp.reports.calls.size(), 2u);
+  EXPECT_EQ(tp.reports.procedures()[0], "WerteAnzeigen");
+  EXPECT_EQ(ui().Nummer(2).caption(), "9");
+  EXPECT_EQ(ui().MTBF(2).caption(), "120");
+}
+
+TEST_F(ValueDisplay, InvalidDataWritesNothing) {
+  load(3, numbered({5, 9}), 2);
+  view().DataInvalid = kTrue;
+  WerteAnzeigen(control);
+  EXPECT_TRUE(ui().journal.writes().empty());
+}
+
+TEST(DesignationKey, ModePrefixMachineAndNumber) {
+  test::TestPlatform tp;
+  Process process(tp.platform);
+  Control c(process);
+  c.view.MachinePrefix = "P";
+  c.view.Modus = 2;
+  EXPECT_EQ(designationKey(c, 17), "Warnings.P.17");
+  c.view.Modus = 3;
+  EXPECT_EQ(designationKey(c, -4), "Rejects.P.-4");
+  c.view.Modus = 4;
+  EXPECT_EQ(designationKey(c, 17), "");
+}
+
+}  // namespace
+}  // namespace qmv
