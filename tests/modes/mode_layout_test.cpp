@@ -278,7 +278,9 @@ TEST_P(TableSize, MinimumThenMultipleOf16) {
   layout(k.modus);
   const std::int16_t sizes[] = {view().NumberOfAlarms, view().NumberOfWarnings, view().NumberOfRejects};
   for (int m = 1; m <= 3; ++m) EXPECT_EQ(sizes[m - 1], m == k.modus ? k.expected : 0) << m;
-  EXPECT_TRUE(tp.host.messages.empty());  // a missing entry is silent
+  // A missing entry is silent; the only message is the loader's for the missing background.
+  ASSERT_EQ(tp.host.messages.size(), 1u);
+  EXPECT_EQ(tp.host.messages[0].rfind("Picture '", 0), 0u) << tp.host.messages[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TableSize, ::testing::ValuesIn(kSizeCases),

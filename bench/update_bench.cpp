@@ -1,0 +1,147 @@
+// One whole update of the status table from a sheet on disk (fetch, ordering and marks, scale, row
+// values, bars) over the real sheet library, against reading and splitting the same sheet alone.
+//
+//   Update        the sheet was rewritten before each update, so the library reads it again
+//   RepeatUpdate  the same data once more: nothing to read, little to redraw
+//   ReadSplit     readSheet of the same file, the floor an update cannot go below
+//
+// Arguments: N alarm entries, number of marks.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "bench_host.h"
+#include "data/fetch.h"
+#include "data/shift_change.h"
+
+namespace qmv::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mode-1 sheet: run time in B15, output count in F38, entries in B..D from row 41. Counts are
+// spread so that the library has to order them; `variant` changes the file's size and content.
+std::string sheetText(int entries, int variant) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(entries) * 24 + 256);
+  for (int row = 1; row <= 40; ++row) {
+    if (row == 15) s += variant % 2 == 0 ? ",0.25" : ",0.250";
+    if (row == 38) s += ",,,,,10000";
+    s += '\n';
+  }
+  for (int e = 0; e < entries; ++e) {
+    const int count = 1 + (e * 7919 + variant) % 97;
+    s += ',';
+    s += std::to_string(e + 1);
+    s += ',';
+    s += std::to_string(count * 0.0007);
+    s += ',';
+    s += std::to_string(count);
+    s += '\n';
+  }
+  return s;
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+struct Scene {
+  Scene(int entries, int marks) : process(bp.platform), control(process) {
+    ScreenGeometry& g = process.screen;
+    g.Resolution = 1280;
+    g.ResolutionText = "1280";
+    g.ScaleX = g.ScaleY = 1;
+    g.TwipsPerPixelX = g.TwipsPerPixelY = 15;
+
+    StatusView& v = control.view;
+    v.Modus = 1;
+    v.Sort = kFalse;
+    v.Zoom = 60;
+    v.SelectedShift = 1;
+    v.Topic = "Line1";
+    v.MachinePrefix = "M1";
+    v.NumberOfAlarms = static_cast<std::int16_t>(entries);
+    v.BarLeft = 8225;
+    v.BarWidth = 5010;
+    // Marks spread over the fault numbers; more marks than entries mark numbers no entry carries.
+    v.NumberOfTags = static_cast<std::int16_t>(marks);
+    for (int t = 0; t < marks; ++t)
+      v.Tag(t) = static_cast<std::int16_t>(marks <= entries ? 1 + t * (entries / marks) : t + 1);
+    bp.variables.define("Ch1.M1_T_zyk_fehler<.mM1_erstwert_bde>", Value::i16(17));
+
+    sheet = bp.data.dataFolder() / "Line1_1d.csv";
+    rewrite();
+    v.DatenQmv = bp.data.create();
+    v.DatenQmv->Open(shiftSourceName(control) + statisticsRanges(control), 0, 5000);
+  }
+  void rewrite() { writeFile(sheet, sheetText(control.view.NumberOfAlarms, ++variant)); }
+  // False (and the benchmark skipped) when the update did not show valid data or reported.
+  bool healthy(benchmark::State& state) const {
+    if (control.view.DataInvalid != 0) state.SkipWithError("the fetch was invalid");
+    if (bp.reports != 0) state.SkipWithError("the update reported failures");
+    return control.view.DataInvalid == 0 && bp.reports == 0;
+  }
+
+  BenchPlatform bp;
+  Process process;
+  Control control;
+  fs::path sheet;
+  int variant = 0;
+};
+
+void Update(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  HoleDaten(scene.control);
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.rewrite();
+    state.ResumeTiming();
+    HoleDaten(scene.control);
+  }
+  scene.healthy(state);
+  state.SetComplexityN(state.range(0));
+}
+
+void RepeatUpdate(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  HoleDaten(scene.control);
+  for (auto _ : state) HoleDaten(scene.control);
+  scene.healthy(state);
+  state.SetComplexityN(state.range(0));
+}
+
+void ReadSplit(benchmark::State& state) {
+  BenchFolder folder;
+  const fs::path file = folder.path / "data" / "Line1_1d.csv";
+  writeFile(file, sheetText(static_cast<int>(state.range(0)), 1));
+  for (auto _ : state) {
+    datalib::SheetText text = datalib::readSheet(file);
+    benchmark::DoNotOptimize(text.rowCount());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void sizesAndMarks(benchmark::internal::Benchmark* b) {
+  for (int marks : {0, 20, 1000})
+    for (int n : {256, 2048, 32000}) b->Args({n, marks});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(Update)->Apply(sizesAndMarks);
+BENCHMARK(RepeatUpdate)->Apply(sizesAndMarks);
+BENCHMARK(ReadSplit)->Arg(256)->Arg(2048)->Arg(32000)->Unit(benchmark::kMicrosecond);
+
+// Growth in N for the fixed number of marks the goals name.
+BENCHMARK(Update)
+    ->Name("UpdateGrowth")
+    ->ArgsProduct({{256, 2048, 8192, 32000}, {20}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+}  // namespace
+}  // namespace qmv::bench
+
+BENCHMARK_MAIN();
