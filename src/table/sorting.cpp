@@ -1,6 +1,8 @@
 #include "table/sorting.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "control/control.h"
@@ -12,26 +14,92 @@ namespace qmv {
 
 namespace {
 
-// Reorders the entries lo..hi so that position lo + k receives the entry that stood at order[k]
-// (order holds each of lo..hi once). Follows the permutation's cycles with one row buffer, so every
-// entry moves once and no second table is built.
-void applyOrder(Table& t, int lo, std::vector<int>& order) {
-  const int f0 = t.lbound(1), f1 = t.ubound(1);
-  std::vector<Value> row(static_cast<std::size_t>(f1 - f0 + 1));
-  const int n = static_cast<int>(order.size());
-  for (int k = 0; k < n; ++k) {
-    if (order[static_cast<std::size_t>(k)] == lo + k) continue;
-    for (int f = f0; f <= f1; ++f) row[static_cast<std::size_t>(f - f0)] = std::move(t.at(f, lo + k));
-    int j = k;
-    while (order[static_cast<std::size_t>(j)] != lo + k) {
-      const int src = order[static_cast<std::size_t>(j)];
-      for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(t.at(f, src));
-      order[static_cast<std::size_t>(j)] = lo + j;
-      j = src - lo;
-    }
-    for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(row[static_cast<std::size_t>(f - f0)]);
-    order[static_cast<std::size_t>(j)] = lo + j;
+// The entries at positions lo..hi as the procedure orders them. Every move is first made on this
+// list of entry indexes, and the table is rearranged once at the end: pinning a mark far down a
+// table of 32000 entries then shifts small integers instead of whole entries.
+class Positions {
+ public:
+  Positions(Table& t, int lo, int hi) : t_(t), lo_(lo) {
+    if (hi >= lo) order_.resize(static_cast<std::size_t>(hi - lo + 1));
+    for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = lo + static_cast<int>(k);
   }
+  int lo() const { return lo_; }
+  int hi() const { return lo_ + static_cast<int>(order_.size()) - 1; }
+  std::vector<int>& order() { return order_; }
+
+  // Field f of the entry at position e; outside the table a subscript fault, as the table gives.
+  const Value& at(int f, int e) const {
+    if (e < lo() || e > hi()) return t_.at(f, e);
+    return t_.at(f, order_[static_cast<std::size_t>(e - lo_)]);
+  }
+  // Moves the entry at position `from` to position `to` (from > to); the ones between shift on.
+  void move(int from, int to) {
+    if (from < lo() || from > hi() || to < lo() || to > hi()) throw Fault::subscript();
+    const auto first = order_.begin() + (to - lo_), src = order_.begin() + (from - lo_);
+    std::rotate(first, src, src + 1);
+    if (!numbers_.empty()) {
+      const auto nFirst = numbers_.begin() + (to - lo_), nSrc = numbers_.begin() + (from - lo_);
+      std::rotate(nFirst, nSrc, nSrc + 1);
+    }
+  }
+
+  // Reads every fault number once, so the searches for the marks compare plain numbers. A cell
+  // that is no number keeps NaN and is read again (and reported) by each comparison.
+  void readNumbers() {
+    numbers_.assign(order_.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      const Value& cell = t_.at(0, order_[k]);
+      if (cell.isNumeric() || cell.isEmpty()) numbers_[k] = cellNumber(cell);
+    }
+  }
+  // The fault number at position e, or NaN when it must be read from the table.
+  double number(int e) const {
+    if (e < lo() || e > hi() || numbers_.empty()) return std::numeric_limits<double>::quiet_NaN();
+    return numbers_[static_cast<std::size_t>(e - lo_)];
+  }
+  // Rearranges the table as the list says.
+  void apply() { applyOrder(t_, lo_, order_); }
+
+ private:
+  // Position lo + k receives the entry that stood at order[k]. Follows the permutation's cycles
+  // with one row buffer, so every entry moves once and no second table is built.
+  static void applyOrder(Table& t, int lo, std::vector<int>& order) {
+    const int f0 = t.lbound(1), f1 = t.ubound(1);
+    std::vector<Value> row(static_cast<std::size_t>(f1 - f0 + 1));
+    const auto slot = [&](int k) -> int& { return order[static_cast<std::size_t>(k)]; };
+    for (int k = 0; k < static_cast<int>(order.size()); ++k) {
+      if (slot(k) == lo + k) continue;
+      for (int f = f0; f <= f1; ++f) row[static_cast<std::size_t>(f - f0)] = std::move(t.at(f, lo + k));
+      int j = k;
+      while (slot(j) != lo + k) {
+        const int src = slot(j);
+        for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(t.at(f, src));
+        slot(j) = lo + j;
+        j = src - lo;
+      }
+      for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(row[static_cast<std::size_t>(f - f0)]);
+      slot(j) = lo + j;
+    }
+  }
+
+  Table& t_;
+  int lo_;
+  std::vector<int> order_;
+  std::vector<double> numbers_;
+};
+
+// The first position of from..to whose fault number (field 0) equals `number`, or -1. A cell that
+// cannot be compared is reported and does not match.
+int findEntry(Procedure& p, const Positions& pos, double number, int from, int to) {
+  for (int j = from; j <= to; ++j) {
+    const double known = pos.number(j);
+    if (known == number) return j;
+    if (!std::isnan(known)) continue;
+    bool equal = false;
+    p.step([&] { equal = cellNumber(pos.at(0, j)) == number; });
+    if (equal) return j;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -41,6 +109,14 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   Procedure p(c.process.errors, "WerteSortieren # ");
   if (v.DataInvalid != 0) return;
   Table& t = v.FaultTable;
+
+  // The positions the procedure reads and moves: 0..N - 1, as far as the table has them.
+  int lo = 0, hi = -1;
+  p.step([&] {
+    lo = std::max(0, t.lbound(2));
+    hi = std::min(N - 1, t.ubound(2));
+  });
+  Positions pos(t, lo, hi);
 
   v.EntryCount = 0;
 
@@ -52,17 +128,12 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     });
   } else if (v.Modus == 3) {
     const bool withCounter = v.WithRejectCounter != 0;
-    // Stable gathering as one pass: the entries with values in their order, then the others in
+    // Stable gathering in one pass: the entries with values in their order, then the others in
     // theirs; the same result as moving each entry with values to the front in turn, in O(N).
-    int lo = 0, hi = -1;
-    p.step([&] {
-      lo = std::max(0, t.lbound(2));
-      hi = std::min(N - 1, t.ubound(2));
-    });
-    std::vector<int> order;
-    if (hi >= lo) order.reserve(static_cast<std::size_t>(hi - lo + 1));
+    std::vector<int>& order = pos.order();
     std::vector<int> rest;
-    if (hi >= lo) rest.reserve(static_cast<std::size_t>(hi - lo + 1));
+    rest.reserve(order.size());
+    std::size_t gathered = 0;
     p.loop(0, N - 1, [&](std::int16_t e) {
       // Both fields are read, as the test of the two values does; a failing one counts as none.
       bool withValue = false;
@@ -72,24 +143,23 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
       });
       if (e < lo || e > hi) return;
       if (withValue) {
-        order.push_back(e);
+        order[gathered++] = e;
         p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
       } else {
         rest.push_back(e);
       }
     });
-    if (!order.empty() && order.size() < static_cast<std::size_t>(hi - lo + 1)) {
-      order.insert(order.end(), rest.begin(), rest.end());
-      p.step([&] { applyOrder(t, lo, order); });
-    }
+    std::copy(rest.begin(), rest.end(), order.begin() + static_cast<std::ptrdiff_t>(gathered));
   }
+
+  if (v.NumberOfTags > 0) p.step([&] { pos.readNumbers(); });
 
   // A marked fault outside the entries with values adds one row.
   const std::int16_t withValues = v.EntryCount;
   p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
     std::int16_t tag = 0;
     if (!p.step([&] { tag = v.Tag(m); })) return;
-    if (findEntry(p, t, tag, 0, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
+    if (findEntry(p, pos, tag, 0, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
   });
 
   if (p.test([&] { return add16(v.ScrollOffset, 19) > v.EntryCount; }))
@@ -101,9 +171,10 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
     std::int16_t tag = 0;
     if (!p.step([&] { tag = v.Tag(m); }) || tag <= 0) return;
-    const int j = findEntry(p, t, tag, 0, N - 1);
-    if (j > m) p.step([&] { t.moveEntry(j, m); });
+    const int j = findEntry(p, pos, tag, 0, N - 1);
+    if (j > m) p.step([&] { pos.move(j, m); });
   });
+  p.step([&] { pos.apply(); });
 
   p.step([&] { ScalaAnzeigen(c); });
 }

@@ -29,17 +29,6 @@ inline bool isPositive(Procedure& p, const Table& t, int f, int e) {
   return r;
 }
 
-// The first entry of from..to whose fault number (field 0) equals `number`, or -1. A cell that
-// cannot be compared is reported and does not match.
-inline int findEntry(Procedure& p, const Table& t, double number, int from, int to) {
-  for (int j = from; j <= to; ++j) {
-    bool equal = false;
-    p.step([&] { equal = cellNumber(t.at(0, j)) == number; });
-    if (equal) return j;
-  }
-  return -1;
-}
-
 // Writes the visibility only when it changes, so a repeat update touches nothing.
 inline void showIf(forms::Element& e, bool visible) {
   if (e.visible() != visible) e.setVisible(visible);
