@@ -138,24 +138,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 // The gathering must give what moving each entry with values to the front in turn gives.
-TEST_F(Sorting, GatheringMatchesTheEntryByEntryMoves) {
+// The one-pass gathering and the pinning on entry indexes must give what moving whole entries one
+// by one gives: gather each entry with values to the front in turn, then move each marked entry to
+// its mark's place (an entry already above that place stays).
+TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
   std::mt19937 random(20240611);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 40; ++round) {
     Rows rows;
     const int n = 1 + static_cast<int>(random() % 60);
     for (int e = 0; e < n; ++e) {
       // Duplicate fault numbers on purpose: the order of equal numbers shows a wrong permutation.
-      rows.push_back({num(static_cast<double>(random() % 10)), num(static_cast<double>(random() % 3)),
+      rows.push_back({num(static_cast<double>(random() % 12)), num(static_cast<double>(random() % 3)),
                       num(static_cast<double>(random() % 4 == 0))});
       rows.back().push_back(num(e));  // field 3: identity of the entry
     }
+    std::vector<std::int16_t> tags;
+    for (unsigned t = random() % 5; t > 0; --t) tags.push_back(static_cast<std::int16_t>(random() % 14));
+    const bool withCounter = round % 2 == 0;
+
     Table expected = makeTable(4, rows);
     std::int16_t count = 0;
     for (int e = 0; e < n; ++e)
-      if (toDouble(expected.at(1, e)) > 0 || toDouble(expected.at(2, e)) > 0) expected.moveEntry(e, count++);
+      if (toDouble(expected.at(1, e)) > 0 || (withCounter && toDouble(expected.at(2, e)) > 0))
+        expected.moveEntry(e, count++);
+    const auto first = [&](std::int16_t tag, int to) {
+      for (int j = 0; j <= to; ++j)
+        if (toDouble(expected.at(0, j)) == tag) return j;
+      return -1;
+    };
+    const std::int16_t withValues = count;
+    for (std::int16_t tag : tags)
+      if (first(tag, withValues - 1) < 0) ++count;
+    for (std::size_t m = 0; m < tags.size(); ++m) {
+      const int j = tags[m] > 0 ? first(tags[m], n - 1) : -1;
+      if (j > static_cast<int>(m)) expected.moveEntry(j, static_cast<int>(m));
+    }
 
-    view().WithRejectCounter = kTrue;
+    view().WithRejectCounter = flag(withCounter);
     load(3, 4, rows);
+    mark(tags);
     sort();
     ASSERT_EQ(view().EntryCount, count) << "round " << round;
     for (int e = 0; e < n; ++e)
