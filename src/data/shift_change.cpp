@@ -124,6 +124,7 @@ void NeueSchicht(Control& c) {
   subStep(kDataFault, [&] {
     v.DatenQmv.reset();
     v.DatenQmv = platform.data.create();
+    if (!v.DatenQmv) throw Fault::objectNotSet();
     v.DatenQmv->OnNewData = [&c] { DatenQmv_OnNewData(c); };
   });
   subStep(kDataFault, [&] {
