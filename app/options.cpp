@@ -1,0 +1,68 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace qmv::panel {
+
+namespace {
+
+bool toInt(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png] [--dump FILE.json]\n"
+         "                 [--grab FILE.png [--grab-after-ms MS]]\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" || a == "--grab" ||
+                        a == "--grab-after-ms"
+                    ? "missing value after " + a
+                    : "unknown option " + a;
+      return r;
+    }
+    const std::string& v = args[++i];
+    if (a == "--project") {
+      o.project = v;
+    } else if (a == "--resolution") {
+      int res = 0;
+      if (!toInt(v, res) || (res != 800 && res != 1024 && res != 1280)) {
+        r.error = "--resolution takes 800, 1024 or 1280, not " + v;
+        return r;
+      }
+      o.resolution = res;
+    } else if (a == "--snapshot") {
+      o.snapshot = v;
+    } else if (a == "--dump") {
+      o.dump = v;
+    } else if (a == "--grab") {
+      o.grab = v;
+    } else if (a == "--grab-after-ms") {
+      if (!toInt(v, o.grabAfterMs) || o.grabAfterMs < 0) {
+        r.error = "--grab-after-ms takes a number of milliseconds, not " + v;
+        return r;
+      }
+    } else {
+      r.error = "unknown option " + a;
+      return r;
+    }
+  }
+  if (o.project.empty()) r.error = "--project needs a folder";
+  return r;
+}
+
+}  // namespace qmv::panel

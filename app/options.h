@@ -1,0 +1,31 @@
+#pragma once
+// Command line of qmv-panel.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qmv::panel {
+
+struct Options {
+  std::string project = "sample";
+  std::optional<int> resolution;  // 800, 1024 or 1280
+  std::string snapshot;           // PNG written headless
+  std::string dump;               // JSON of every element
+  std::string grab;               // PNG grabbed from the real window
+  int grabAfterMs = 1500;
+  bool help = false;
+
+  // Headless runs render or dump without showing a window and without waiting for the operator.
+  bool headless() const { return !snapshot.empty() || !dump.empty(); }
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line is fine
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace qmv::panel

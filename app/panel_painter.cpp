@@ -1,0 +1,473 @@
+#include "panel_painter.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QMap>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/fault.h"
+
+// Sections: helpers, PanelPainter (page, dispatch), plain elements, keys, header, scroll bar,
+// footer, shift-select dialog.
+
+namespace qmv::panel {
+
+using forms::Element;
+using forms::Kind;
+
+namespace {
+
+// --- helpers --------------------------------------------------------------------------------------
+
+QColor colour(std::int32_t c) { return QColor(forms::red(c), forms::green(c), forms::blue(c)); }
+
+// Reading a property must never stop the drawing: a refused or missing one gives the fallback.
+template <typename F, typename T>
+T read(F f, T fallback) {
+  try {
+    return f();
+  } catch (const Fault&) {
+    return fallback;
+  }
+}
+
+bool isVisible(const Element& e) {
+  return read([&] { return !e.has("Visible") || e.visible(); }, true);
+}
+
+std::int32_t colourOf(const Element& e, const char* property, std::int32_t fallback) {
+  return read([&] { return e.color(property); }, fallback);
+}
+
+QImage imageOf(const forms::PicturePtr& pic) {
+  if (!pic || !pic->native) return {};
+  return *static_cast<const QImage*>(pic->native.get());
+}
+
+forms::PicturePtr pictureOf(const Element& e) {
+  return read([&] { return e.picture(); }, forms::PicturePtr());
+}
+
+// Draws `img` centred in `r`, shrunk (never enlarged) to fit.
+void drawCentred(QPainter& p, const QRect& r, const QImage& img, double opacity = 1.0) {
+  if (img.isNull() || r.width() <= 0 || r.height() <= 0) return;
+  QSize s = img.size();
+  if (s.width() > r.width() || s.height() > r.height()) s.scale(r.size(), Qt::KeepAspectRatio);
+  const QRect target(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(),
+                     s.height());
+  p.save();
+  p.setOpacity(opacity);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, s != img.size());
+  p.drawImage(target, img);
+  p.restore();
+}
+
+// Label alignment 0 left, 1 right, 2 centre; the text index adds the mirrored 3..5 of a
+// right-to-left screen, where "left" stands at the right.
+Qt::Alignment alignment(int a) {
+  switch (a) {
+    case 1:
+      return Qt::AlignRight;
+    case 2:
+    case 5:
+      return Qt::AlignHCenter;
+    case 3:
+      return Qt::AlignRight;
+    case 4:
+      return Qt::AlignLeft;
+    default:
+      return Qt::AlignLeft;
+  }
+}
+
+QFont fontOf(const Element& e, double points) {
+  QFont f(PanelPainter::fontFamily(QString::fromStdString(read([&] { return toText(e.get("Font.Name")); },
+                                                              std::string("Lucida Sans Unicode")))));
+  // Points at 96 dots per inch, the panel's design density.
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 4.0 / 3.0))));
+  const bool bold = read([&] { return e.flag("Font.Bold"); }, false) ||
+                    read([&] { return e.number("Font.Weight"); }, 400.0f) >= 600;
+  f.setBold(bold);
+  return f;
+}
+
+double fontPoints(const Element& e) { return read([&] { return static_cast<double>(e.number("Font.Size")); }, 10.0); }
+
+QFont uiFont(int pixelSize, bool bold = true) {
+  QFont f(PanelPainter::fontFamily(QStringLiteral("Lucida Sans Unicode")));
+  f.setPixelSize(std::max(1, pixelSize));
+  f.setBold(bold);
+  return f;
+}
+
+// Panel colours of the maker's components (header, scroll bar, footer, dialog).
+const QColor kStrip(36, 48, 72);
+const QColor kStripLine(90, 110, 150);
+const QColor kNeutralFace(192, 192, 192);
+const QColor kNeutralLight(223, 223, 223);
+const QColor kNeutralHighlight(255, 255, 255);
+const QColor kNeutralShadow(96, 96, 96);
+
+}  // namespace
+
+void drawBevel(QPainter& p, const QRect& r, const QColor& face, const QColor& light, const QColor& highlight,
+               const QColor& shadow, bool sunken, int bevel) {
+  p.fillRect(r, sunken ? face.darker(112) : face);
+  const QColor tl1 = sunken ? shadow : highlight, tl2 = sunken ? shadow.lighter(120) : light;
+  const QColor br1 = sunken ? highlight : shadow, br2 = sunken ? light : shadow.lighter(130);
+  for (int i = 0; i < bevel && 2 * i < std::min(r.width(), r.height()); ++i) {
+    const QColor& tl = i == 0 ? tl1 : tl2;
+    const QColor& br = i == 0 ? br1 : br2;
+    const int x0 = r.left() + i, y0 = r.top() + i, x1 = r.right() - i, y1 = r.bottom() - i;
+    p.setPen(tl);
+    p.drawLine(x0, y0, x1, y0);
+    p.drawLine(x0, y0, x0, y1);
+    p.setPen(br);
+    p.drawLine(x0, y1, x1, y1);
+    p.drawLine(x1, y0, x1, y1);
+  }
+}
+
+// --- PanelPainter ---------------------------------------------------------------------------------
+
+PanelPainter::PanelPainter(const hmi::PathResolver& paths, float twipsPerPixel)
+    : paths_(paths), twips_(twipsPerPixel) {}
+
+QString PanelPainter::fontFamily(const QString& requested) {
+  static QMap<QString, QString> chosen;
+  auto it = chosen.find(requested);
+  if (it != chosen.end()) return *it;
+  const QString family = QFontDatabase::families().contains(requested, Qt::CaseInsensitive)
+                             ? requested
+                             : QStringLiteral("DejaVu Sans");
+  chosen.insert(requested, family);
+  return family;
+}
+
+QRect PanelPainter::pixels(const Element& e) const {
+  auto px = [&](const char* prop) { return static_cast<int>(std::lround(read([&] { return e.number(prop); }, 0.0f) / twips_)); };
+  return QRect(px("Left"), px("Top"), px("Width"), px("Height"));
+}
+
+QSize PanelPainter::pageSize(const Elements& ui) const {
+  const QRect r = pixels(ui.surface);
+  return QSize(std::max(1, r.width()), std::max(1, r.height()));
+}
+
+void PanelPainter::paint(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits) {
+  if (hits) hits->clear();
+  ui.forEach([&](const Element& e) { element(p, e, ctx, hits); });
+}
+
+void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+  if (!isVisible(e)) return;
+  p.save();
+  switch (e.kind()) {
+    case Kind::Surface: {
+      const QRect r(QPoint(0, 0), pixels(e).size());
+      p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
+      // The background picture carries the table frame and column titles, drawn 1:1 from the origin.
+      const QImage img = imageOf(pictureOf(e));
+      if (!img.isNull()) p.drawImage(QPoint(0, 0), img);
+      break;
+    }
+    case Kind::Label:
+      label(p, e);
+      break;
+    case Kind::TextIndex:
+      textIndex(p, e, ctx);
+      break;
+    case Kind::Shape:
+      shape(p, e);
+      break;
+    case Kind::PictureBox: {
+      const QRect r = pixels(e);
+      p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
+      drawCentred(p, r, imageOf(pictureOf(e)));
+      break;
+    }
+    case Kind::Key:
+      key(p, e, ctx.heldElement == &e, hits);
+      break;
+    case Kind::Header:
+      header(p, e, ctx, hits);
+      break;
+    case Kind::ScrollBar:
+      scrollBar(p, e, hits);
+      break;
+    case Kind::Footer:
+      footer(p, e, ctx, hits);
+      break;
+    case Kind::ShiftSelect:
+      shiftSelect(p, e, ctx, hits);
+      break;
+    case Kind::LanguageSelect:
+      break;
+  }
+  p.restore();
+}
+
+// --- plain elements -------------------------------------------------------------------------------
+
+void PanelPainter::label(QPainter& p, const Element& e) {
+  const QRect r = pixels(e);
+  if (r.isEmpty()) return;
+  if (read([&] { return toInt16(e.get("BackStyle")); }, std::int16_t{0}) != 0)
+    p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(255, 255, 255))));
+  const std::string text = read([&] { return e.caption(); }, std::string());
+  if (text.empty()) return;
+  p.setClipRect(r);
+  p.setFont(fontOf(e, fontPoints(e)));
+  p.setPen(colour(colourOf(e, "ForeColor", 0)));
+  const int a = read([&] { return static_cast<int>(toInt16(e.get("Alignment"))); }, 0);
+  p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine, QString::fromStdString(text));
+}
+
+void PanelPainter::textIndex(QPainter& p, const Element& e, const PaintContext& ctx) {
+  const QRect r = pixels(e);
+  if (r.isEmpty()) return;
+  p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
+  const std::string key = read([&] { return toText(e.get("TextKey")); }, std::string());
+  if (key.empty() || !ctx.texts) return;
+  // The font class "LSU<n>" names Lucida Sans Unicode at n points; without one the font's own size.
+  double points = fontPoints(e);
+  const std::string fontClass = read([&] { return toText(e.get("FontClass")); }, std::string());
+  if (fontClass.size() > 3 && fontClass.compare(0, 3, "LSU") == 0) {
+    bool ok = false;
+    const int n = QString::fromStdString(fontClass.substr(3)).toInt(&ok);
+    if (ok && n > 0) points = n;
+  }
+  const int a = read([&] { return static_cast<int>(toInt16(e.get("Alignment"))); }, 2);
+  p.setClipRect(r);
+  p.setFont(fontOf(e, points));
+  p.setPen(colour(colourOf(e, "ForeColor", forms::rgb(255, 255, 255))));
+  if (a >= 3) p.setLayoutDirection(Qt::RightToLeft);
+  p.drawText(r.adjusted(6, 0, -6, 0), static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
+             QString::fromStdString(ctx.texts->LookupText(key)));
+}
+
+void PanelPainter::shape(QPainter& p, const Element& e) {
+  const QRect r = pixels(e);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  p.fillRect(r, colour(colourOf(e, "FillColor", 0)));
+  p.setPen(colour(colourOf(e, "BorderColor", 0)));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// --- keys -----------------------------------------------------------------------------------------
+
+void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<HitArea>* hits) {
+  const QRect r = pixels(e);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const bool pressed = read([&] { return e.flag("Pressed"); }, false);
+  const bool enabled = read([&] { return e.flag("Enabled"); }, true);
+  const bool operable = read([&] { return e.flag("Operable"); }, true);
+  const int bevel = r.width() >= 36 ? 2 : 1;
+  const bool sunken = pressed || (held && enabled && operable);
+  drawBevel(p, r, colour(colourOf(e, "BaseColor", forms::rgb(0, 128, 128))),
+            colour(colourOf(e, "LightColor", forms::rgb(0, 176, 176))),
+            colour(colourOf(e, "HighlightColor", forms::rgb(0, 192, 192))),
+            colour(colourOf(e, "ShadowColor", forms::rgb(0, 96, 64))), sunken, bevel);
+  QRect face = r.adjusted(bevel + 1, bevel + 1, -bevel - 1, -bevel - 1);
+  if (sunken) face.translate(1, 1);
+  const QImage img = imageOf(pictureOf(e));
+  const std::string text = read([&] { return toText(e.get("Text")); }, std::string());
+  if (!img.isNull()) {
+    if (enabled) {
+      drawCentred(p, face, img);
+    } else {
+      drawCentred(p, face, img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32),
+                  0.45);
+    }
+  }
+  if (!text.empty()) {
+    p.setClipRect(r);
+    p.setFont(uiFont(std::max(8, r.height() * 2 / 5)));
+    const QColor base = colour(colourOf(e, "BaseColor", 0));
+    QColor ink = base.lightness() > 140 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    if (!enabled) ink = base.lightness() > 140 ? base.darker(140) : base.lighter(150);
+    p.setPen(ink);
+    p.drawText(face, static_cast<int>(Qt::AlignCenter) | Qt::TextSingleLine, QString::fromStdString(text));
+  }
+  if (hits) hits->push_back({r, HitArea::Action::Key, &e});
+}
+
+// --- header ---------------------------------------------------------------------------------------
+
+void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+  const QRect r = pixels(e);
+  if (r.isEmpty()) return;
+  p.fillRect(r, kStrip);
+  p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), kStripLine);
+  const int h = r.height();
+  const int pad = std::max(4, h / 8);
+
+  // Language keys on the left, the current one latched.
+  int x = r.left() + pad;
+  const int keySize = h - 2 * pad;
+  if (ctx.texts) {
+    const std::string current = ctx.texts->language();
+    for (const std::string& lang : ctx.texts->languages()) {
+      const QRect k(x, r.top() + pad, keySize * 5 / 4, keySize);
+      drawBevel(p, k, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, lang == current, 2);
+      p.setPen(QColor(0, 0, 0));
+      p.setFont(uiFont(keySize / 3));
+      p.drawText(k, Qt::AlignCenter, QString::fromStdString(lang).toUpper());
+      if (hits) hits->push_back({k, HitArea::Action::Language, &e, 0, lang});
+      x = k.right() + 1 + pad / 2;
+    }
+  }
+
+  // The machine this panel serves, in the middle.
+  std::string machine;
+  if (ctx.variables) {
+    machine = read(
+        [&] {
+          const int n = toInt16(ctx.variables->ReadVariable("Ch-1.intern<.aktuelle_maschine>"));
+          return toText(ctx.variables->ReadVariable("parameter<.maschinenbez_" + std::to_string(n) + ">"));
+        },
+        std::string());
+  }
+  p.setPen(QColor(255, 255, 255));
+  p.setFont(uiFont(h * 2 / 5));
+  p.drawText(r, Qt::AlignCenter, QString::fromStdString(machine));
+
+  // Date and time on the right.
+  const QRect clock(r.right() - h * 3, r.top() + pad, h * 3 - pad, h - 2 * pad);
+  p.setFont(uiFont(h / 4, false));
+  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignTop), ctx.now.toString(QStringLiteral("dd.MM.yyyy")));
+  p.setFont(uiFont(h / 4));
+  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignBottom), ctx.now.toString(QStringLiteral("HH:mm:ss")));
+}
+
+// --- scroll bar -----------------------------------------------------------------------------------
+
+void PanelPainter::scrollBar(QPainter& p, const Element& e, std::vector<HitArea>* hits) {
+  const QRect r = pixels(e);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const int range = std::max<int>(kRows, read([&] { return static_cast<int>(toInt16(e.get("Range"))); }, kRows));
+  const int last = range - kRows + 1;  // the last position that still fills all rows
+  const int pos = std::clamp<int>(read([&] { return static_cast<int>(toInt16(e.get("Position"))); }, 1), 1, last);
+  const int line = std::max(1, read([&] { return static_cast<int>(toInt16(e.get("LineWidth"))); }, 2));
+
+  const int w = r.width();
+  const QRect up(r.left(), r.top(), w, std::min(w, r.height() / 3));
+  const QRect down(r.left(), r.bottom() - up.height() + 1, w, up.height());
+  const QRect track(r.left(), up.bottom() + 1, w, down.top() - up.bottom() - 1);
+  p.fillRect(r, kNeutralFace.darker(125));
+  drawBevel(p, up, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, line);
+  drawBevel(p, down, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, line);
+  auto arrow = [&](const QRect& b, bool pointsUp) {
+    const QPointF c = QRectF(b).center();
+    const double s = b.width() * 0.28;
+    QPainterPath path;
+    path.moveTo(c.x() - s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+    path.lineTo(c.x() + s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+    path.lineTo(c.x(), pointsUp ? c.y() - s / 2 : c.y() + s / 2);
+    path.closeSubpath();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, last > 1 ? QColor(0, 0, 0) : QColor(128, 128, 128));
+    p.setRenderHint(QPainter::Antialiasing, false);
+  };
+  arrow(up, true);
+  arrow(down, false);
+
+  const int thumbLen = std::max(std::min(track.height(), w / 2), track.height() * kRows / range);
+  const int travel = track.height() - thumbLen;
+  const int thumbTop = track.top() + (last > 1 ? travel * (pos - 1) / (last - 1) : 0);
+  const QRect thumb(track.left(), thumbTop, w, thumbLen);
+  drawBevel(p, thumb, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, line);
+
+  if (hits) {
+    hits->push_back({up, HitArea::Action::ScrollUp, &e});
+    hits->push_back({down, HitArea::Action::ScrollDown, &e});
+    hits->push_back({QRect(track.left(), track.top(), w, thumb.top() - track.top()), HitArea::Action::PageUp, &e});
+    hits->push_back(
+        {QRect(track.left(), thumb.bottom() + 1, w, track.bottom() - thumb.bottom()), HitArea::Action::PageDown, &e});
+  }
+}
+
+// --- footer ---------------------------------------------------------------------------------------
+
+QImage PanelPainter::footerPicture(const std::string& relativeName) {
+  std::string full;
+  try {
+    full = paths_.ResolvePath(relativeName);
+  } catch (const Fault&) {
+    return {};
+  }
+  const QString path = QString::fromStdString(full);
+  const QFileInfo info(path);
+  const QString cacheKey = path + QLatin1Char('|') + info.lastModified().toString(Qt::ISODateWithMs);
+  auto it = footerCache_.find(cacheKey);
+  if (it != footerCache_.end()) return *it;
+  QImage img = info.isFile() ? QImageReader(path).read() : QImage();
+  footerCache_.insert(cacheKey, img);
+  return img;
+}
+
+void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+  const QRect r = pixels(e);
+  if (r.isEmpty()) return;
+  p.fillRect(r, kStrip);
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 2), kStripLine);
+  constexpr int kKeys = 11;
+  for (int i = 1; i <= kKeys; ++i) {
+    const int x0 = r.left() + r.width() * (i - 1) / kKeys, x1 = r.left() + r.width() * i / kKeys;
+    const QRect slot(x0 + 3, r.top() + 5, x1 - x0 - 6, r.height() - 8);
+    if (!read([&] { return e.flag(forms::indexed("KeyVisible", i)); }, false)) continue;
+    const std::string name = read([&] { return toText(e.get(forms::indexed("KeyPicture", i))); }, std::string());
+    const QImage img = name.empty() ? QImage() : footerPicture(name);
+    const bool held = ctx.heldFooterKey == i;
+    if (img.isNull()) {
+      drawBevel(p, slot, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, held, 2);
+    } else {
+      drawCentred(p, held ? slot.translated(1, 1) : slot, img);
+    }
+    if (hits) hits->push_back({slot, HitArea::Action::FooterKey, &e, i});
+  }
+}
+
+// --- shift-select dialog --------------------------------------------------------------------------
+
+void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+  const QRect r = pixels(e);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+  const int rowH = std::max(16, r.height() / 8);
+  const QRect title(r.left() + 2, r.top() + 2, r.width() - 4, rowH);
+  p.fillRect(title, kStrip);
+  p.setPen(QColor(255, 255, 255));
+  p.setFont(uiFont(rowH / 2));
+  p.drawText(title, Qt::AlignCenter, QStringLiteral("Archive"));
+
+  const QRect cancel(r.left() + 6, r.bottom() - rowH - 5, r.width() - 12, rowH);
+  int y = title.bottom() + 5;
+  p.setFont(uiFont(rowH / 2, false));
+  if (ctx.archive.empty()) {
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(QRect(r.left() + 6, y, r.width() - 12, rowH), Qt::AlignCenter, QStringLiteral("No archived shift"));
+  }
+  for (const ArchiveEntry& a : ctx.archive) {
+    const QRect row(r.left() + 6, y, r.width() - 12, rowH - 2);
+    if (row.bottom() >= cancel.top() - 2) break;
+    const bool selected = read([&] { return toText(e.get("Selection")); }, std::string()) == a.result;
+    drawBevel(p, row, selected ? kNeutralFace.darker(115) : kNeutralFace, kNeutralLight, kNeutralHighlight,
+              kNeutralShadow, selected, 1);
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(row, Qt::AlignCenter, QString::fromStdString(a.caption));
+    if (hits) hits->push_back({row, HitArea::Action::ArchivePick, &e, 0, a.result});
+    y += rowH;
+  }
+  drawBevel(p, cancel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+  p.setPen(QColor(0, 0, 0));
+  p.setFont(uiFont(rowH / 2));
+  p.drawText(cancel, Qt::AlignCenter, QStringLiteral("Cancel"));
+  if (hits) hits->push_back({cancel, HitArea::Action::ArchiveCancel, &e});
+}
+
+}  // namespace qmv::panel

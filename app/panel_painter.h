@@ -1,0 +1,84 @@
+#pragma once
+// Draws the element model of one control onto a page of the panel's size: twips to pixels at the
+// host's twips per pixel, every visible element in drawing order, and the maker's components
+// (header, scroll bar, footer, shift-select dialog) in a look of this panel's own. While it paints
+// it records where the operator can press, so input and drawing never disagree.
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <string>
+#include <vector>
+
+#include "control/elements.h"
+#include "platform/hmi/paths.h"
+#include "platform/hmi/texts.h"
+#include "platform/hmi/variables.h"
+
+namespace qmv::panel {
+
+// An archived shift the shift-select dialog offers: its caption and the dialog's result for it.
+struct ArchiveEntry {
+  std::string caption;
+  std::string result;
+};
+
+struct HitArea {
+  enum class Action { Key, ScrollUp, ScrollDown, PageUp, PageDown, Language, FooterKey, ArchivePick, ArchiveCancel };
+  QRect rect;
+  Action action;
+  const forms::Element* element = nullptr;
+  int index = 0;     // footer key 1..11
+  std::string text = {};  // language, or the dialog's result
+};
+
+struct PaintContext {
+  const hmi::Texts* texts = nullptr;
+  const hmi::Variables* variables = nullptr;
+  QDateTime now;
+  std::vector<ArchiveEntry> archive;
+  // What the operator holds down right now, drawn sunken.
+  const forms::Element* heldElement = nullptr;
+  int heldFooterKey = 0;
+};
+
+class PanelPainter {
+ public:
+  PanelPainter(const hmi::PathResolver& paths, float twipsPerPixel);
+
+  // The page: the control's surface size in pixels.
+  QSize pageSize(const Elements& ui) const;
+  // Paints the whole page; `hits` (optional) receives the press areas, topmost last.
+  void paint(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits);
+
+  QRect pixels(const forms::Element& e) const;
+
+  // Font family for a requested one: itself when installed, else the fallback "DejaVu Sans".
+  static QString fontFamily(const QString& requested);
+
+ private:
+  void element(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void label(QPainter& p, const forms::Element& e);
+  void textIndex(QPainter& p, const forms::Element& e, const PaintContext& ctx);
+  void shape(QPainter& p, const forms::Element& e);
+  void key(QPainter& p, const forms::Element& e, bool held, std::vector<HitArea>* hits);
+  void header(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void scrollBar(QPainter& p, const forms::Element& e, std::vector<HitArea>* hits);
+  void footer(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void shiftSelect(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  // A footer picture by its relative name; a null image when it cannot be resolved or read.
+  QImage footerPicture(const std::string& relativeName);
+
+  const hmi::PathResolver& paths_;
+  float twips_;
+  QHash<QString, QImage> footerCache_;
+};
+
+// Draws a raised (or, when `sunken`, latched) panel key face with its bevel.
+void drawBevel(QPainter& p, const QRect& r, const QColor& face, const QColor& light, const QColor& highlight,
+               const QColor& shadow, bool sunken, int bevel);
+
+}  // namespace qmv::panel

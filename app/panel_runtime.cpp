@@ -1,0 +1,163 @@
+#include "panel_runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+#include <algorithm>
+
+#include "control/startup.h"
+#include "data/shift_change.h"
+#include "platform/fault.h"
+#include "platform/reporter.h"
+
+namespace qmv::panel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path absolutePath(const fs::path& p) {
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  return ec ? p : a.lexically_normal();
+}
+
+QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+}  // namespace
+
+PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
+    : QObject(parent),
+      project_(absolutePath(config.project)),
+      host_(project_, config.headless),
+      files_(project_),
+      variables_(project_ / "hmi_variables.txt"),
+      paths_(project_),
+      library_(project_ / "Data"),
+      logFile_(config.logFile.value_or(project_ / "log" / "qmv-errors.log")),
+      resolution_(config.resolution) {
+  files_.setDriveRoot('C', config.driveC.value_or(project_ / "drive_c"));
+  files_.setDriveRoot('D', config.driveD.value_or(project_ / "drive_d"));
+  texts_.loadFolder(project_ / "texts");
+
+  library_.wakeUp = [this] {
+    pending_ = true;
+    if (dispatchQueued_) return;
+    dispatchQueued_ = true;
+    QTimer::singleShot(0, this, [this] { dispatch(); });
+  };
+
+  const fs::path log = logFile_;
+  platform_ = std::make_unique<Platform>(Platform{host_, files_, variables_, paths_, texts_, library_,
+                                                  [log] { return std::make_unique<LogReporter>(log); }});
+  process_ = std::make_unique<Process>(*platform_);
+  control_ = std::make_unique<Control>(*process_);
+
+  watchData();
+  connect(&dataWatcher_, &QFileSystemWatcher::directoryChanged, this, &PanelRuntime::onDataFolderChanged);
+  connect(&dataWatcher_, &QFileSystemWatcher::fileChanged, this, &PanelRuntime::onDataFolderChanged);
+  // The folder is watched too, since a file rewritten by rename drops out of the file watch.
+  variablesWatcher_.addPath(qpath(project_ / "hmi_variables.txt"));
+  variablesWatcher_.addPath(qpath(project_));
+  connect(&variablesWatcher_, &QFileSystemWatcher::fileChanged, this, &PanelRuntime::onVariablesChanged);
+  connect(&variablesWatcher_, &QFileSystemWatcher::directoryChanged, this, &PanelRuntime::onVariablesChanged);
+}
+
+PanelRuntime::~PanelRuntime() {
+  // The control's data objects belong to the library: the control goes first.
+  control_.reset();
+  library_.wakeUp = nullptr;
+}
+
+void PanelRuntime::start() {
+  if (resolution_) {
+    const Value res = Value::i16(static_cast<std::int16_t>(*resolution_));
+    try {
+      variables_.WriteVariable("parameter<.aufloesung>", res);
+    } catch (const Fault&) {
+      variables_.define("parameter<.aufloesung>", res);
+    }
+  }
+  UserControl_Initialize(*control_);
+  emit changed();
+}
+
+void PanelRuntime::connectData() {
+  // FIXME: the show handler of the control will take this over, together with the footer keys of
+  // the component's own INI file; until then the panel connects the data itself.
+  NeueSchicht(*control_);
+  emit changed();
+}
+
+void PanelRuntime::settle() {
+  // Each round may queue more: a new connection announces its first data, a fetch may reconnect.
+  for (int round = 0; round < 100; ++round) {
+    QCoreApplication::processEvents();
+    if (!pending_) break;
+    pending_ = false;
+    library_.dispatchPending();
+  }
+  QCoreApplication::processEvents();
+  emit changed();
+}
+
+void PanelRuntime::dispatch() {
+  dispatchQueued_ = false;
+  pending_ = false;
+  library_.dispatchPending();
+  emit changed();
+}
+
+void PanelRuntime::watchData() {
+  const QString folder = qpath(library_.dataFolder());
+  if (QFileInfo(folder).isDir() && !dataWatcher_.directories().contains(folder)) dataWatcher_.addPath(folder);
+  const QStringList watched = dataWatcher_.files();
+  QStringList add;
+  for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files))
+    if (!watched.contains(f.absoluteFilePath())) add << f.absoluteFilePath();
+  if (!add.isEmpty()) dataWatcher_.addPaths(add);
+}
+
+void PanelRuntime::onDataFolderChanged() {
+  // An atomic rewrite (new file, rename over the old one) ends the watch of the old file: watch the
+  // new one again.
+  watchData();
+  library_.filesChanged();
+}
+
+void PanelRuntime::onVariablesChanged() {
+  const QString file = qpath(project_ / "hmi_variables.txt");
+  if (!variablesWatcher_.files().contains(file) && QFileInfo::exists(file)) variablesWatcher_.addPath(file);
+  variables_.reload();
+  emit changed();
+}
+
+std::vector<ArchiveEntry> PanelRuntime::archiveEntries() const {
+  // Archived sheets are named <topic>_F(d<machine>_YYMMDD_NN); the dialog's result is DDMMYYNN.
+  std::string prefix;
+  try {
+    prefix = toText(control_->ui.QMVShiftSelect.get("MachinePrefix"));
+  } catch (const Fault&) {
+  }
+  static const QRegularExpression name(QStringLiteral(R"(^.*_F\(d(.+)_(\d\d)(\d\d)(\d\d)_(\d\d)\)\.csv$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  std::vector<std::pair<QString, ArchiveEntry>> found;
+  for (const QString& f : QDir(qpath(library_.dataFolder())).entryList(QDir::Files)) {
+    const auto m = name.match(f);
+    if (!m.hasMatch()) continue;
+    if (!prefix.empty() && m.captured(1).compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0) continue;
+    const QString yy = m.captured(2), mm = m.captured(3), dd = m.captured(4), nn = m.captured(5);
+    ArchiveEntry e;
+    e.caption = (dd + "." + mm + ".20" + yy + "  /  " + nn).toStdString();
+    e.result = (dd + mm + yy + nn).toStdString();
+    found.emplace_back(yy + mm + dd + nn, e);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<ArchiveEntry> out;
+  for (auto& [sortKey, e] : found) out.push_back(std::move(e));
+  return out;
+}
+
+}  // namespace qmv::panel
