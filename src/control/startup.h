@@ -5,7 +5,11 @@
 namespace qmv {
 
 struct Control;
+class Procedure;
 
 void UserControl_Initialize(Control& c);
+
+// The layout half of the start-up; its failures belong to the start-up's own procedure.
+void startupLayout(Control& c, Procedure& p);
 
 }  // namespace qmv
