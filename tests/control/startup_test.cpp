@@ -66,6 +66,8 @@ struct StartUp : test::ControlFixture {
   }
 
   // Reports other than the keys' missing fonts.
+  // FIXME: the key elements carry no font yet, so scaling the shift keys' font is refused; drop this
+  // filter once they have one.
   Strings reportsBesideKeyFonts() const {
     Strings out;
     for (const auto& r : tp.reports.calls)
