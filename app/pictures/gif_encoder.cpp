@@ -97,6 +97,68 @@ void lzw(const std::vector<std::uint8_t>& indexes, QByteArray& out) {
   w.finish();
 }
 
+// Median cut: the colour box with the widest spread is split at its weighted median along that
+// channel until there are `boxes` boxes; each gives the weighted mean of its colours.
+std::vector<QRgb> medianCut(const QHash<QRgb, int>& counts, int boxes) {
+  struct Entry {
+    QRgb c;
+    int n;
+  };
+  std::vector<Entry> all;
+  all.reserve(static_cast<std::size_t>(counts.size()));
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) all.push_back({it.key(), it.value()});
+  auto channel = [](QRgb c, int k) { return k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c); };
+  struct Box {
+    std::size_t begin, end;
+    int spread = 0, axis = 0;
+  };
+  auto measure = [&](Box& b) {
+    b.spread = -1;
+    for (int k = 0; k < 3; ++k) {
+      int lo = 255, hi = 0;
+      for (std::size_t i = b.begin; i < b.end; ++i) lo = std::min(lo, channel(all[i].c, k)), hi = std::max(hi, channel(all[i].c, k));
+      if (hi - lo > b.spread) b.spread = hi - lo, b.axis = k;
+    }
+  };
+  std::vector<Box> list{{0, all.size()}};
+  measure(list[0]);
+  while (static_cast<int>(list.size()) < boxes) {
+    auto widest = std::max_element(list.begin(), list.end(), [](const Box& a, const Box& b) {
+      return (a.end - a.begin > 1 ? a.spread : -1) < (b.end - b.begin > 1 ? b.spread : -1);
+    });
+    if (widest->end - widest->begin < 2) break;
+    Box b = *widest;
+    std::sort(all.begin() + static_cast<std::ptrdiff_t>(b.begin), all.begin() + static_cast<std::ptrdiff_t>(b.end),
+              [&](const Entry& x, const Entry& y) { return channel(x.c, b.axis) < channel(y.c, b.axis); });
+    long long total = 0, run = 0;
+    for (std::size_t i = b.begin; i < b.end; ++i) total += all[i].n;
+    std::size_t cut = b.begin + 1;
+    for (std::size_t i = b.begin; i + 1 < b.end; ++i) {
+      run += all[i].n;
+      cut = i + 1;
+      if (2 * run >= total) break;
+    }
+    Box lower{b.begin, cut}, upper{cut, b.end};
+    measure(lower);
+    measure(upper);
+    *widest = lower;
+    list.push_back(upper);
+  }
+  std::vector<QRgb> out;
+  for (const Box& b : list) {
+    long long r = 0, g = 0, bl = 0, n = 0;
+    for (std::size_t i = b.begin; i < b.end; ++i) {
+      r += static_cast<long long>(qRed(all[i].c)) * all[i].n;
+      g += static_cast<long long>(qGreen(all[i].c)) * all[i].n;
+      bl += static_cast<long long>(qBlue(all[i].c)) * all[i].n;
+      n += all[i].n;
+    }
+    out.push_back(qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
+                       static_cast<int>((bl + n / 2) / n)));
+  }
+  return out;
+}
+
 int distance(QRgb a, QRgb b) {
   const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
   return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
@@ -108,7 +170,7 @@ QByteArray encodeGif(const QImage& source) {
   const QImage img = source.convertToFormat(QImage::Format_ARGB32);
   const int w = img.width(), h = img.height();
 
-  // Palette: the most frequent opaque colours; index 0 is transparent when any pixel is.
+  // Palette: index 0 is transparent when any pixel is.
   QHash<QRgb, int> counts;
   bool transparent = false;
   for (int y = 0; y < h; ++y) {
@@ -120,16 +182,16 @@ QByteArray encodeGif(const QImage& source) {
         ++counts[line[x] | 0xFF000000u];
     }
   }
-  std::vector<std::pair<int, QRgb>> byCount;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) byCount.emplace_back(it.value(), it.key());
-  std::sort(byCount.begin(), byCount.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
   std::vector<QRgb> palette;
   if (transparent) palette.push_back(0xFF000000u);
-  for (const auto& [n, c] : byCount) {
-    if (static_cast<int>(palette.size()) == kColours) break;
-    palette.push_back(c);
+  const int room = kColours - static_cast<int>(palette.size());
+  if (counts.size() <= room) {
+    // Few enough colours: every one kept exactly.
+    std::vector<QRgb> exact(counts.keyBegin(), counts.keyEnd());
+    std::sort(exact.begin(), exact.end());
+    palette.insert(palette.end(), exact.begin(), exact.end());
+  } else {
+    for (QRgb c : medianCut(counts, room)) palette.push_back(c);
   }
   if (palette.empty()) palette.push_back(0xFF000000u);
   const int first = transparent ? 1 : 0;

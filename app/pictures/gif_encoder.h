@@ -1,7 +1,7 @@
 #pragma once
 // A small GIF89a writer (Qt reads GIF but does not write it): one frame, a 256-colour global
-// palette of the image's most frequent colours (the rest mapped to the nearest of them), LZW
-// compressed; pixels with alpha below one half become the transparent colour.
+// palette (the image's own colours when they fit, else a median cut of them), LZW compressed;
+// pixels with alpha below one half become the transparent colour.
 
 #include <QByteArray>
 #include <QImage>

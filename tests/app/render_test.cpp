@@ -1,0 +1,265 @@
+// The page as the operator sees it: pixels where elements must be, and presses that reach them.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include "app_support.h"
+#include "panel_widget.h"
+#include "platform/fault.h"
+
+namespace qmv::test {
+namespace {
+
+using forms::rgb;
+
+QRgb qrgb(std::int32_t c) { return qRgb(forms::red(c), forms::green(c), forms::blue(c)); }
+
+class PanelRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime = sampleRuntime(temp);
+    runtime->start();
+    painter = std::make_unique<panel::PanelPainter>(runtime->paths(), panel::QtHost::kTwipsPerPixel);
+  }
+  Elements& ui() { return runtime->control().ui; }
+  QImage render() { return panel::renderPage(*runtime, *painter); }
+  QRect px(const forms::Element& e) { return painter->pixels(e); }
+
+  TempDir temp;
+  std::unique_ptr<panel::PanelRuntime> runtime;
+  std::unique_ptr<panel::PanelPainter> painter;
+};
+
+TEST_F(PanelRender, KeysShowTheirFourColoursAndLatchWhenPressed) {
+  forms::Element& k = ui().AuswahlTaste(2);
+  k.setColor("BaseColor", rgb(10, 20, 30));
+  k.setColor("LightColor", rgb(40, 50, 60));
+  k.setColor("HighlightColor", rgb(250, 240, 230));
+  k.setColor("ShadowColor", rgb(5, 5, 5));
+  k.setFlag("Pressed", false);
+  const QRect r = px(k);
+  QImage img = render();
+  EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(250, 240, 230));        // highlight, top left
+  EXPECT_EQ(img.pixel(r.left() + 1, r.top() + 1), qRgb(40, 50, 60));    // light, inside it
+  EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(5, 5, 5));           // shadow, bottom right
+  EXPECT_EQ(img.pixel(r.left() + 3, r.center().y()), qRgb(10, 20, 30));  // face, beside the picture
+
+  k.setFlag("Pressed", true);
+  img = render();
+  EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(5, 5, 5));  // sunken: the shadow moves to the top left
+  EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(250, 240, 230));
+}
+
+TEST_F(PanelRender, ADisabledKeyShowsItsPictureGreyed) {
+  forms::Element& status = ui().AuswahlTaste(1);
+  ASSERT_TRUE(status.picture()) << "the generated status picture was not loaded";
+  auto reddest = [&](const QImage& img) {
+    int best = 0;
+    const QRect r = px(status);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        best = std::max(best, c.red() - std::max(c.green(), c.blue()));
+      }
+    return best;
+  };
+  status.setFlag("Enabled", true);
+  EXPECT_GT(reddest(render()), 120);  // the red bell
+  status.setFlag("Enabled", false);
+  EXPECT_LT(reddest(render()), 30);
+}
+
+TEST_F(PanelRender, ShapesFillTheirRectangleAndInvisibleOnesAreNotDrawn) {
+  forms::Element& bar = ui().BalkenZeit(3);
+  bar.setVisible(true);
+  bar.setLeft(8225);
+  bar.setWidth(3000);
+  bar.setColor("FillColor", rgb(200, 0, 100));
+  bar.setColor("BorderColor", rgb(200, 0, 100));
+  const QPoint mid = px(bar).center();
+  EXPECT_EQ(render().pixel(mid), qRgb(200, 0, 100));
+  bar.setVisible(false);
+  EXPECT_NE(render().pixel(mid), qRgb(200, 0, 100));
+}
+
+TEST_F(PanelRender, OpaqueLabelsPaintTheirBackgroundTransparentOnesDoNot) {
+  forms::Element& date = ui().DatumAnzeige;  // opaque grey by design
+  date.setCaption("");
+  forms::Element& label = ui().Nummer(5);
+  label.setVisible(true);
+  label.setCaption("");
+  label.setColor("BackColor", rgb(1, 2, 3));
+  label.set("BackStyle", Value::i16(0));
+  const QImage before = render();
+  EXPECT_EQ(before.pixel(px(date).center()), qrgb(date.color("BackColor")));
+  const QPoint p = px(label).center();
+  EXPECT_NE(before.pixel(p), qRgb(1, 2, 3));
+  label.set("BackStyle", Value::i16(1));
+  EXPECT_EQ(render().pixel(p), qRgb(1, 2, 3));
+}
+
+TEST_F(PanelRender, LabelTextTakesItsColourAndAlignment) {
+  forms::Element& label = ui().Zahl(2);
+  label.setVisible(true);
+  label.setCaption("1");
+  label.setColor("ForeColor", rgb(255, 0, 255));
+  auto inkColumns = [&](const QImage& img) {
+    const QRect r = px(label);
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 255)) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    return std::make_pair(first - r.left(), r.right() - last);
+  };
+  label.set("Alignment", Value::i16(1));
+  const auto right = inkColumns(render());
+  ASSERT_GE(right.first, 0) << "no text drawn";
+  EXPECT_LT(right.second, right.first);  // the text hugs the right edge
+  label.set("Alignment", Value::i16(0));
+  const auto left = inkColumns(render());
+  EXPECT_LT(left.first, left.second);
+}
+
+TEST_F(PanelRender, TheBackgroundPictureLiesUnderEverythingFromTheOrigin) {
+  const forms::PicturePtr pic = ui().surface.picture();
+  ASSERT_TRUE(pic && pic->native);
+  const QImage& background = *static_cast<const QImage*>(pic->native.get());
+  EXPECT_EQ(background.size(), QSize(1280, 1024));
+  const QImage img = render();
+  // The left frame line of the table, where no element lies over the picture.
+  const QPoint frame(10, 500);
+  EXPECT_EQ(img.pixel(frame), background.pixel(frame));
+  EXPECT_NE(img.pixel(frame), qrgb(ui().surface.color("BackColor")));
+}
+
+TEST_F(PanelRender, HeaderStripAndHeadingAreDrawn) {
+  const QImage img = render();
+  const QRect header = px(ui().Header);
+  EXPECT_EQ(header.size(), QSize(1280, 104));
+  EXPECT_EQ(img.pixel(header.width() / 3, 3), qRgb(36, 48, 72));
+  // The heading: its background colour, with text of its fore colour in it.
+  const QRect heading = px(ui().Ueberschrift);
+  EXPECT_EQ(img.pixel(heading.left() + 2, heading.top() + 2), qrgb(ui().Ueberschrift.color("BackColor")));
+  int ink = 0;
+  for (int x = heading.left(); x <= heading.right(); ++x)
+    if (img.pixel(x, heading.center().y()) == qrgb(ui().Ueberschrift.color("ForeColor"))) ++ink;
+  EXPECT_GT(ink, 5) << "the heading's text is missing";
+}
+
+TEST_F(PanelRender, FooterKeysShowTheirPicturesWhenVisible) {
+  forms::Element& footer = ui().Fusszeile;
+  footer.set(forms::indexed("KeyPicture", 11), Value::text("Standard\\F_Exit_1280.gif"));
+  const QRect r = px(footer);
+  const QPoint slot11(r.left() + r.width() * 21 / 22, r.center().y());
+  footer.set(forms::indexed("KeyVisible", 11), Value::flag(false));
+  const QColor hidden = render().pixelColor(slot11);
+  footer.set(forms::indexed("KeyVisible", 11), Value::flag(true));
+  const QColor shown = render().pixelColor(slot11);
+  EXPECT_NE(hidden, shown);
+  EXPECT_GT(shown.red(), shown.green() + 60);  // the red exit key
+}
+
+TEST_F(PanelRender, PageHasThePanelSizeAtEachResolution) {
+  for (auto [res, size] : {std::pair{800, QSize(800, 600)}, {1024, QSize(1024, 768)}, {1280, QSize(1280, 1024)}}) {
+    TempDir t;
+    auto r = sampleRuntime(t, res);
+    r->start();
+    EXPECT_EQ(panel::renderPage(*r, *painter).size(), size) << res;
+  }
+}
+
+// --- presses ----------------------------------------------------------------------------------------
+
+class PanelPress : public PanelRender {
+ protected:
+  void SetUp() override {
+    PanelRender::SetUp();
+    widget = std::make_unique<panel::PanelWidget>(*runtime);
+    widget->grab();  // paints once, so the press areas are known
+  }
+  void press(QPoint p) {
+    widget->pressAt(p);
+    widget->grab();
+  }
+  std::unique_ptr<panel::PanelWidget> widget;
+};
+
+TEST_F(PanelPress, AKeyRaisesItsClickOnlyWhenUsable) {
+  std::vector<int> clicks;
+  forms::Element& k = ui().ZoomTaste(2);
+  k.onClick = [&](std::int16_t i) { clicks.push_back(i); };
+  k.setFlag("Enabled", true);
+  k.setFlag("Operable", true);
+  press(px(k).center());
+  k.setFlag("Operable", false);
+  widget->grab();
+  press(px(k).center());
+  k.setFlag("Operable", true);
+  k.setFlag("Enabled", false);
+  widget->grab();
+  press(px(k).center());
+  EXPECT_EQ(clicks, std::vector<int>{2});
+  // A key nobody listens to: nothing happens.
+  press(px(ui().SortTaste(1)).center());
+}
+
+TEST_F(PanelPress, ScrollBarArrowsAndTrackMoveThePosition) {
+  forms::Element& bar = ui().ScrollBar;
+  bar.setVisible(true);
+  bar.set("Range", Value::i16(40));
+  bar.set("Position", Value::i16(1));
+  std::vector<int> events;
+  bar.onNeuePos = [&](std::int16_t p) { events.push_back(p); };
+  widget->grab();
+  const QRect r = px(bar);
+  const QPoint up(r.center().x(), r.top() + 3), down(r.center().x(), r.bottom() - 3);
+  press(up);  // already at the top: no event
+  press(down);
+  press(QPoint(r.center().x(), r.bottom() - r.width() - 5));  // the track below the thumb: a page
+  press(down);                                                // the last position is 22
+  press(up);
+  EXPECT_EQ(events, (std::vector<int>{2, 21, 22, 21}));
+  EXPECT_EQ(toInt16(bar.get("Position")), 21);
+}
+
+TEST_F(PanelPress, LanguageKeysSwitchTheTextsAndTellTheControl) {
+  ASSERT_GE(runtime->texts().languages().size(), 2u) << "the sample needs two languages";
+  int changes = 0;
+  ui().Header.onSpracheGeandert = [&](std::int16_t) { ++changes; };
+  const std::string before = runtime->texts().language();
+  const std::string other = runtime->texts().languages()[before == runtime->texts().languages()[0] ? 1 : 0];
+  // The language keys stand in the header's left part, in the order of languages().
+  const QRect h = px(ui().Header);
+  const int pad = h.height() / 8, key = h.height() - 2 * pad;
+  const int index = other == runtime->texts().languages()[0] ? 0 : 1;
+  press(QPoint(h.left() + pad + index * (key * 5 / 4 + 1 + pad / 2) + key / 2, h.center().y()));
+  EXPECT_EQ(runtime->texts().language(), other);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(QtHost, PicturesLoadOrFailAsFileNotFound) {
+  ensureApplication();
+  TempDir t;
+  panel::QtHost host(t.path(), true);
+  const auto gif = sampleProject() / "QMV_VazezeDur" / "QMV_VazezeDur_Status_1280.gif";
+  const forms::PicturePtr pic = host.loadPicture(gif.string());
+  ASSERT_TRUE(pic && pic->native);
+  EXPECT_EQ(pic->width, 44);
+  EXPECT_EQ(pic->height, 44);
+  EXPECT_EQ(pic->path, gif.string());
+  for (const std::string& bad : {(t.path() / "missing.gif").string(), t.write("broken.bmp", "not a picture").string()}) {
+    try {
+      host.loadPicture(bad);
+      ADD_FAILURE() << bad << " loaded";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.number(), err::kFileNotFound) << bad;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qmv::test

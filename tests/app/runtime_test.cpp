@@ -1,0 +1,129 @@
+// The runtime turns files changed by other programs into events, without polling.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "app_support.h"
+#include "options.h"
+#include "platform/fault.h"
+
+namespace qmv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lets Qt's event loop run until `done` or the time is up.
+template <typename F>
+bool waitFor(F done, int ms = 1000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  return done();
+}
+
+// Written beside the file and renamed over it, as a data-collection system rewrites its sheets.
+void rewriteAtomically(const fs::path& file, const std::string& text) {
+  const fs::path temp = file.string() + ".tmp";
+  std::ofstream(temp, std::ios::binary) << text;
+  fs::rename(temp, file);
+}
+
+class Runtime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureApplication();
+    temp.write("Data/S.csv", "1\n");
+    temp.write("hmi_variables.txt", "parameter<.aufloesung>=1280\nx=1\n");
+    panel::RuntimeConfig config;
+    config.project = temp.path();
+    config.headless = true;
+    runtime = std::make_unique<panel::PanelRuntime>(config);
+  }
+  TempDir temp;
+  std::unique_ptr<panel::PanelRuntime> runtime;
+};
+
+TEST_F(Runtime, ASheetRewrittenByAnotherProgramArrivesWithinASecond) {
+  auto object = runtime->library().create();
+  int events = 0;
+  object->OnNewData = [&] { ++events; };
+  object->Open("S!A1", 0, 5000);
+  ASSERT_TRUE(waitFor([&] { return events == 1; })) << "the first data after Open";
+  Table t;
+  for (int round = 2; round <= 4; ++round) {
+    // Each rename replaces the watched file; the next rewrite must still be seen.
+    rewriteAtomically(temp.path() / "Data" / "S.csv", std::to_string(round) + "\n");
+    ASSERT_TRUE(waitFor([&] { return events == round; })) << "rewrite " << round;
+    object->GetData(0, t, -1, 1, 0);
+    EXPECT_EQ(toInt16(t.at(0, 0)), round);
+  }
+  // A sheet that appears later is watched too.
+  auto later = runtime->library().create();
+  int laterEvents = 0;
+  later->OnNewData = [&] { ++laterEvents; };
+  temp.write("Data/T.csv", "1\n");
+  waitFor([] { return false; }, 100);
+  later->Open("T!A1", 0, 5000);
+  ASSERT_TRUE(waitFor([&] { return laterEvents == 1; }));
+  rewriteAtomically(temp.path() / "Data" / "T.csv", "5\n");
+  EXPECT_TRUE(waitFor([&] { return laterEvents == 2; }));
+}
+
+TEST_F(Runtime, ChangedVariableFileIsReadAgain) {
+  rewriteAtomically(temp.path() / "hmi_variables.txt", "parameter<.aufloesung>=1280\nx=2\n");
+  EXPECT_TRUE(waitFor([&] { return toInt16(runtime->variables().ReadVariable("x")) == 2; }));
+  std::ofstream(temp.path() / "hmi_variables.txt", std::ios::binary) << "x=3\n";
+  EXPECT_TRUE(waitFor([&] { return toInt16(runtime->variables().ReadVariable("x")) == 3; }));
+}
+
+TEST_F(Runtime, ArchiveDialogOffersTheArchivedSheetsNewestFirst) {
+  temp.write("Data/QMV_M1_F(dM1_221225_03).csv", "");
+  temp.write("Data/QMV_M1_F(dM1_221226_01).csv", "");
+  temp.write("Data/QMV_M2_F(dM2_221227_01).csv", "");
+  temp.write("Data/QMV_M1_1d.csv", "");
+  runtime->control().ui.QMVShiftSelect.set("MachinePrefix", Value::text("M1"));
+  const auto entries = runtime->archiveEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].result, "26122201");
+  EXPECT_EQ(entries[1].result, "25122203");
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string error;  // empty: accepted
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, Parse) {
+  const auto r = panel::parseOptions(GetParam().args);
+  EXPECT_EQ(r.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Options,
+    ::testing::Values(
+        OptionCase{"defaults", {}, ""},
+        OptionCase{"all", {"--project", "p", "--resolution", "800", "--snapshot", "a.png", "--dump", "a.json"}, ""},
+        OptionCase{"resolution_1152", {"--resolution", "1152"}, "--resolution takes 800, 1024 or 1280, not 1152"},
+        OptionCase{"resolution_text", {"--resolution", "12x"}, "--resolution takes 800, 1024 or 1280, not 12x"},
+        OptionCase{"missing_value", {"--snapshot"}, "missing value after --snapshot"},
+        OptionCase{"unknown", {"--colour", "red"}, "unknown option --colour"},
+        OptionCase{"grab_time", {"--grab", "g.png", "--grab-after-ms", "-5"},
+                   "--grab-after-ms takes a number of milliseconds, not -5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OptionsMeaning, SnapshotAndDumpRunHeadless) {
+  EXPECT_TRUE(panel::parseOptions({"--snapshot", "a.png"}).options.headless());
+  EXPECT_TRUE(panel::parseOptions({"--dump", "a.json"}).options.headless());
+  EXPECT_FALSE(panel::parseOptions({"--grab", "a.png"}).options.headless());
+  EXPECT_EQ(panel::parseOptions({"--resolution", "1024"}).options.resolution, 1024);
+}
+
+}  // namespace
+}  // namespace qmv::test
