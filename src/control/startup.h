@@ -1,6 +1,6 @@
 #pragma once
-// Start-up of a control instance: configuration, presets and colour scheme (steps 1 to 16), then
-// the layout of every element for the panel's resolution (steps 18 to 40).
+// Start-up of a control instance: configuration, presets and colour scheme, then the layout of every
+// element for the panel's resolution and the first table layout.
 
 namespace qmv {
 
