@@ -57,6 +57,7 @@ void key(Element& e, float left, float top, float width, float height) {
   e.define("LightColor", Value::i32(rgb(0, 176, 176)));
   e.define("HighlightColor", Value::i32(rgb(0, 192, 192)));
   e.define("ShadowColor", Value::i32(rgb(0, 96, 64)));
+  font(e, 15.75f);  // the caption font of the maker's key
 }
 
 }  // namespace

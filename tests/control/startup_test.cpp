@@ -65,16 +65,8 @@ struct StartUp : test::ControlFixture {
     return "Picture '" + (tp.dir.path() / "QMV_VazezeDur" / relative).string() + "' can not be loaded !";
   }
 
-  // Reports other than the keys' missing fonts.
-  // FIXME: the key elements carry no font yet, so scaling the shift keys' font is refused; drop this
-  // filter once they have one.
-  Strings reportsBesideKeyFonts() const {
-    Strings out;
-    for (const auto& r : tp.reports.calls)
-      if (r.description.find("Taste.Font.") == std::string::npos)
-        out.push_back(r.text.substr(r.text.rfind("###") + 3));
-    return out;
-  }
+  // Procedure names of every report made so far.
+  Strings reportedProcedures() const { return tp.reports.procedures(); }
 };
 
 // --- configuration --------------------------------------------------------------------------------
@@ -104,7 +96,7 @@ TEST_F(StartUp, APanelWithNothingConfiguredStillComesUp) {
 
   // Two writes and six reads of the HMI runtime fail, each reported by the start-up itself; the
   // geometry reports its own two reads.
-  const Strings reports = reportsBesideKeyFonts();
+  const Strings reports = reportedProcedures();
   ASSERT_GE(reports.size(), 10u);
   EXPECT_EQ(
       Strings(reports.begin(), reports.begin() + 10),
@@ -149,7 +141,7 @@ TEST_F(StartUp, AConfiguredPanelReadsItsMachineFilesAndPresets) {
   EXPECT_EQ(tp.variables.ReadVariable("Ch-1.intern<.ocxname>"), Value::text("QMV_VazezeDur"));
   EXPECT_EQ(tp.variables.ReadVariable("Ch-1.param_client<.bildkennung>"), Value::i16(63));
   EXPECT_TRUE(tp.host.messages.empty()) << tp.host.messages.front();
-  EXPECT_EQ(reportsBesideKeyFonts(), Strings{});
+  EXPECT_EQ(reportedProcedures(), Strings{});
 }
 
 struct TQmvCase {
@@ -207,7 +199,7 @@ TEST_F(StartUp, AFailedSchemeReadGivesTheFScheme) {
   UserControl_Initialize(control);
   EXPECT_EQ(view().BackgroundColor, rgb(0, 128, 128));
   EXPECT_EQ(view().StripeColor, rgb(0, 192, 192));
-  EXPECT_EQ(reportsBesideKeyFonts(), Strings{"UserControl_Initialize"});
+  EXPECT_EQ(reportedProcedures(), Strings{"UserControl_Initialize"});
 }
 
 // --- layout ---------------------------------------------------------------------------------------
@@ -336,7 +328,7 @@ TEST_F(StartUp, KeysGetTheirColoursInOrderThenRefresh) {
   Strings order;
   for (const auto& w : ui().journal.writes())
     if (w.element == "SchichtTaste" && w.index == 1 && w.property != "Left" && w.property != "Top" &&
-        w.property != "Width" && w.property != "Height")
+        w.property != "Width" && w.property != "Height" && w.property.rfind("Font.", 0) != 0)
       order.push_back(w.property);
   ASSERT_GE(order.size(), 5u);
   EXPECT_EQ(Strings(order.begin(), order.begin() + 5),
@@ -416,7 +408,7 @@ TEST_F(StartUp, AMissingPictureFolderGivesOneMessagePerPicture) {
   EXPECT_EQ(view().MarkPicture, nullptr);
   EXPECT_EQ(ui().SchichtTaste(8).get("Text").str(), "");
   EXPECT_TRUE(ui().SchichtTaste(8).flag("Refresh"));
-  EXPECT_EQ(reportsBesideKeyFonts(), Strings{});
+  EXPECT_EQ(reportedProcedures(), Strings{});
 }
 
 TEST_F(StartUp, KeysGetTheComponentsPicturesForTheResolution) {
