@@ -333,7 +333,7 @@ std::vector<PictureFile> allPictures() {
     const char* symbol;
   };
   const FooterName footers[] = {
-      {"F_Help", "Help", "?"},           {"F_Print", "Print", "\u2399"},     {"F_Service", "Service", "\u2692"},
+      {"F_Help", "Help", "?"},           {"F_Print", "Print", "\u25A4"},     {"F_Service", "Service", "\u2692"},
       {"F_Statistics", "Statistics", "\u2261"}, {"F_Settings", "Settings", "\u2699"}, {"F_Tools", "Tools", "\u2692"},
       {"F_Info", "Info", "i"},           {"F_Alarms", "Alarms", "\u26A0"},   {"F_Machine", "Machine", "\u2638"},
       {"F_Home", "Home", "\u2302"}};
@@ -349,7 +349,7 @@ std::vector<PictureFile> allPictures() {
         out.push_back({kOcx + "/" + kOcx + (h ? "_H_" : "_F_") + modes[m - 1] + "_" + r + ".bmp",
                        backgroundPicture(m, h, res)});
     out.push_back({"Standard/empty_" + r + ".gif", footerPicture(QString(), QString(), res)});
-    out.push_back({"Standard/F_Exit_" + r + ".gif", footerPicture(QStringLiteral("Exit"), QStringLiteral("\u23FB"), res, true)});
+    out.push_back({"Standard/F_Exit_" + r + ".gif", footerPicture(QStringLiteral("Exit"), QStringLiteral("\u2192"), res, true)});
     for (const char* m : {"M1", "M2"})
       out.push_back({"Standard/Machinesymbol_" + QString(m) + "_" + r + ".gif",
                      footerPicture(QStringLiteral("Machine"), QString(m), res)});

@@ -5,6 +5,8 @@
 #   panel_run.sh window   PANEL PROJECT WORKDIR            (a real X window under xvfb-run)
 set -euo pipefail
 mode=$1 panel=$2 project=$3 work=$4 res=${5:-1280}
+# Sanitizer builds: the system libraries under Qt keep some memory until exit.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 png_size() {  # width x height from the IHDR chunk
   local hex
