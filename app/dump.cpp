@@ -65,7 +65,8 @@ QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen) {
     QJsonObject props;
     for (const auto& [name, value] : e.properties()) props[QString::fromStdString(name)] = json(value);
     o["properties"] = props;
-    if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::Key || e.kind() == forms::Kind::PictureBox) {
+    if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::Key ||
+        e.kind() == forms::Kind::PictureBox) {
       forms::PicturePtr pic;
       try {
         pic = e.picture();

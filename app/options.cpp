@@ -15,7 +15,8 @@ bool toInt(const std::string& s, int& out) {
 }  // namespace
 
 std::string usage() {
-  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png] [--dump FILE.json]\n"
+  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png] [--dump "
+         "FILE.json]\n"
          "                 [--grab FILE.png [--grab-after-ms MS]]\n";
 }
 
@@ -29,8 +30,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (i + 1 >= args.size()) {
-      r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" || a == "--grab" ||
-                        a == "--grab-after-ms"
+      r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" ||
+                        a == "--grab" || a == "--grab-after-ms"
                     ? "missing value after " + a
                     : "unknown option " + a;
       return r;

@@ -84,8 +84,8 @@ Qt::Alignment alignment(int a) {
 }
 
 QFont fontOf(const Element& e, double points) {
-  QFont f(PanelPainter::fontFamily(QString::fromStdString(read([&] { return toText(e.get("Font.Name")); },
-                                                              std::string("Lucida Sans Unicode")))));
+  QFont f(PanelPainter::fontFamily(QString::fromStdString(
+      read([&] { return toText(e.get("Font.Name")); }, std::string("Lucida Sans Unicode")))));
   // Points at 96 dots per inch, the panel's design density.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 4.0 / 3.0))));
   const bool bold = read([&] { return e.flag("Font.Bold"); }, false) ||
@@ -94,7 +94,9 @@ QFont fontOf(const Element& e, double points) {
   return f;
 }
 
-double fontPoints(const Element& e) { return read([&] { return static_cast<double>(e.number("Font.Size")); }, 10.0); }
+double fontPoints(const Element& e) {
+  return read([&] { return static_cast<double>(e.number("Font.Size")); }, 10.0);
+}
 
 QFont uiFont(int pixelSize, bool bold = true) {
   QFont f(PanelPainter::fontFamily(QStringLiteral("Lucida Sans Unicode")));
@@ -148,7 +150,9 @@ QString PanelPainter::fontFamily(const QString& requested) {
 }
 
 QRect PanelPainter::pixels(const Element& e) const {
-  auto px = [&](const char* prop) { return static_cast<int>(std::lround(read([&] { return e.number(prop); }, 0.0f) / twips_)); };
+  auto px = [&](const char* prop) {
+    return static_cast<int>(std::lround(read([&] { return e.number(prop); }, 0.0f) / twips_));
+  };
   return QRect(px("Left"), px("Top"), px("Width"), px("Height"));
 }
 
@@ -157,12 +161,14 @@ QSize PanelPainter::pageSize(const Elements& ui) const {
   return QSize(std::max(1, r.width()), std::max(1, r.height()));
 }
 
-void PanelPainter::paint(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits) {
+void PanelPainter::paint(QPainter& p, const Elements& ui, const PaintContext& ctx,
+                         std::vector<HitArea>* hits) {
   if (hits) hits->clear();
   ui.forEach([&](const Element& e) { element(p, e, ctx, hits); });
 }
 
-void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ctx,
+                           std::vector<HitArea>* hits) {
   if (!isVisible(e)) return;
   p.save();
   switch (e.kind()) {
@@ -223,7 +229,8 @@ void PanelPainter::label(QPainter& p, const Element& e) {
   p.setFont(fontOf(e, fontPoints(e)));
   p.setPen(colour(colourOf(e, "ForeColor", 0)));
   const int a = read([&] { return static_cast<int>(toInt16(e.get("Alignment"))); }, 0);
-  p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine, QString::fromStdString(text));
+  p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
+             QString::fromStdString(text));
 }
 
 void PanelPainter::textIndex(QPainter& p, const Element& e, const PaintContext& ctx) {
@@ -280,7 +287,8 @@ void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<Hit
     if (enabled) {
       drawCentred(p, face, img);
     } else {
-      drawCentred(p, face, img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32),
+      drawCentred(p, face,
+                  img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32),
                   0.45);
     }
   }
@@ -298,7 +306,8 @@ void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<Hit
 
 // --- header ---------------------------------------------------------------------------------------
 
-void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx,
+                          std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
   p.fillRect(r, kStrip);
@@ -339,9 +348,11 @@ void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx
   // Date and time on the right.
   const QRect clock(r.right() - h * 3, r.top() + pad, h * 3 - pad, h - 2 * pad);
   p.setFont(uiFont(h / 4, false));
-  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignTop), ctx.now.toString(QStringLiteral("dd.MM.yyyy")));
+  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignTop),
+             ctx.now.toString(QStringLiteral("dd.MM.yyyy")));
   p.setFont(uiFont(h / 4));
-  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignBottom), ctx.now.toString(QStringLiteral("HH:mm:ss")));
+  p.drawText(clock, static_cast<int>(Qt::AlignRight | Qt::AlignBottom),
+             ctx.now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 // --- scroll bar -----------------------------------------------------------------------------------
@@ -349,9 +360,11 @@ void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx
 void PanelPainter::scrollBar(QPainter& p, const Element& e, std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
-  const int range = std::max<int>(kRows, read([&] { return static_cast<int>(toInt16(e.get("Range"))); }, kRows));
+  const int range =
+      std::max<int>(kRows, read([&] { return static_cast<int>(toInt16(e.get("Range"))); }, kRows));
   const int last = range - kRows + 1;  // the last position that still fills all rows
-  const int pos = std::clamp<int>(read([&] { return static_cast<int>(toInt16(e.get("Position"))); }, 1), 1, last);
+  const int pos =
+      std::clamp<int>(read([&] { return static_cast<int>(toInt16(e.get("Position"))); }, 1), 1, last);
   const int line = std::max(1, read([&] { return static_cast<int>(toInt16(e.get("LineWidth"))); }, 2));
 
   const int w = r.width();
@@ -385,9 +398,10 @@ void PanelPainter::scrollBar(QPainter& p, const Element& e, std::vector<HitArea>
   if (hits) {
     hits->push_back({up, HitArea::Action::ScrollUp, &e});
     hits->push_back({down, HitArea::Action::ScrollDown, &e});
-    hits->push_back({QRect(track.left(), track.top(), w, thumb.top() - track.top()), HitArea::Action::PageUp, &e});
     hits->push_back(
-        {QRect(track.left(), thumb.bottom() + 1, w, track.bottom() - thumb.bottom()), HitArea::Action::PageDown, &e});
+        {QRect(track.left(), track.top(), w, thumb.top() - track.top()), HitArea::Action::PageUp, &e});
+    hits->push_back({QRect(track.left(), thumb.bottom() + 1, w, track.bottom() - thumb.bottom()),
+                     HitArea::Action::PageDown, &e});
   }
 }
 
@@ -410,7 +424,8 @@ QImage PanelPainter::footerPicture(const std::string& relativeName) {
   return img;
 }
 
-void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx,
+                          std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
   p.fillRect(r, kStrip);
@@ -420,7 +435,8 @@ void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx
     const int x0 = r.left() + r.width() * (i - 1) / kKeys, x1 = r.left() + r.width() * i / kKeys;
     const QRect slot(x0 + 3, r.top() + 5, x1 - x0 - 6, r.height() - 8);
     if (!read([&] { return e.flag(forms::indexed("KeyVisible", i)); }, false)) continue;
-    const std::string name = read([&] { return toText(e.get(forms::indexed("KeyPicture", i))); }, std::string());
+    const std::string name =
+        read([&] { return toText(e.get(forms::indexed("KeyPicture", i))); }, std::string());
     const QImage img = name.empty() ? QImage() : footerPicture(name);
     const bool held = ctx.heldFooterKey == i;
     if (img.isNull()) {
@@ -434,7 +450,8 @@ void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx
 
 // --- shift-select dialog --------------------------------------------------------------------------
 
-void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext& ctx, std::vector<HitArea>* hits) {
+void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext& ctx,
+                               std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
   drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
@@ -450,7 +467,8 @@ void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext
   p.setFont(uiFont(rowH / 2, false));
   if (ctx.archive.empty()) {
     p.setPen(QColor(0, 0, 0));
-    p.drawText(QRect(r.left() + 6, y, r.width() - 12, rowH), Qt::AlignCenter, QStringLiteral("No archived shift"));
+    p.drawText(QRect(r.left() + 6, y, r.width() - 12, rowH), Qt::AlignCenter,
+               QStringLiteral("No archived shift"));
   }
   for (const ArchiveEntry& a : ctx.archive) {
     const QRect row(r.left() + 6, y, r.width() - 12, rowH - 2);

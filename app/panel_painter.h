@@ -27,11 +27,21 @@ struct ArchiveEntry {
 };
 
 struct HitArea {
-  enum class Action { Key, ScrollUp, ScrollDown, PageUp, PageDown, Language, FooterKey, ArchivePick, ArchiveCancel };
+  enum class Action {
+    Key,
+    ScrollUp,
+    ScrollDown,
+    PageUp,
+    PageDown,
+    Language,
+    FooterKey,
+    ArchivePick,
+    ArchiveCancel
+  };
   QRect rect;
   Action action;
   const forms::Element* element = nullptr;
-  int index = 0;     // footer key 1..11
+  int index = 0;          // footer key 1..11
   std::string text = {};  // language, or the dialog's result
 };
 

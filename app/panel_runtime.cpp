@@ -115,7 +115,8 @@ void PanelRuntime::watchData() {
   if (QFileInfo(folder).isDir() && !dataWatcher_.directories().contains(folder)) dataWatcher_.addPath(folder);
   const QStringList watched = dataWatcher_.files();
   QStringList add;
-  for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files))
+  for (const QFileInfo& f :
+       QDir(folder).entryInfoList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files))
     if (!watched.contains(f.absoluteFilePath())) add << f.absoluteFilePath();
   if (!add.isEmpty()) dataWatcher_.addPaths(add);
 }
@@ -147,7 +148,8 @@ std::vector<ArchiveEntry> PanelRuntime::archiveEntries() const {
   for (const QString& f : QDir(qpath(library_.dataFolder())).entryList(QDir::Files)) {
     const auto m = name.match(f);
     if (!m.hasMatch()) continue;
-    if (!prefix.empty() && m.captured(1).compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0) continue;
+    if (!prefix.empty() && m.captured(1).compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0)
+      continue;
     const QString yy = m.captured(2), mm = m.captured(3), dd = m.captured(4), nn = m.captured(5);
     ArchiveEntry e;
     e.caption = (dd + "." + mm + ".20" + yy + "  /  " + nn).toStdString();

@@ -38,13 +38,15 @@ forms::PicturePtr QtHost::loadPicture(const std::string& fullPath) {
   QImageReader reader(QString::fromStdString(fullPath));
   QImage image = reader.read();
   if (image.isNull()) {
-    throw Fault(err::kFileNotFound, "File not found: " + fullPath + " (" + reader.errorString().toStdString() + ")");
+    throw Fault(err::kFileNotFound,
+                "File not found: " + fullPath + " (" + reader.errorString().toStdString() + ")");
   }
   auto picture = std::make_shared<forms::Picture>();
   picture->path = fullPath;
   picture->width = image.width();
   picture->height = image.height();
-  picture->native = std::shared_ptr<void>(new QImage(std::move(image)), [](void* p) { delete static_cast<QImage*>(p); });
+  picture->native =
+      std::shared_ptr<void>(new QImage(std::move(image)), [](void* p) { delete static_cast<QImage*>(p); });
   return picture;
 }
 

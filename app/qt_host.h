@@ -1,8 +1,8 @@
 #pragma once
 // The Host of the panel: Qt message boxes, Qt's event loop, pictures decoded by QImageReader.
 
-#include <QWidget>
 #include <QPointer>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 

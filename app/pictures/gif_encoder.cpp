@@ -116,7 +116,8 @@ std::vector<QRgb> medianCut(const QHash<QRgb, int>& counts, int boxes) {
     b.spread = -1;
     for (int k = 0; k < 3; ++k) {
       int lo = 255, hi = 0;
-      for (std::size_t i = b.begin; i < b.end; ++i) lo = std::min(lo, channel(all[i].c, k)), hi = std::max(hi, channel(all[i].c, k));
+      for (std::size_t i = b.begin; i < b.end; ++i)
+        lo = std::min(lo, channel(all[i].c, k)), hi = std::max(hi, channel(all[i].c, k));
       if (hi - lo > b.spread) b.spread = hi - lo, b.axis = k;
     }
   };
@@ -128,7 +129,8 @@ std::vector<QRgb> medianCut(const QHash<QRgb, int>& counts, int boxes) {
     });
     if (widest->end - widest->begin < 2) break;
     Box b = *widest;
-    std::sort(all.begin() + static_cast<std::ptrdiff_t>(b.begin), all.begin() + static_cast<std::ptrdiff_t>(b.end),
+    std::sort(all.begin() + static_cast<std::ptrdiff_t>(b.begin),
+              all.begin() + static_cast<std::ptrdiff_t>(b.end),
               [&](const Entry& x, const Entry& y) { return channel(x.c, b.axis) < channel(y.c, b.axis); });
     long long total = 0, run = 0;
     for (std::size_t i = b.begin; i < b.end; ++i) total += all[i].n;
@@ -196,7 +198,8 @@ QByteArray encodeGif(const QImage& source) {
   if (palette.empty()) palette.push_back(0xFF000000u);
   const int first = transparent ? 1 : 0;
   QHash<QRgb, std::uint8_t> indexOf;
-  for (int i = first; i < static_cast<int>(palette.size()); ++i) indexOf.insert(palette[i], static_cast<std::uint8_t>(i));
+  for (int i = first; i < static_cast<int>(palette.size()); ++i)
+    indexOf.insert(palette[i], static_cast<std::uint8_t>(i));
 
   std::vector<std::uint8_t> indexes;
   indexes.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));

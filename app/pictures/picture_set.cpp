@@ -270,10 +270,10 @@ QImage backgroundPicture(int mode, bool hScheme, int resolution) {
     if (title.isEmpty()) continue;
     const QRect& band = i < 2 ? leftBand : rightBand;
     const QRect r(s.left, band.top(), s.right - s.left, band.height());
-    p.drawText(i == 1 ? r.adjusted(2, 0, 0, 0) : r,
-               static_cast<int>((i == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter) |
-                   Qt::TextDontClip,
-               title);
+    p.drawText(
+        i == 1 ? r.adjusted(2, 0, 0, 0) : r,
+        static_cast<int>((i == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter) | Qt::TextDontClip,
+        title);
   }
 
   // The scale area: a baseline over the bar area with ticks where the captions stand.
@@ -332,11 +332,16 @@ std::vector<PictureFile> allPictures() {
     const char* caption;
     const char* symbol;
   };
-  const FooterName footers[] = {
-      {"F_Help", "Help", "?"},           {"F_Print", "Print", "\u25A4"},     {"F_Service", "Service", "\u2692"},
-      {"F_Statistics", "Statistics", "\u2261"}, {"F_Settings", "Settings", "\u2699"}, {"F_Tools", "Tools", "\u2692"},
-      {"F_Info", "Info", "i"},           {"F_Alarms", "Alarms", "\u26A0"},   {"F_Machine", "Machine", "\u2638"},
-      {"F_Home", "Home", "\u2302"}};
+  const FooterName footers[] = {{"F_Help", "Help", "?"},
+                                {"F_Print", "Print", "\u25A4"},
+                                {"F_Service", "Service", "\u2692"},
+                                {"F_Statistics", "Statistics", "\u2261"},
+                                {"F_Settings", "Settings", "\u2699"},
+                                {"F_Tools", "Tools", "\u2692"},
+                                {"F_Info", "Info", "i"},
+                                {"F_Alarms", "Alarms", "\u26A0"},
+                                {"F_Machine", "Machine", "\u2638"},
+                                {"F_Home", "Home", "\u2302"}};
 
   std::vector<PictureFile> out;
   for (int res : {800, 1024, 1280}) {
@@ -349,7 +354,8 @@ std::vector<PictureFile> allPictures() {
         out.push_back({kOcx + "/" + kOcx + (h ? "_H_" : "_F_") + modes[m - 1] + "_" + r + ".bmp",
                        backgroundPicture(m, h, res)});
     out.push_back({"Standard/empty_" + r + ".gif", footerPicture(QString(), QString(), res)});
-    out.push_back({"Standard/F_Exit_" + r + ".gif", footerPicture(QStringLiteral("Exit"), QStringLiteral("\u2192"), res, true)});
+    out.push_back({"Standard/F_Exit_" + r + ".gif",
+                   footerPicture(QStringLiteral("Exit"), QStringLiteral("\u2192"), res, true)});
     for (const char* m : {"M1", "M2"})
       out.push_back({"Standard/Machinesymbol_" + QString(m) + "_" + r + ".gif",
                      footerPicture(QStringLiteral("Machine"), QString(m), res)});
@@ -369,7 +375,8 @@ bool writeAll(const QString& projectRoot, QString* error) {
     }
     // Written beside and renamed over, so a running panel never reads half a picture.
     const QString temp = path + ".part";
-    const bool ok = path.endsWith(QLatin1String(".gif")) ? writeGif(f.image, temp) : f.image.save(temp, "BMP");
+    const bool ok =
+        path.endsWith(QLatin1String(".gif")) ? writeGif(f.image, temp) : f.image.save(temp, "BMP");
     if (!ok || (QFile::exists(path) && !QFile::remove(path)) || !QFile::rename(temp, path)) {
       QFile::remove(temp);
       if (error) *error = "cannot write " + path;

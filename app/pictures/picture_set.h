@@ -9,7 +9,8 @@
 namespace qmv::pictures {
 
 struct PictureFile {
-  QString relativePath;  // below the panel project, "/"-separated, e.g. QMV_VazezeDur/QMV_VazezeDur_Status_1280.gif
+  QString relativePath;  // below the panel project, "/"-separated, e.g.
+                         // QMV_VazezeDur/QMV_VazezeDur_Status_1280.gif
   QImage image;
 };
 
@@ -21,7 +22,7 @@ struct TableGeometry {
   int lineWidth;
   int rowTop[19];  // top of each row's mark key
   int rowHeight;
-  int tableTop, tableBottom;  // the frame, one pixel around the mark keys
+  int tableTop, tableBottom;                          // the frame, one pixel around the mark keys
   int x(double largeTwips, double smallTwips) const;  // a column figure of the mode layout in pixels
   int y(double designTwips) const;                    // a design height scaled by ScaleY, in pixels
 };

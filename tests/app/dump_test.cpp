@@ -1,3 +1,5 @@
+#include "dump.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "app_support.h"
-#include "dump.h"
 
 namespace qmv::test {
 namespace {
@@ -16,8 +17,7 @@ TEST(Dump, HoldsEveryElementWithItsProperties) {
   auto runtime = sampleRuntime(temp);
   runtime->start();
   const Elements& ui = runtime->control().ui;
-  const QJsonObject root =
-      QJsonDocument::fromJson(panel::dumpJson(ui, runtime->control().screen())).object();
+  const QJsonObject root = QJsonDocument::fromJson(panel::dumpJson(ui, runtime->control().screen())).object();
   const QJsonArray elements = root["elements"].toArray();
 
   std::set<std::pair<std::string, int>> expected, dumped;
@@ -34,7 +34,8 @@ TEST(Dump, HoldsEveryElementWithItsProperties) {
     const QJsonObject props = o["properties"].toObject();
     if (o["name"] == "UserControl") {
       EXPECT_EQ(o["kind"], "Surface");
-      EXPECT_TRUE(o["picture"].toString().endsWith("QMV_VazezeDur_F_S_1280.bmp")) << o["picture"].toString().toStdString();
+      EXPECT_TRUE(o["picture"].toString().endsWith("QMV_VazezeDur_F_S_1280.bmp"))
+          << o["picture"].toString().toStdString();
     }
     if (o["name"] == "Nummer" && o["index"] == 1) {
       EXPECT_EQ(o["kind"], "Label");

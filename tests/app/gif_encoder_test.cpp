@@ -1,10 +1,11 @@
+#include "gif_encoder.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "app_support.h"
-#include "gif_encoder.h"
 
 namespace qmv::test {
 namespace {
@@ -58,7 +59,8 @@ TEST(GifEncoder, MoreColoursThanThePaletteMapToTheNearest) {
   for (int x = 0; x < 256; x += 15)
     for (int y = 0; y < 4; ++y) {
       const QRgb a = img.pixel(x, y), b = back.pixel(x, y);
-      EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
+      EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)),
+                24)
           << x << "," << y;
     }
 }

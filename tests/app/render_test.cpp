@@ -40,9 +40,9 @@ TEST_F(PanelRender, KeysShowTheirFourColoursAndLatchWhenPressed) {
   k.setFlag("Pressed", false);
   const QRect r = px(k);
   QImage img = render();
-  EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(250, 240, 230));        // highlight, top left
-  EXPECT_EQ(img.pixel(r.left() + 1, r.top() + 1), qRgb(40, 50, 60));    // light, inside it
-  EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(5, 5, 5));           // shadow, bottom right
+  EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(250, 240, 230));          // highlight, top left
+  EXPECT_EQ(img.pixel(r.left() + 1, r.top() + 1), qRgb(40, 50, 60));     // light, inside it
+  EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(5, 5, 5));            // shadow, bottom right
   EXPECT_EQ(img.pixel(r.left() + 3, r.center().y()), qRgb(10, 20, 30));  // face, beside the picture
 
   k.setFlag("Pressed", true);
@@ -164,7 +164,8 @@ TEST_F(PanelRender, FooterKeysShowTheirPicturesWhenVisible) {
 }
 
 TEST_F(PanelRender, PageHasThePanelSizeAtEachResolution) {
-  for (auto [res, size] : {std::pair{800, QSize(800, 600)}, {1024, QSize(1024, 768)}, {1280, QSize(1280, 1024)}}) {
+  for (auto [res, size] :
+       {std::pair{800, QSize(800, 600)}, {1024, QSize(1024, 768)}, {1280, QSize(1280, 1024)}}) {
     TempDir t;
     auto r = sampleRuntime(t, res);
     r->start();
@@ -251,7 +252,8 @@ TEST(QtHost, PicturesLoadOrFailAsFileNotFound) {
   EXPECT_EQ(pic->width, 44);
   EXPECT_EQ(pic->height, 44);
   EXPECT_EQ(pic->path, gif.string());
-  for (const std::string& bad : {(t.path() / "missing.gif").string(), t.write("broken.bmp", "not a picture").string()}) {
+  for (const std::string& bad :
+       {(t.path() / "missing.gif").string(), t.write("broken.bmp", "not a picture").string()}) {
     try {
       host.loadPicture(bad);
       ADD_FAILURE() << bad << " loaded";

@@ -109,12 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, Options,
     ::testing::Values(
         OptionCase{"defaults", {}, ""},
-        OptionCase{"all", {"--project", "p", "--resolution", "800", "--snapshot", "a.png", "--dump", "a.json"}, ""},
-        OptionCase{"resolution_1152", {"--resolution", "1152"}, "--resolution takes 800, 1024 or 1280, not 1152"},
-        OptionCase{"resolution_text", {"--resolution", "12x"}, "--resolution takes 800, 1024 or 1280, not 12x"},
+        OptionCase{
+            "all", {"--project", "p", "--resolution", "800", "--snapshot", "a.png", "--dump", "a.json"}, ""},
+        OptionCase{
+            "resolution_1152", {"--resolution", "1152"}, "--resolution takes 800, 1024 or 1280, not 1152"},
+        OptionCase{
+            "resolution_text", {"--resolution", "12x"}, "--resolution takes 800, 1024 or 1280, not 12x"},
         OptionCase{"missing_value", {"--snapshot"}, "missing value after --snapshot"},
         OptionCase{"unknown", {"--colour", "red"}, "unknown option --colour"},
-        OptionCase{"grab_time", {"--grab", "g.png", "--grab-after-ms", "-5"},
+        OptionCase{"grab_time",
+                   {"--grab", "g.png", "--grab-after-ms", "-5"},
                    "--grab-after-ms takes a number of milliseconds, not -5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
