@@ -12,6 +12,14 @@ Table::Table(int lower1, int upper1, int lower2, int upper2)
   cells_.resize(static_cast<std::size_t>(n1 * n2));
 }
 
+Table::Table(int lower1, int upper1, int lower2, int upper2, std::vector<Value> cells)
+    : holds_(true), lower1_(lower1), upper1_(upper1), lower2_(lower2), upper2_(upper2) {
+  const long long n1 = std::max(0, upper1 - lower1 + 1), n2 = std::max(0, upper2 - lower2 + 1);
+  if (cells.size() != static_cast<std::size_t>(n1 * n2))
+    throw Fault(err::kInvalidCall, "Invalid procedure call or argument");
+  cells_ = std::move(cells);
+}
+
 void Table::clear() { *this = Table(); }
 
 int Table::lbound(int dimension) const {

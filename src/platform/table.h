@@ -13,6 +13,9 @@ class Table {
  public:
   Table() = default;  // holds nothing
   Table(int lower1, int upper1, int lower2, int upper2);
+  // The same bounds, taking over `cells` entry by entry (all fields of the first entry, then the
+  // next); a count that does not fit the bounds is an invalid call.
+  Table(int lower1, int upper1, int lower2, int upper2, std::vector<Value> cells);
 
   bool holdsNothing() const { return !holds_; }
   void clear();

@@ -222,7 +222,11 @@ std::string toText(const Value& v) {
         const CivilDate c = civilFromSerial(whole);
         out = std::to_string(c.year) + "-" + twoDigits(c.month) + "-" + twoDigits(c.day);
       }
-      if (d != whole) out += (out.empty() ? "" : " ") + formatTimeOfDay(d);
+      if (d != whole) {
+        // Appended piece by piece: prefixing a temporary trips a false -Wrestrict in GCC 12 at -O3.
+        if (!out.empty()) out += ' ';
+        out += formatTimeOfDay(d);
+      }
       return out;
     }
     case VType::Object:

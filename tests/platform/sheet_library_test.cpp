@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/fault.h"
@@ -82,8 +89,11 @@ struct SplitCase {
 std::string renderSheet(const SheetText& s) {
   std::string out;
   for (std::size_t r = 0; r < s.rowCount(); ++r) {
-    if (r) out += "|";
-    for (std::size_t c = 0; c < s.cellCount(r); ++c) out += (c ? "," : "") + std::string(s.cell(r, c));
+    if (r) out += '|';
+    for (std::size_t c = 0; c < s.cellCount(r); ++c) {
+      if (c) out += ',';
+      out += s.cell(r, c);
+    }
   }
   return out;
 }
@@ -167,6 +177,111 @@ TEST_P(CellValue, ReadsKindAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CellValue, ::testing::ValuesIn(kValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers must read exactly as from_chars reads them, whichever way the library takes to them:
+// the reading the library promises, with from_chars as the judge.
+bool readsAsNumber(std::string_view s, double& out) {
+  const std::size_t from = s[0] == '+' ? 1 : 0;
+  const std::size_t mantissa = from == 0 && s[0] == '-' ? 1 : from;
+  if (mantissa >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[mantissa])) || s[mantissa] == '.'))
+    return false;
+  const auto [end, ec] =
+      std::from_chars(s.data() + from, s.data() + s.size(), out, std::chars_format::general);
+  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+void expectReadAsFromChars(const std::string& s) {
+  double expected = 0;
+  const Value v = cellValue(s);
+  if (readsAsNumber(s, expected)) {
+    ASSERT_EQ(v.type(), VType::Double) << s;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v.number()), std::bit_cast<std::uint64_t>(expected))
+        << s << " read as " << v.number() << ", expected " << expected;
+  } else {
+    EXPECT_EQ(v.type(), VType::String) << s;
+  }
+}
+
+TEST(CellNumbers, ReadExactlyAsFromChars) {
+  for (const char* s : {"0.1",
+                        "0.2",
+                        "0.3",
+                        "0.067900",
+                        "123456789012345",
+                        "1234567890123456789",
+                        "12345678901234567890",
+                        "9007199254740992",
+                        "9007199254740993",
+                        "9007199254740995",
+                        "1e22",
+                        "1e23",
+                        "-1e22",
+                        "1e-22",
+                        "1e-23",
+                        "123e-24",
+                        "4.5e21",
+                        "9007199254740993e-5",
+                        "-0",
+                        "+0",
+                        "-0.0",
+                        "0e999",
+                        "0.000",
+                        "1.7976931348623157e308",
+                        "1.7976931348623159e308",
+                        "4.9e-324",
+                        "2.4e-324",
+                        "2.2250738585072014e-308",
+                        "1.",
+                        "-1.",
+                        ".5",
+                        "-.5",
+                        "+.5",
+                        ".",
+                        "-",
+                        "+",
+                        "5e",
+                        "1e+",
+                        "1e-",
+                        "1e+05",
+                        "1E5",
+                        "1e0000000000000000022",
+                        "0000000000000000000000001",
+                        "0.00000000000000000000000000001",
+                        "3.14159265358979323846",
+                        "0.30000000000000004",
+                        "1.5.2",
+                        "1e5.5",
+                        "--1",
+                        "1-",
+                        "12a",
+                        "1 2",
+                        "+-1",
+                        "0x1p3"})
+    expectReadAsFromChars(s);
+}
+
+// Random decimals around the limits of the exact reading: digit counts near 15 to 20, exponents
+// near 22, points anywhere.
+TEST(CellNumbers, RandomDecimalsReadExactlyAsFromChars) {
+  std::mt19937 random(20221226);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int k = 0; k < 20000; ++k) {
+    std::string s;
+    if (below(4) == 0) s += below(2) ? "-" : "+";
+    const int digits = 1 + below(21);
+    const int point = below(digits + 2) - 1;  // -1: no point
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) s += '.';
+      s += static_cast<char>('0' + (d == 0 && below(3) == 0 ? 0 : below(10)));
+    }
+    if (below(3) == 0) {
+      s += below(2) ? 'e' : 'E';
+      if (below(2)) s += below(2) ? "-" : "+";
+      s += std::to_string(below(30));
+    }
+    expectReadAsFromChars(s);
+  }
+}
 
 // --- ranges and bounds ----------------------------------------------------------------------------
 
@@ -262,6 +377,59 @@ TEST_F(OrderingTest, LargestFirstStableWithEmptiesLast) {
 
 TEST_F(OrderingTest, WholeRowsMoveTogether) {
   auto o = open("s!A1-C6");
+  EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
+}
+
+// Random columns with many equal numbers, negatives, zeros of both signs, fractions, dates, empties
+// and texts: the rows must come in the order a stable sort by number gives, the others behind.
+TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
+  std::mt19937 random(4711);
+  const char* kCells[] = {"0",     "-0",         "3",        "-3", "0.5", "2.5e-300",
+                          "1e300", "2022-12-26", "06:00:00", "",   "n/a"};
+  for (int round = 0; round < 3; ++round) {
+    std::string text;
+    const int rows = 1 + static_cast<int>(random() % 3000);
+    for (int r = 0; r < rows; ++r) {
+      const unsigned pick = random() % 14;
+      text += std::to_string(r) + "," +
+              (pick < 11 ? std::string(kCells[pick]) : std::to_string(static_cast<int>(random() % 50) - 10)) +
+              "\n";
+    }
+    sheet("big.csv", text);
+    auto o = open("big!A1-B" + std::to_string(rows));
+    const Table t = get(*o, 0, 1);
+    std::vector<int> expected(static_cast<std::size_t>(rows));
+    std::vector<Value> keys;
+    const SheetText split{std::string(text)};
+    for (int r = 0; r < rows; ++r) {
+      expected[static_cast<std::size_t>(r)] = r;
+      keys.push_back(cellValue(split.cell(static_cast<std::size_t>(r), 1)));
+    }
+    const auto numbered = std::stable_partition(expected.begin(), expected.end(), [&](int r) {
+      return keys[static_cast<std::size_t>(r)].isNumeric();
+    });
+    std::stable_sort(expected.begin(), numbered, [&](int a, int b) {
+      return keys[static_cast<std::size_t>(a)].number() > keys[static_cast<std::size_t>(b)].number();
+    });
+    for (int j = 0; j < rows; ++j) {
+      ASSERT_EQ(toInt32(t.at(0, j)), expected[static_cast<std::size_t>(j)])
+          << "round " << round << ", row " << j;
+      EXPECT_EQ(t.at(1, j), keys[static_cast<std::size_t>(expected[static_cast<std::size_t>(j)])]);
+    }
+  }
+}
+
+// The library keeps what it read for the next request: what a caller does with its table must not
+// reach the next caller, and each range and order is delivered as asked.
+TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
+  auto o = open("s!A1-C6,B2-C3");
+  Table first = get(*o, 0, 1);
+  first.at(0, 0) = Value::text("changed");
+  first.moveEntry(5, 0);
+  EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
+  EXPECT_EQ(render(get(*o, 1, 0)), "7,2022-12-26|1,#");
+  EXPECT_EQ(render(get(*o, 0, -1)), "e1,5,1|e2,7,2022-12-26|e3,1,#|e4,9,n/a|e5,7,3|e6,#,0.5");
+  EXPECT_EQ(render(get(*o, 0, 2)), "e2,7,2022-12-26|e5,7,3|e1,5,1|e6,#,0.5|e3,1,#|e4,9,n/a");
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
 }
 

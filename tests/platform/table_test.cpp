@@ -39,6 +39,20 @@ TEST(Table, HoldsNothingUntilItIsGivenBounds) {
   EXPECT_EQ(faultNumber([&] { empties.ubound(1); }), err::kTypeMismatch);
 }
 
+TEST(Table, TakesOverCellsEntryByEntry) {
+  std::vector<Value> cells;
+  for (int k = 0; k < 6; ++k) cells.push_back(Value::i16(static_cast<std::int16_t>(k)));
+  const Table t(0, 2, 1, 2, cells);
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 0; i <= 2; ++i) EXPECT_EQ(toInt16(t.at(i, j)), (j - 1) * 3 + i) << i << "," << j;
+
+  for (std::size_t count : {std::size_t{5}, std::size_t{7}}) {
+    cells.resize(count);
+    EXPECT_EQ(faultNumber([&] { Table(0, 2, 1, 2, cells); }), err::kInvalidCall) << count;
+  }
+  EXPECT_FALSE(Table(0, -1, 0, 4, {}).holdsNothing());
+}
+
 TEST(Table, KeepsItsOwnBoundsAndRefusesEverythingOutside) {
   Table t(1, 3, -2, 2);
   EXPECT_EQ(t.lbound(1), 1);
@@ -74,7 +88,7 @@ class MoveEntry : public ::testing::Test {
     for (int e = 0; e <= 4; ++e) {
       t.at(0, e) = Value::i16(static_cast<std::int16_t>(e + 1));
       t.at(1, e) = Value::dbl(0.5 * (e + 1));
-      t.at(2, e) = Value::text("c" + std::to_string(e + 1));
+      t.at(2, e) = Value::text(std::string("c").append(std::to_string(e + 1)));
     }
   }
   std::vector<std::string> entries() const {

@@ -9,10 +9,12 @@
 #include "platform/datalib/sheet_library.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/fault.h"
 
@@ -58,6 +60,7 @@ struct Range {  // 0-based, inclusive
   int firstColumn, firstRow, lastColumn, lastRow;
   int columns() const { return lastColumn - firstColumn + 1; }
   int rows() const { return lastRow - firstRow + 1; }
+  bool operator==(const Range&) const = default;
 };
 
 Fault malformedRange(std::string_view text) {
@@ -130,6 +133,101 @@ Item parseItem(const std::string& item) {
   return out;
 }
 
+// --- ordering of rows -----------------------------------------------------------------------------
+
+struct KeyedRow {
+  std::uint64_t key;
+  std::uint32_t row;
+};
+
+// A key whose ascending order is the descending order of the numbers (finite; -0 as 0).
+std::uint64_t descendingKey(double number) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(number == 0 ? 0.0 : number);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  const std::uint64_t ascending = bits & kSign ? ~bits : bits | kSign;
+  return ~ascending;
+}
+
+// Stable radix sort on the keys, a byte at a time from the lowest. A comparison sort mispredicts
+// on nearly every step with the many equal counts of a fault table; this takes one pass per byte
+// in which the keys differ (two for whole numbers) and one to count them.
+void sortByKey(std::vector<KeyedRow>& items) {
+  if (items.size() < 2) return;
+  std::uint64_t all = ~std::uint64_t{0}, any = 0;
+  for (const KeyedRow& k : items) {
+    all &= k.key;
+    any |= k.key;
+  }
+  const std::uint64_t differing = all ^ any;
+  std::vector<int> passes;
+  for (int shift = 0; shift < 64; shift += 8)
+    if ((differing >> shift) & 0xFF) passes.push_back(shift);
+  std::vector<std::array<std::uint32_t, 256>> counts(passes.size());
+  for (const KeyedRow& k : items)
+    for (std::size_t p = 0; p < passes.size(); ++p) ++counts[p][(k.key >> passes[p]) & 0xFF];
+  std::vector<KeyedRow> scratch(items.size());
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    std::array<std::uint32_t, 256>& start = counts[p];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : start) sum += std::exchange(c, sum);
+    for (const KeyedRow& k : items) scratch[start[(k.key >> passes[p]) & 0xFF]++] = k;
+    items.swap(scratch);
+  }
+}
+
+// --- values of a range ----------------------------------------------------------------------------
+
+// A range's values, read once per sheet version: requests for it (every update asks for the same
+// ranges, mode 2 twice) then only copy. The row orders asked for are kept beside them.
+struct ParsedRange {
+  Range range;
+  std::vector<Value> values;                                // row by row, in file order
+  std::vector<std::pair<int, std::vector<int>>> rowOrders;  // order column, rows in that order
+};
+
+// Parsed ranges of one sheet version keep at most this many values, so that a panel switching
+// between many items does not pile them up; the range asked for last always stays.
+constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
+
+ParsedRange readValues(const SheetText& sheet, const Range& r) {
+  ParsedRange out{r, {}, {}};
+  out.values.reserve(static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
+  for (int row = r.firstRow; row <= r.lastRow; ++row)
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+      out.values.push_back(
+          cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column))));
+  return out;
+}
+
+// Rows by the cell in column offset `order`: numbers (dates too) largest first, stably, then the
+// rows whose cell is empty or text in file order.
+std::vector<int> orderRows(const ParsedRange& p, int order) {
+  const std::size_t width = static_cast<std::size_t>(p.range.columns());
+  const int rows = p.range.rows();
+  const auto cell = [&](int r) -> const Value& {
+    return p.values[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(order)];
+  };
+  std::vector<KeyedRow> keyed;
+  keyed.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r)
+    if (cell(r).isNumeric())
+      keyed.push_back({descendingKey(cell(r).number()), static_cast<std::uint32_t>(r)});
+  sortByKey(keyed);
+  std::vector<int> out;
+  out.reserve(static_cast<std::size_t>(rows));
+  for (const KeyedRow& k : keyed) out.push_back(static_cast<int>(k.row));
+  for (int r = 0; r < rows; ++r)
+    if (!cell(r).isNumeric()) out.push_back(r);
+  return out;
+}
+
+const std::vector<int>& rowsInOrder(ParsedRange& p, int order) {
+  for (const auto& [column, rows] : p.rowOrders)
+    if (column == order) return rows;
+  std::vector<int> rows = orderRows(p, order);
+  return p.rowOrders.emplace_back(order, std::move(rows)).second;
+}
+
 // --- the shared state -----------------------------------------------------------------------------
 
 // One sheet file as last seen: its signature and, while it could be read, its cells.
@@ -142,6 +240,20 @@ struct SheetEntry {
   std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
   std::optional<Fault> failure;            // why it is null
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
+  std::vector<ParsedRange> parsed;         // ranges of `sheet` asked for, oldest first
+
+  ParsedRange& values(const Range& r) {
+    for (ParsedRange& p : parsed)
+      if (p.range == r) return p;
+    parsed.push_back(readValues(*sheet, r));
+    std::size_t kept = 0;
+    for (const ParsedRange& p : parsed) kept += p.values.size();
+    while (kept > kMaxCachedValues && parsed.size() > 1) {
+      kept -= parsed.front().values.size();
+      parsed.erase(parsed.begin());
+    }
+    return parsed.back();
+  }
 };
 
 struct Connection {
@@ -209,11 +321,13 @@ struct SheetLibrary::State {
       SheetText text = readSheet(e.file);
       if (e.sheet && e.sheet->bytes() == text.bytes()) return;
       e.sheet = std::make_shared<const SheetText>(std::move(text));
+      e.parsed.clear();
       e.failure.reset();
       ++e.version;
     } catch (const Fault& f) {
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
+      e.parsed.clear();
       e.failure = f;
       if (hadSheet) ++e.version;
     }
@@ -292,33 +406,17 @@ class SheetObject : public DataObject {
     SheetEntry& entry = *connection_->entry;
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
-    const SheetText& sheet = *entry.sheet;
-
-    const auto cellAt = [&](int rowOffset, int columnOffset) {
-      return cellValue(sheet.cell(static_cast<std::size_t>(range.firstRow + rowOffset),
-                                  static_cast<std::size_t>(range.firstColumn + columnOffset)));
-    };
-    std::vector<int> rows(static_cast<std::size_t>(range.rows()));
-    std::iota(rows.begin(), rows.end(), 0);
-    if (order >= 0) {
-      // Largest first and stable; rows without a number keep their file order behind the rest.
-      std::vector<double> key(rows.size());
-      std::vector<char> numeric(rows.size());
-      for (int r : rows) {
-        const Value v = cellAt(r, order);
-        numeric[static_cast<std::size_t>(r)] = v.isNumeric();
-        key[static_cast<std::size_t>(r)] = v.number();
-      }
-      const auto withNumber = std::stable_partition(
-          rows.begin(), rows.end(), [&](int r) { return numeric[static_cast<std::size_t>(r)]; });
-      std::stable_sort(rows.begin(), withNumber, [&](int a, int b) {
-        return key[static_cast<std::size_t>(a)] > key[static_cast<std::size_t>(b)];
-      });
+    ParsedRange& parsed = entry.values(range);
+    const std::vector<int>* rows = order >= 0 ? &rowsInOrder(parsed, order) : nullptr;
+    const std::size_t width = static_cast<std::size_t>(range.columns());
+    std::vector<Value> cells;
+    cells.reserve(parsed.values.size());
+    for (int j = 0; j < range.rows(); ++j) {
+      const std::size_t row = static_cast<std::size_t>(rows ? (*rows)[static_cast<std::size_t>(j)] : j);
+      const auto first = parsed.values.begin() + static_cast<std::ptrdiff_t>(row * width);
+      cells.insert(cells.end(), first, first + static_cast<std::ptrdiff_t>(width));
     }
-    Table table(0, range.columns() - 1, 0, range.rows() - 1);
-    for (int j = 0; j < range.rows(); ++j)
-      for (int i = 0; i < range.columns(); ++i) table.at(i, j) = cellAt(rows[static_cast<std::size_t>(j)], i);
-    result = std::move(table);
+    result = Table(0, range.columns() - 1, 0, range.rows() - 1, std::move(cells));
   }
 
  private:

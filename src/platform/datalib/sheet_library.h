@@ -46,15 +46,23 @@ class SheetText {
   explicit SheetText(std::string bytes);
 
   std::size_t rowCount() const { return rowStart_.size() - 1; }
-  std::size_t cellCount(std::size_t row) const;
+  std::size_t cellCount(std::size_t row) const {
+    return row < rowCount() ? rowStart_[row + 1] - rowStart_[row] : 0;
+  }
   // Cell (row, column), both from 0; "" beyond a short line or beyond the last line.
-  std::string_view cell(std::size_t row, std::size_t column) const;
+  std::string_view cell(std::size_t row, std::size_t column) const {
+    if (column >= cellCount(row)) return {};
+    const Span& s = cells_[rowStart_[row] + column];
+    const char* base = s.length & kUnquotedBit ? unquoted_.data() : bytes_.data();
+    return {base + s.offset, s.length & ~kUnquotedBit};
+  }
   // The file as read, for telling a rewrite with the same content from a change.
   const std::string& bytes() const { return bytes_; }
 
  private:
+  static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
   struct Span {
-    std::uint32_t offset, length;  // the top bit of length marks a cell in unquoted_
+    std::uint32_t offset, length;  // kUnquotedBit in length marks a cell in unquoted_
   };
   std::string bytes_;
   std::string unquoted_;

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSource = "KawoLib";
-constexpr std::uint32_t kUnquotedBit = 0x80000000u;
 // Offsets and lengths are 32-bit with one bit spare; sheets of the plant are a few megabytes.
 constexpr std::size_t kMaxSheetBytes = 0x7FFFFFFFu;
 
@@ -63,6 +62,51 @@ bool readTime(std::string_view s, std::size_t at, double& fraction) {
             sec = digits(s, at + hourDigits + 4, 2);
   if (h > 23 || m > 59 || sec > 59) return false;
   fraction = (h * 3600 + m * 60 + sec) / 86400.0;
+  return true;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+
+// Clinger's fast path for what nearly every cell holds: when the digits form an integer of at most
+// 2^53 and the power of ten is within 1e22, both are exact doubles and one multiplication or
+// division rounds exactly as from_chars does. False when the text takes longer to decide.
+bool readExactDecimal(std::string_view s, double& out) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t mantissa = 0;  // wraps beyond 19 digits, which are refused below
+  const char* const integerFrom = p;
+  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+  std::ptrdiff_t digitCount = p - integerFrom;
+  int exponent = 0;
+  if (p < end && *p == '.') {
+    const char* const fractionFrom = ++p;
+    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    digitCount += p - fractionFrom;
+    exponent = -static_cast<int>(p - fractionFrom);
+  }
+  if (digitCount == 0 || digitCount > 19) return false;
+  if (p < end) {
+    if (*p != 'e' && *p != 'E') return false;
+    ++p;
+    const bool negativeExponent = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return false;
+    int written = 0;
+    for (; p < end && isDigit(*p) && written <= 1000; ++p) written = written * 10 + (*p - '0');
+    if (p != end) return false;
+    exponent += negativeExponent ? -written : written;
+  }
+  if (mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower) return false;
+  const double m = static_cast<double>(mantissa);
+  const double v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+  out = negative ? -v : v;
   return true;
 }
 
@@ -146,17 +190,6 @@ SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
 }
 
-std::size_t SheetText::cellCount(std::size_t row) const {
-  return row < rowCount() ? rowStart_[row + 1] - rowStart_[row] : 0;
-}
-
-std::string_view SheetText::cell(std::size_t row, std::size_t column) const {
-  if (column >= cellCount(row)) return {};
-  const Span& s = cells_[rowStart_[row] + column];
-  if (s.length & kUnquotedBit) return std::string_view(unquoted_).substr(s.offset, s.length & ~kUnquotedBit);
-  return std::string_view(bytes_).substr(s.offset, s.length);
-}
-
 SheetText readSheet(const fs::path& file) {
   const std::string name = file.filename().string();
   std::error_code ec;
@@ -184,6 +217,9 @@ Value cellValue(std::string_view cell) {
   while (e > b && isBlank(cell[e - 1])) --e;
   const std::string_view s = cell.substr(b, e - b);
   if (s.empty()) return Value();
+  // No date or time reads as a plain decimal: they hold "-" or ":" after their first digits.
+  double number = 0;
+  if (readExactDecimal(s, number)) return Value::dbl(number);
   if (isDigit(s[0])) {
     double serial = 0, fraction = 0;
     if (s.size() == 10 && readDate(s, 0, serial)) return Value::date(serial);
@@ -191,7 +227,6 @@ Value cellValue(std::string_view cell) {
       return Value::date(serial + fraction);
     if ((s.size() == 7 || s.size() == 8) && readTime(s, 0, fraction)) return Value::date(fraction);
   }
-  double number = 0;
   if (readNumber(s, number)) return Value::dbl(number);
   return Value::text(std::string(cell));
 }
