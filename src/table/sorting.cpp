@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "control/control.h"
@@ -57,8 +58,59 @@ class Positions {
     if (e < lo() || e > hi() || numbers_.empty()) return std::numeric_limits<double>::quiet_NaN();
     return numbers_[static_cast<std::size_t>(e - lo_)];
   }
+
+  // With many marks on a large table the searches dominate: when every fault number of positions
+  // 0..hi was read, notes where each marked number first stands, so that a mark is found at once.
+  // Not built when a search could meet a cell that must be reported, which only the search does.
+  void indexMarks(const std::vector<std::int16_t>& tags) {
+    if (lo_ != 0 || numbers_.empty() ||
+        std::any_of(numbers_.begin(), numbers_.end(), [](double x) { return std::isnan(x); }))
+      return;
+    for (std::int16_t tag : tags) marks_.try_emplace(tag);
+    for (std::size_t k = 0; k < numbers_.size(); ++k)
+      if (MarkPlace* place = markAt(numbers_[k]); place && place->first < 0)
+        place->first = static_cast<int>(k);
+    taken_.assign(order_.size(), 0);
+    indexed_ = true;
+  }
+  // The first position of 0..to whose fault number is `tag`: -1 when none, -2 when not indexed.
+  int indexedFind(std::int16_t tag, int to) const {
+    const auto it = marks_.find(tag);
+    if (!indexed_ || pinning_ || it == marks_.end() || to > hi()) return -2;
+    return it->second.first <= to ? it->second.first : -1;
+  }
+
+  // Pinning on the index (the result of searching and moving each mark in turn). Once mark m is
+  // handled, the positions below m + 1 stay as they are, and the positions from m on always hold the
+  // entries not yet placed, in their order. So mark m takes its entry from those, unless an entry
+  // of its number is placed already (an earlier mark of it, or one that stayed) or none carries it;
+  // then the first entry not yet placed stays at m. True when the index is in use.
+  bool pinIndexed(int m, std::int16_t tag) {
+    if (!indexed_) return false;
+    pinning_ = true;
+    if (m > hi()) return true;
+    while (taken_[head_]) ++head_;
+    std::size_t chosen = head_;
+    if (tag > 0) {
+      const auto it = marks_.find(tag);
+      if (it != marks_.end() && !it->second.placed && it->second.first >= 0)
+        chosen = static_cast<std::size_t>(it->second.first);
+    }
+    taken_[chosen] = 1;
+    placed_.push_back(order_[chosen]);
+    if (MarkPlace* place = markAt(numbers_[chosen])) place->placed = true;
+    return true;
+  }
+
   // Rearranges the table as the list says.
-  void apply() { applyOrder(t_, lo_, order_); }
+  void apply() {
+    if (pinning_) {
+      for (std::size_t k = head_; k < order_.size(); ++k)
+        if (!taken_[k]) placed_.push_back(order_[k]);
+      order_.swap(placed_);
+    }
+    applyOrder(t_, lo_, order_);
+  }
 
  private:
   // Position lo + k receives the entry that stood at order[k]. Follows the permutation's cycles
@@ -82,16 +134,32 @@ class Positions {
     }
   }
 
+  struct MarkPlace {
+    int first = -1;       // position in the order before pinning
+    bool placed = false;  // an entry of this number stands below the mark being pinned
+  };
+  MarkPlace* markAt(double number) {
+    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != std::trunc(number)) return nullptr;
+    const auto it = marks_.find(static_cast<std::int16_t>(number));
+    return it == marks_.end() ? nullptr : &it->second;
+  }
+
   Table& t_;
   int lo_;
   std::vector<int> order_;
   std::vector<double> numbers_;
+  std::unordered_map<std::int16_t, MarkPlace> marks_;
+  bool indexed_ = false, pinning_ = false;
+  std::vector<char> taken_;  // positions of the order before pinning that are placed
+  std::size_t head_ = 0;     // no position before it is still to be placed
+  std::vector<int> placed_;  // the entries of positions 0, 1, ... as pinned so far
 };
 
-// The first position of from..to whose fault number (field 0) equals `number`, or -1. A cell that
+// The first position of 0..to whose fault number (field 0) equals `number`, or -1. A cell that
 // cannot be compared is reported and does not match.
-int findEntry(Procedure& p, const Positions& pos, double number, int from, int to) {
-  for (int j = from; j <= to; ++j) {
+int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
+  if (const int indexed = pos.indexedFind(number, to); indexed != -2) return indexed;
+  for (int j = 0; j <= to; ++j) {
     const double known = pos.number(j);
     if (known == number) return j;
     if (!std::isnan(known)) continue;
@@ -152,14 +220,20 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     std::copy(rest.begin(), rest.end(), order.begin() + static_cast<std::ptrdiff_t>(gathered));
   }
 
-  if (v.NumberOfTags > 0) p.step([&] { pos.readNumbers(); });
+  if (v.NumberOfTags > 0) {
+    p.step([&] { pos.readNumbers(); });
+    // The marks as far as they can be read; the loops below read (and report) them as before.
+    std::vector<std::int16_t> tags;
+    for (int m = 0; m < v.NumberOfTags && m <= v.Tag.upper(); ++m) tags.push_back(v.Tag(m));
+    if (hi == N - 1) p.step([&] { pos.indexMarks(tags); });
+  }
 
   // A marked fault outside the entries with values adds one row.
   const std::int16_t withValues = v.EntryCount;
   p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
     std::int16_t tag = 0;
     if (!p.step([&] { tag = v.Tag(m); })) return;
-    if (findEntry(p, pos, tag, 0, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
+    if (findEntry(p, pos, tag, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
   });
 
   if (p.test([&] { return add16(v.ScrollOffset, 19) > v.EntryCount; }))
@@ -170,8 +244,9 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   // already pinned by an earlier mark of the same number: it stays, and so does position m's.
   p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
     std::int16_t tag = 0;
-    if (!p.step([&] { tag = v.Tag(m); }) || tag <= 0) return;
-    const int j = findEntry(p, pos, tag, 0, N - 1);
+    const bool read = p.step([&] { tag = v.Tag(m); });
+    if (pos.pinIndexed(m, read ? tag : 0) || !read || tag <= 0) return;
+    const int j = findEntry(p, pos, tag, N - 1);
     if (j > m) p.step([&] { pos.move(j, m); });
   });
   p.step([&] { pos.apply(); });

@@ -143,24 +143,36 @@ INSTANTIATE_TEST_SUITE_P(
 // its mark's place (an entry already above that place stays).
 TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
   std::mt19937 random(20240611);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 120; ++round) {
     Rows rows;
     const int n = 1 + static_cast<int>(random() % 60);
+    // Rounds of their own with many marks and fault numbers that no mark can carry.
+    const bool manyMarks = round % 3 == 2;
     for (int e = 0; e < n; ++e) {
       // Duplicate fault numbers on purpose: the order of equal numbers shows a wrong permutation.
-      rows.push_back({num(static_cast<double>(random() % 12)), num(static_cast<double>(random() % 3)),
-                      num(static_cast<double>(random() % 4 == 0))});
+      double number = static_cast<double>(random() % 12);
+      if (manyMarks && random() % 5 == 0) number = random() % 2 ? number + 0.5 : -number;
+      rows.push_back(
+          {num(number), num(static_cast<double>(random() % 3)), num(static_cast<double>(random() % 4 == 0))});
       rows.back().push_back(num(e));  // field 3: identity of the entry
     }
     std::vector<std::int16_t> tags;
-    for (unsigned t = random() % 5; t > 0; --t) tags.push_back(static_cast<std::int16_t>(random() % 14));
+    for (unsigned t = random() % (manyMarks ? 80 : 5); t > 0; --t)
+      tags.push_back(static_cast<std::int16_t>(static_cast<int>(random() % 16) - (manyMarks ? 2 : 0)));
     const bool withCounter = round % 2 == 0;
+    // Modes 1 and 2 count without moving; mode 3 gathers.
+    const std::int16_t modus = round % 4 < 2 ? 3 : 1;
 
     Table expected = makeTable(4, rows);
     std::int16_t count = 0;
-    for (int e = 0; e < n; ++e)
-      if (toDouble(expected.at(1, e)) > 0 || (withCounter && toDouble(expected.at(2, e)) > 0))
-        expected.moveEntry(e, count++);
+    for (int e = 0; e < n; ++e) {
+      const bool withValue =
+          modus == 3 ? toDouble(expected.at(1, e)) > 0 || (withCounter && toDouble(expected.at(2, e)) > 0)
+                     : toDouble(expected.at(2, e)) > 0;
+      if (!withValue) continue;
+      if (modus == 3) expected.moveEntry(e, count);
+      ++count;
+    }
     const auto first = [&](std::int16_t tag, int to) {
       for (int j = 0; j <= to; ++j)
         if (toDouble(expected.at(0, j)) == tag) return j;
@@ -175,7 +187,7 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
     }
 
     view().WithRejectCounter = flag(withCounter);
-    load(3, 4, rows);
+    load(modus, 4, rows);
     mark(tags);
     sort();
     ASSERT_EQ(view().EntryCount, count) << "round " << round;
