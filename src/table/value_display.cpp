@@ -42,14 +42,13 @@ void WerteAnzeigen(Control& c) {
   const bool alarms = v.Modus == 1, warnings = v.Modus == 2, rejects = v.Modus == 3;
   const bool rejectCounter = v.WithRejectCounter != 0;
 
-  // The machine's first fault; without one (or unreadable) F = 0, which points at fault 250.
+  // The machine's first fault; an unreadable one is reported and leaves F = 0, which points at
+  // fault 250.
   std::int16_t firstFault = 0;
-  try {
+  p.step([&] {
     firstFault = toInt16(c.process.platform.variables.ReadVariable(
         "Ch1." + v.MachinePrefix + "_T_zyk_fehler<.m" + v.MachinePrefix + "_erstwert_bde>"));
-  } catch (const Fault&) {
-    firstFault = 0;
-  }
+  });
   const bool noFirstFault = firstFault < 1 || firstFault > v.NumberOfAlarms;
 
   int highlight = 0;

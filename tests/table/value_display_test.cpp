@@ -31,6 +31,7 @@ class ValueDisplay : public test::ControlFixture {
     view().NumberOfAlarms = 300;
     view().RunTime = num(0.25);
     view().OutputCount = num(10000);
+    tp.variables.define(kFirstFault, num(0));
     for (const char* mode : {"Alarms", "Warnings", "Rejects"})
       for (int n : {5, 9, 17, 250})
         tp.texts.add("de", std::string(mode) + ".M1." + std::to_string(n),
@@ -174,7 +175,8 @@ struct BandCase {
   std::optional<Value> firstFault;  // nullopt: the variable does not exist
   std::int16_t modus;
   std::int16_t shift;
-  int row;  // highlighted row, 0 for none
+  int row;                // highlighted row, 0 for none
+  bool reported = false;  // the first fault cannot be read
 };
 
 class FirstFault : public ValueDisplay, public ::testing::WithParamInterface<BandCase> {};
@@ -183,6 +185,7 @@ TEST_P(FirstFault, BandMarksTheRowOfTheFirstFault) {
   const BandCase& k = GetParam();
   view().Modus = k.modus;
   view().SelectedShift = k.shift;
+  tp.variables.seedFromText("");
   if (k.firstFault) tp.variables.define(kFirstFault, *k.firstFault);
   // Fault 17 in row 5, fault 250 in row 8.
   load(3, numbered({5, 9, 11, 13, 17, 21, 23, 250, 30}), 9);
@@ -198,7 +201,8 @@ TEST_P(FirstFault, BandMarksTheRowOfTheFirstFault) {
       EXPECT_EQ(band.height(), 450) << "stripe " << s;
     }
   }
-  EXPECT_TRUE(tp.reports.calls.empty());  // an unreadable first fault is silent
+  EXPECT_EQ(tp.reports.procedures(),
+            k.reported ? std::vector<std::string>{"WerteAnzeigen"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, FirstFault,
@@ -208,8 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Bands, FirstFault,
                              {"FirstFault250", num(250), 1, 1, 8},
                              {"NoFirstFaultMarks250", num(0), 1, 1, 8},
                              {"BeyondTheAlarmsMarks250", num(301), 1, 1, 8},
-                             {"VariableMissingMarks250", std::nullopt, 1, 1, 8},
-                             {"VariableNoNumberMarks250", Value::text("none"), 1, 1, 8},
+                             {"VariableMissingMarks250", std::nullopt, 1, 1, 8, true},
+                             {"VariableNoNumberMarks250", Value::text("none"), 1, 1, 8, true},
+                             {"VariableBeyond16BitsMarks250", num(40000), 1, 1, 8, true},
                              {"FirstFaultNotShown", num(99), 1, 1, 0},
                              {"EarlierShift", num(17), 1, 2, 0},
                              {"Warnings", num(17), 2, 1, 0},
