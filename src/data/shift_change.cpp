@@ -107,6 +107,7 @@ void NeueSchicht(Control& c) {
   subStep(kShiftFault, [&] {
     v.SchichtQmv.reset();
     v.SchichtQmv = platform.data.create();
+    if (!v.SchichtQmv) throw Fault::objectNotSet();
     // FIXME: OnNewData runs SchichtQmv_OnNewData once the shift clock is built.
   });
   subStep(kShiftFault, [&] {

@@ -214,6 +214,27 @@ TEST_F(ShiftChangeTest, ModeOutsideOpensNoStatistics) {
   EXPECT_TRUE(tp.host.messages.empty());
 }
 
+// A library that hands back no object where it should have failed: each object's creation and its
+// Open fail, one message box each.
+TEST(ShiftChangeWithoutObjects, AMissingObjectIsAFailedCreation) {
+  struct NoObjects : datalib::Library {
+    std::unique_ptr<datalib::DataObject> create() override { return nullptr; }
+  } none;
+  test::TestPlatform tp;
+  Platform platform{tp.host, tp.files, tp.variables, tp.paths, tp.texts, none, tp.reports.factory()};
+  Process process(platform);
+  Control c(process);
+  c.view.Topic = "T";
+  c.view.SelectedShift = 1;
+  c.view.Modus = 2;
+  c.view.NumberOfWarnings = 160;
+  tp.variables.define("Ch-1.intern<.angewaehlteschicht>", Value::i16(1));
+  tp.variables.define("tr1<.dateforarchive>", Value::text(""));
+  NeueSchicht(c);
+  EXPECT_EQ(tp.host.messages, (Messages{kShiftFault, kShiftFault, kDataFault, kDataFault}));
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
 using ShiftChangeWithoutVariables = test::ControlFixture;
 
 TEST_F(ShiftChangeWithoutVariables, MissingHmiVariableIsReportedAndTheSwitchGoesOn) {
