@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 
 void writeFileAtomically(const fs::path& file, const std::string& text) {
   // A hidden name with another extension, so that no reader takes the half-written file for a sheet.
-  const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
+  std::string hiddenName = ".";
+  hiddenName += file.filename().string();
+  hiddenName += ".tmp";
+  const fs::path temporary = file.parent_path() / hiddenName;
   std::error_code ec;
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
   {
