@@ -312,6 +312,8 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
       p.step([&] {
         const std::int16_t count = nextPlace(s.IniEntryCount, IniStore::kMaxEntries);
         IniSection& sec = s.sections.at(static_cast<std::size_t>(i));
+        // An empty section read from a file has LastEntry 0, which says nothing about its place:
+        // shifting from there would move the entries of the sections before it.
         const std::int16_t place = sec.LastEntry < sec.FirstEntry ? sec.FirstEntry : add16(sec.LastEntry, 1);
         if (place < 1 || place > count) throw Fault::subscript();
         const auto first = s.entries.begin() + place;
