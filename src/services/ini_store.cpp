@@ -138,6 +138,10 @@ void writeBack(Process& process) {
   if (exists) {
     // A file that could not be opened for writing (read-only, a folder) is not replaced either.
     if (!fs::is_regular_file(status)) throw fileAccess();
+    // The superuser may open any file for writing; a file that nobody may write is read-only all
+    // the same.
+    constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & anyWrite) == fs::perms::none) throw fileAccess();
     std::ofstream probe(target, std::ios::binary | std::ios::app);
     if (!probe) throw fileAccess();
   }

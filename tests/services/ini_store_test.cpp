@@ -1,7 +1,6 @@
 #include "services/ini_store.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -321,8 +320,8 @@ TEST_F(IniStoreTest, TargetThatIsAFolderIsNotReplaced) {
   EXPECT_FALSE(fs::exists(host().string() + ".tmp"));
 }
 
+// Also when the panel runs as the superuser, who may open any file for writing.
 TEST_F(IniStoreTest, ReadOnlyFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
   write("[S]\r\nk=old\r\n");
   fs::permissions(host(), fs::perms::owner_read);
   open();
