@@ -201,7 +201,8 @@ void coloursAndScale(Control& c, Procedure& p) {
     // Captions centred at the thirds.
     p.step([&] { d = snapX(c, span / 3); });
     p.step([&] { scala(2).setLeft(scala(1).left() + static_cast<float>(d) - scala(2).width() / 2); });
-    p.step([&] { scala(3).setLeft(scala(1).left() + static_cast<float>(2 * d) - scala(3).width() / 2); });
+    p.step(
+        [&] { scala(3).setLeft(scala(1).left() + static_cast<float>(mul16(2, d)) - scala(3).width() / 2); });
     p.step([&] { scala(3).setVisible(true); });
   } else {
     // Start, middle and end.

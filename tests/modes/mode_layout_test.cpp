@@ -326,6 +326,19 @@ TEST_P(ScaleLayout, CaptionsStandAtStartDivisionsAndEnd) {
 INSTANTIATE_TEST_SUITE_P(Modes, ScaleLayout, ::testing::ValuesIn(kScaleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The second division is twice the first in 16 bits: a doubling beyond 32767 is an overflow that
+// leaves the third caption where it stood, not a position far off the panel.
+TEST_F(ModeLayoutTest, TheDoubledDivisionOverflowsIn16Bits) {
+  view().LineWidth = 1500;  // S = 5010 + 2 * 22500, d = 16665
+  const float before = ui().Scala(3).left();
+  layout(1);
+  EXPECT_EQ(ui().Scala(2).left(), 8225 - 22500 + 16665 - 450);
+  EXPECT_EQ(ui().Scala(3).left(), before);
+  EXPECT_TRUE(ui().Scala(3).visible());
+  ASSERT_EQ(tp.reports.procedures(), std::vector<std::string>{"NeuerModus"});
+  EXPECT_EQ(tp.reports.calls[0].description, "Overflow");
+}
+
 // --- background picture ---------------------------------------------------------------------------
 
 TEST_F(ModeLayoutTest, BackgroundPictureNameCarriesSchemeModeAndResolution) {
