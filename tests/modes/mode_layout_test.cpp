@@ -167,7 +167,7 @@ TEST_F(ModeLayoutTest, StatusStripesFollowTheResolution) {
 // every stripe must end inside the panel and left of the scroll bar.
 TEST_F(ModeLayoutTest, At1024EverythingEndsLeftOfTheScrollBar) {
   setScreen(1024);
-  ui().ScrollBar.setLeft(snap(18165 * 0.8f));  // where start-up places it at 1024
+  ui().ScrollBar.setLeft(snap(18165 * 0.8f));  // start-up's 18165 x ScaleX, down to a whole pixel
   const float limit = ui().ScrollBar.left();
   ASSERT_LT(limit, 15360);
   for (int modus : {1, 2, 3}) {
