@@ -54,7 +54,8 @@ void HoleAufloesung(Process& process, std::int16_t designResolution) {
   p.step([&] { s.TwipsPerPixelX = process.platform.host.twipsPerPixelX(); });
   p.step([&] { s.TwipsPerPixelY = process.platform.host.twipsPerPixelY(); });
   p.step([&] { s.ScaleX = static_cast<float>(divide(static_cast<double>(s.Resolution), designResolution)); });
-  // No panel height is defined for other widths; their ScaleY stays as it was.
+  // Widths between the defined ones are taken as 4:3 panels, like 800 x 600 and 1024 x 768; keeping
+  // ScaleY as it was would give a first start-up a control of height 0.
   p.step([&] {
     switch (s.Resolution) {
       case 800:
@@ -67,6 +68,7 @@ void HoleAufloesung(Process& process, std::int16_t designResolution) {
         s.ScaleY = static_cast<float>(divide(1024.0, height));
         break;
       default:
+        s.ScaleY = static_cast<float>(divide(s.Resolution * 3.0 / 4.0, height));
         break;
     }
   });

@@ -76,8 +76,8 @@ const ResolutionCase kResolutions[] = {
     {"TextValue", Value::text("1024"), 1024, "1024", 0.8f, 0.75f},
     {"HalfRoundsToEven", Value::dbl(1023.5), 1024, "1024", 0.8f, 0.75f},
     {"Missing", std::nullopt, 1280, "1280", 1.0f, 1.0f},
-    // No panel height is defined for 1152: ScaleY keeps its start value.
-    {"UndefinedHeight", Value::dbl(1152), 1152, "1152", 0.9f, 0.0f},
+    // No panel height is defined for 1152: it is taken as a 4:3 panel, 1152 x 864.
+    {"UndefinedHeight", Value::dbl(1152), 1152, "1152", 0.9f, 0.84375f},
 };
 
 INSTANTIATE_TEST_SUITE_P(HoleAufloesung, Resolutions, ::testing::ValuesIn(kResolutions),
