@@ -2,7 +2,12 @@
 // Table: the two-dimensional table of Values that the data library delivers, with lower and upper
 // bounds per index, or "holds nothing" (distinct from a table whose elements are empty).
 // Elements of one entry (second index) lie together, so moving an entry moves one block.
+//
+// Copies share their cells until one of them writes: the library hands out the values it keeps for
+// the next request without copying them, and dropping a table is cheap. Only the non-const at(),
+// moveEntry and reorderEntries write, and they first take a copy of their own when it is shared.
 
+#include <memory>
 #include <vector>
 
 #include "platform/value.h"
@@ -11,11 +16,15 @@ namespace qmv {
 
 class Table {
  public:
+  using Cells = std::vector<Value>;
+
   Table() = default;  // holds nothing
   Table(int lower1, int upper1, int lower2, int upper2);
   // The same bounds, taking over `cells` entry by entry (all fields of the first entry, then the
   // next); a count that does not fit the bounds is an invalid call.
-  Table(int lower1, int upper1, int lower2, int upper2, std::vector<Value> cells);
+  Table(int lower1, int upper1, int lower2, int upper2, Cells cells);
+  // The same, sharing `cells` with whoever else holds them; nobody may change them while shared.
+  static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells);
 
   bool holdsNothing() const { return !holds_; }
   void clear();
@@ -32,11 +41,21 @@ class Table {
   // Either index outside the bounds is a subscript fault and nothing moves.
   void moveEntry(int from, int to);
 
+  // Position first + k receives the entry that stood at position order[k]; the others stay. The
+  // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
+  // nothing changes). Builds the new arrangement in one pass instead of moving entries one by one.
+  void reorderEntries(int first, const std::vector<int>& order);
+
  private:
   std::size_t offset(int i, int j) const;
+  std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
+  Cells& writable();
   bool holds_ = false;
   int lower1_ = 0, upper1_ = -1, lower2_ = 0, upper2_ = -1;
-  std::vector<Value> cells_;
+  std::shared_ptr<const Cells> cells_;  // null for no cells
+  // The cells were made by a table (not handed in) and may be written in place while no one else
+  // holds them.
+  bool own_ = false;
 };
 
 }  // namespace qmv

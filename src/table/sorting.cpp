@@ -17,10 +17,11 @@ namespace {
 
 // The entries at positions lo..hi as the procedure orders them. Every move is first made on this
 // list of entry indexes, and the table is rearranged once at the end: pinning a mark far down a
-// table of 32000 entries then shifts small integers instead of whole entries.
+// table of 32000 entries then shifts small integers instead of whole entries. Reads go through a
+// const view, so that the cells the table shares with the library are not copied just to be read.
 class Positions {
  public:
-  Positions(Table& t, int lo, int hi) : t_(t), lo_(lo) {
+  Positions(Table& t, int lo, int hi) : t_(t), read_(t), lo_(lo) {
     if (hi >= lo) order_.resize(static_cast<std::size_t>(hi - lo + 1));
     for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = lo + static_cast<int>(k);
   }
@@ -30,8 +31,8 @@ class Positions {
 
   // Field f of the entry at position e; outside the table a subscript fault, as the table gives.
   const Value& at(int f, int e) const {
-    if (e < lo() || e > hi()) return t_.at(f, e);
-    return t_.at(f, order_[static_cast<std::size_t>(e - lo_)]);
+    if (e < lo() || e > hi()) return read_.at(f, e);
+    return read_.at(f, order_[static_cast<std::size_t>(e - lo_)]);
   }
   // Moves the entry at position `from` to position `to` (from > to); the ones between shift on.
   void move(int from, int to) {
@@ -49,7 +50,7 @@ class Positions {
   void readNumbers() {
     numbers_.assign(order_.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t k = 0; k < order_.size(); ++k) {
-      const Value& cell = t_.at(0, order_[k]);
+      const Value& cell = read_.at(0, order_[k]);
       if (cell.isNumeric() || cell.isEmpty()) numbers_[k] = cellNumber(cell);
     }
   }
@@ -66,7 +67,12 @@ class Positions {
     if (lo_ != 0 || numbers_.empty() ||
         std::any_of(numbers_.begin(), numbers_.end(), [](double x) { return std::isnan(x); }))
       return;
-    for (std::int16_t tag : tags) marks_.try_emplace(tag);
+    marked_.assign(kFaultNumbers / 64, 0);
+    for (std::int16_t tag : tags) {
+      marks_.try_emplace(tag);
+      const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
+      marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
     for (std::size_t k = 0; k < numbers_.size(); ++k)
       if (MarkPlace* place = markAt(numbers_[k]); place && place->first < 0)
         place->first = static_cast<int>(k);
@@ -109,46 +115,31 @@ class Positions {
         if (!taken_[k]) placed_.push_back(order_[k]);
       order_.swap(placed_);
     }
-    applyOrder(t_, lo_, order_);
+    t_.reorderEntries(lo_, order_);
   }
 
  private:
-  // Position lo + k receives the entry that stood at order[k]. Follows the permutation's cycles
-  // with one row buffer, so every entry moves once and no second table is built.
-  static void applyOrder(Table& t, int lo, std::vector<int>& order) {
-    const int f0 = t.lbound(1), f1 = t.ubound(1);
-    std::vector<Value> row(static_cast<std::size_t>(f1 - f0 + 1));
-    const auto slot = [&](int k) -> int& { return order[static_cast<std::size_t>(k)]; };
-    for (int k = 0; k < static_cast<int>(order.size()); ++k) {
-      if (slot(k) == lo + k) continue;
-      for (int f = f0; f <= f1; ++f) row[static_cast<std::size_t>(f - f0)] = std::move(t.at(f, lo + k));
-      int j = k;
-      while (slot(j) != lo + k) {
-        const int src = slot(j);
-        for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(t.at(f, src));
-        slot(j) = lo + j;
-        j = src - lo;
-      }
-      for (int f = f0; f <= f1; ++f) t.at(f, lo + j) = std::move(row[static_cast<std::size_t>(f - f0)]);
-      slot(j) = lo + j;
-    }
-  }
-
   struct MarkPlace {
     int first = -1;       // position in the order before pinning
     bool placed = false;  // an entry of this number stands below the mark being pinned
   };
   MarkPlace* markAt(double number) {
     if (!(number >= INT16_MIN && number <= INT16_MAX) || number != std::trunc(number)) return nullptr;
+    // Most fault numbers carry no mark: the bit set answers those without a look-up.
+    const unsigned bit = static_cast<unsigned>(static_cast<int>(number) - INT16_MIN);
+    if (!(marked_[bit / 64] >> (bit % 64) & 1)) return nullptr;
     const auto it = marks_.find(static_cast<std::int16_t>(number));
     return it == marks_.end() ? nullptr : &it->second;
   }
 
   Table& t_;
+  const Table& read_;
   int lo_;
   std::vector<int> order_;
   std::vector<double> numbers_;
+  static constexpr unsigned kFaultNumbers = 65536;  // every 16-bit number
   std::unordered_map<std::int16_t, MarkPlace> marks_;
+  std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether marks_ holds it
   bool indexed_ = false, pinning_ = false;
   std::vector<char> taken_;  // positions of the order before pinning that are placed
   std::size_t head_ = 0;     // no position before it is still to be placed
@@ -170,13 +161,31 @@ int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
   return -1;
 }
 
+// The number of entries 0 .. n - 1 whose field f is positive, when the table has them all and each
+// such cell reads without a failure; false otherwise, and the procedure's loop then reads (and
+// reports) cell by cell.
+bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
+  if (n <= 0) return false;
+  if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
+    return false;
+  std::int16_t positives = 0;
+  for (int e = 0; e < n; ++e) {
+    const Value& cell = t.at(f, e);
+    if (!cell.isNumeric() && !cell.isEmpty()) return false;
+    positives += cell.number() > 0;  // at most n, which is 16-bit
+  }
+  count = positives;
+  return true;
+}
+
 }  // namespace
 
 void WerteSortieren(Control& c, const std::int16_t& N) {
   StatusView& v = c.view;
   Procedure p(c.process.errors, "WerteSortieren # ");
   if (v.DataInvalid != 0) return;
-  Table& t = v.FaultTable;
+  Table& table = v.FaultTable;
+  const Table& t = table;
 
   // The positions the procedure reads and moves: 0..N - 1, as far as the table has them.
   int lo = 0, hi = -1;
@@ -184,16 +193,18 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     lo = std::max(0, t.lbound(2));
     hi = std::min(N - 1, t.ubound(2));
   });
-  Positions pos(t, lo, hi);
+  Positions pos(table, lo, hi);
 
   v.EntryCount = 0;
 
   if (v.Modus == 1 || v.Modus == 2) {
     const int field = v.Sort != 0 ? 1 : 2;
-    p.loop(0, N - 1, [&](std::int16_t e) {
-      // A cell that is no number is reported and counts as no value.
-      if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
-    });
+    if (!countPositive(t, field, N, v.EntryCount)) {
+      p.loop(0, N - 1, [&](std::int16_t e) {
+        // A cell that is no number is reported and counts as no value.
+        if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
+      });
+    }
   } else if (v.Modus == 3) {
     const bool withCounter = v.WithRejectCounter != 0;
     // Stable gathering in one pass: the entries with values in their order, then the others in

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,35 @@ TEST_F(MoveEntry, OutsideTheBoundsFailsAndMovesNothing) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
   Table none;
   EXPECT_EQ(faultNumber([&] { none.moveEntry(0, 0); }), err::kSubscript);
+}
+
+// Copies share their cells until one writes; a write never reaches another holder.
+TEST_F(MoveEntry, CopiesAndSharedCellsAreWrittenApart) {
+  const Table before = t;
+  Table copy = t;
+  copy.at(0, 0) = Value::i16(99);
+  copy.moveEntry(4, 0);
+  EXPECT_EQ(toInt16(copy.at(0, 0)), 5);
+  EXPECT_EQ(toInt16(copy.at(0, 1)), 99);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
+  t.moveEntry(1, 0);
+  EXPECT_EQ(toInt16(before.at(0, 0)), 1);
+
+  const auto cells = std::make_shared<const Table::Cells>(Table::Cells{Value::i16(1), Value::i16(2)});
+  Table shared = Table::sharing(0, 0, 0, 1, cells);
+  shared.at(0, 1) = Value::i16(7);
+  shared.reorderEntries(0, {1, 0});
+  EXPECT_EQ(toInt16(shared.at(0, 0)), 7);
+  EXPECT_EQ(toInt16((*cells)[1]), 2);
+  EXPECT_EQ(faultNumber([&] { Table::sharing(0, 0, 0, 2, cells); }), err::kInvalidCall);
+}
+
+TEST_F(MoveEntry, ReorderPlacesWholeEntriesAndRefusesWhatIsNoPermutation) {
+  t.reorderEntries(1, {3, 1, 2});
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
+  for (const std::vector<int>& bad : {std::vector<int>{1, 1, 2}, {0, 1, 2}, {2, 3, 4, 5}})
+    EXPECT_EQ(faultNumber([&] { t.reorderEntries(1, bad); }), err::kInvalidCall);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
 }
 
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {

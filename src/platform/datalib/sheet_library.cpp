@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/fault.h"
+#include "platform/table.h"
 
 namespace qmv::datalib {
 
@@ -177,12 +178,16 @@ void sortByKey(std::vector<KeyedRow>& items) {
 
 // --- values of a range ----------------------------------------------------------------------------
 
-// A range's values, read once per sheet version: requests for it (every update asks for the same
-// ranges, mode 2 twice) then only copy. The row orders asked for are kept beside them.
+// A range's values, read once per sheet version, and the same in each row order asked for. The
+// tables handed out share these buffers (every update asks for the same ranges, mode 2 twice), and a
+// caller that writes its table writes a copy of its own.
 struct ParsedRange {
+  using Cells = std::shared_ptr<const Table::Cells>;
   Range range;
-  std::vector<Value> values;                                // row by row, in file order
-  std::vector<std::pair<int, std::vector<int>>> rowOrders;  // order column, rows in that order
+  Cells values;                               // row by row, in file order
+  std::vector<std::pair<int, Cells>> orders;  // order column, rows in that order
+
+  std::size_t cachedValues() const { return values->size() * (1 + orders.size()); }
 };
 
 // Parsed ranges of one sheet version keep at most this many values, so that a panel switching
@@ -190,13 +195,13 @@ struct ParsedRange {
 constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 
 ParsedRange readValues(const SheetText& sheet, const Range& r) {
-  ParsedRange out{r, {}, {}};
-  out.values.reserve(static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
+  auto values = std::make_shared<Table::Cells>();
+  values->reserve(static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
   for (int row = r.firstRow; row <= r.lastRow; ++row)
     for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-      out.values.push_back(
+      values->push_back(
           cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column))));
-  return out;
+  return ParsedRange{r, std::move(values), {}};
 }
 
 // Rows by the cell in column offset `order`: numbers (dates too) largest first, stably, then the
@@ -204,8 +209,9 @@ ParsedRange readValues(const SheetText& sheet, const Range& r) {
 std::vector<int> orderRows(const ParsedRange& p, int order) {
   const std::size_t width = static_cast<std::size_t>(p.range.columns());
   const int rows = p.range.rows();
+  const Table::Cells& values = *p.values;
   const auto cell = [&](int r) -> const Value& {
-    return p.values[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(order)];
+    return values[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(order)];
   };
   std::vector<KeyedRow> keyed;
   keyed.reserve(static_cast<std::size_t>(rows));
@@ -221,11 +227,21 @@ std::vector<int> orderRows(const ParsedRange& p, int order) {
   return out;
 }
 
-const std::vector<int>& rowsInOrder(ParsedRange& p, int order) {
-  for (const auto& [column, rows] : p.rowOrders)
-    if (column == order) return rows;
-  std::vector<int> rows = orderRows(p, order);
-  return p.rowOrders.emplace_back(order, std::move(rows)).second;
+// The range's values with the rows ordered by column offset `order`, -1 for file order.
+const ParsedRange::Cells& inOrder(ParsedRange& p, int order) {
+  if (order < 0) return p.values;
+  for (const auto& [column, cells] : p.orders)
+    if (column == order) return cells;
+  const std::vector<int> rows = orderRows(p, order);
+  const std::size_t width = static_cast<std::size_t>(p.range.columns());
+  const Table::Cells& values = *p.values;
+  auto cells = std::make_shared<Table::Cells>();
+  cells->reserve(values.size());
+  for (int row : rows) {
+    const auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * width);
+    cells->insert(cells->end(), first, first + static_cast<std::ptrdiff_t>(width));
+  }
+  return p.orders.emplace_back(order, std::move(cells)).second;
 }
 
 // --- the shared state -----------------------------------------------------------------------------
@@ -242,17 +258,26 @@ struct SheetEntry {
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
   std::vector<ParsedRange> parsed;         // ranges of `sheet` asked for, oldest first
 
+  // The values of range r, which then count as asked for last.
   ParsedRange& values(const Range& r) {
-    for (ParsedRange& p : parsed)
-      if (p.range == r) return p;
-    parsed.push_back(readValues(*sheet, r));
+    const auto found =
+        std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
+    if (found == parsed.end())
+      parsed.push_back(readValues(*sheet, r));
+    else
+      std::rotate(found, found + 1, parsed.end());
+    return parsed.back();
+  }
+
+  // Drops the ranges asked for longest ago until the cache is within its bounds; the one asked for
+  // last always stays.
+  void trim() {
     std::size_t kept = 0;
-    for (const ParsedRange& p : parsed) kept += p.values.size();
+    for (const ParsedRange& p : parsed) kept += p.cachedValues();
     while (kept > kMaxCachedValues && parsed.size() > 1) {
-      kept -= parsed.front().values.size();
+      kept -= parsed.front().cachedValues();
       parsed.erase(parsed.begin());
     }
-    return parsed.back();
   }
 };
 
@@ -407,16 +432,9 @@ class SheetObject : public DataObject {
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
     ParsedRange& parsed = entry.values(range);
-    const std::vector<int>* rows = order >= 0 ? &rowsInOrder(parsed, order) : nullptr;
-    const std::size_t width = static_cast<std::size_t>(range.columns());
-    std::vector<Value> cells;
-    cells.reserve(parsed.values.size());
-    for (int j = 0; j < range.rows(); ++j) {
-      const std::size_t row = static_cast<std::size_t>(rows ? (*rows)[static_cast<std::size_t>(j)] : j);
-      const auto first = parsed.values.begin() + static_cast<std::ptrdiff_t>(row * width);
-      cells.insert(cells.end(), first, first + static_cast<std::ptrdiff_t>(width));
-    }
-    result = Table(0, range.columns() - 1, 0, range.rows() - 1, std::move(cells));
+    ParsedRange::Cells cells = inOrder(parsed, order);
+    entry.trim();  // after the cells are taken: it may drop others
+    result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, std::move(cells));
   }
 
  private:
