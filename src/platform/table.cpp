@@ -83,7 +83,10 @@ Value& Table::at(int i, int j) {
   return writable()[k];
 }
 
-const Value& Table::at(int i, int j) const { return (*cells_)[offset(i, j)]; }
+const Value& Table::at(int i, int j) const {
+  const std::size_t k = offset(i, j);  // first: a table without cells refuses every index
+  return (*cells_)[k];
+}
 
 void Table::moveEntry(int from, int to) {
   const std::size_t a = offset(lower1_, to), b = offset(lower1_, from);

@@ -89,17 +89,18 @@ std::string twoDigits(int v) {
 }  // namespace
 
 Value Value::text(std::string s) {
-  Value v(VType::String, 0);
-  v.text_ = std::make_shared<const std::string>(std::move(s));
+  Value v;
+  v.bits_.text = new Text{std::move(s)};
+  v.type_ = VType::String;
   return v;
 }
 
-const std::string& Value::str() const { return text_ ? *text_ : kNoText; }
+const std::string& Value::str() const { return type_ == VType::String ? bits_.text->chars : kNoText; }
 
 bool operator==(const Value& a, const Value& b) {
   if (a.type_ != b.type_) return false;
   if (a.type_ == VType::String) return a.str() == b.str();
-  return a.num_ == b.num_;
+  return a.bits_.number == b.bits_.number;
 }
 
 bool parseNumber(std::string_view text, double& out) { return readNumber(trimmed(text), out) == Parsed::Ok; }

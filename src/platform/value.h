@@ -4,10 +4,12 @@
 //
 // Sections: Value, conversions to numbers and flags, conversions to text, comparison, dates.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qmv {
 
@@ -25,9 +27,30 @@ enum class VType : std::int16_t {
   Byte = 17,
 };
 
+// Sixteen bytes: a number, or for a text a counted reference to its characters, so that the large
+// tables of the data library copy and drop their numbers without touching a reference count.
 class Value {
  public:
   Value() = default;  // empty
+  Value(const Value& o) : type_(o.type_), bits_(o.bits_) {
+    if (type_ == VType::String) bits_.text->references.fetch_add(1, std::memory_order_relaxed);
+  }
+  Value(Value&& o) noexcept : type_(o.type_), bits_(o.bits_) { o.type_ = VType::Empty; }
+  Value& operator=(const Value& o) {
+    Value copy(o);
+    swap(copy);
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    Value taken(std::move(o));
+    swap(taken);
+    return *this;
+  }
+  ~Value() {
+    if (type_ == VType::String && bits_.text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete bits_.text;
+  }
+
   static Value flag(bool b) { return Value(VType::Boolean, b ? -1.0 : 0.0); }
   static Value byte(std::uint8_t v) { return Value(VType::Byte, v); }
   static Value i16(std::int16_t v) { return Value(VType::Integer, v); }
@@ -44,18 +67,33 @@ class Value {
   // Empty and text are not numeric; flags, dates and all numbers are.
   bool isNumeric() const { return type_ != VType::Empty && type_ != VType::String && type_ != VType::Object; }
   // The stored number of a numeric value (flags -1/0, dates days); 0 for others.
-  double number() const { return num_; }
+  double number() const { return type_ == VType::String ? 0.0 : bits_.number; }
   // The stored text of a text value; empty for others.
   const std::string& str() const;
 
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  Value(VType t, double n) : type_(t), num_(n) {}
+  // Shared by the copies of one text, counted as a shared pointer would count them.
+  struct Text {
+    std::string chars;
+    std::atomic<long> references{1};
+  };
+  union Bits {
+    double number;
+    Text* text;
+  };
+
+  Value(VType t, double n) : type_(t) { bits_.number = n; }
+  void swap(Value& o) noexcept {
+    std::swap(type_, o.type_);
+    std::swap(bits_, o.bits_);
+  }
+
   VType type_ = VType::Empty;
-  double num_ = 0;
-  std::shared_ptr<const std::string> text_;
+  Bits bits_{0.0};
 };
+static_assert(sizeof(Value) == 16, "tables of many values are copied and dropped whole");
 
 // --- conversions to numbers and flags (all throw Fault) -------------------------------------------
 
