@@ -214,12 +214,10 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     rest.reserve(order.size());
     std::size_t gathered = 0;
     p.loop(0, N - 1, [&](std::int16_t e) {
-      // Both fields are read, as the test of the two values does; a failing one counts as none.
-      bool withValue = false;
-      p.step([&] {
-        const bool first = positive(t.at(1, e));
-        withValue = (withCounter && positive(t.at(2, e))) || first;
-      });
+      // Both fields are read, as the test of the two values does; a field that fails is reported and
+      // counts as no value, so the other one still decides.
+      const bool first = isPositive(p, t, 1, e);
+      const bool withValue = (withCounter && isPositive(p, t, 2, e)) || first;
       if (e < lo || e > hi) return;
       if (withValue) {
         order[gathered++] = e;

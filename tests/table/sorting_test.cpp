@@ -315,6 +315,15 @@ TEST_F(Sorting, ATextThatIsNoNumberIsReportedAndCountsAsNoValue) {
   EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteSortieren # "});
 }
 
+TEST_F(Sorting, InRejectModeAFieldThatIsNoNumberLeavesTheDecisionToTheOther) {
+  view().WithRejectCounter = kTrue;
+  load(3, 3, {{num(1), num(5), Value::text("x")}, {num(2), Value::text("y"), num(4)}, {num(3), num(0), num(0)}});
+  sort();
+  EXPECT_EQ(view().EntryCount, 2);
+  EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(tp.reports.procedures(), (std::vector<std::string>{"WerteSortieren # ", "WerteSortieren # "}));
+}
+
 TEST_F(Sorting, EntryCountOverflowIsReportedAndTheRestRuns) {
   Rows rows(32767, Rows::value_type{num(1), num(0), num(1)});
   rows[32766][0] = num(2);
