@@ -5,19 +5,12 @@
 
 #include "platform/fault.h"
 #include "platform/forms/element.h"
+#include "support/faults.h"
 
 namespace qmv::forms {
 namespace {
 
-template <class F>
-Fault faultOf(F&& f) {
-  try {
-    f();
-  } catch (const Fault& e) {
-    return e;
-  }
-  return Fault(0, "no fault");
-}
+using test::faultOf;
 
 class ElementTest : public ::testing::Test {
  protected:

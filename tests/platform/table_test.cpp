@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "support/faults.h"
 
 namespace qmv {
 namespace {
 
-template <class F>
-int faultNumber(F&& f) {
-  try {
-    f();
-  } catch (const Fault& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::faultNumber;
 
 TEST(Table, HoldsNothingUntilItIsGivenBounds) {
   Table none;

@@ -9,19 +9,12 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "support/faults.h"
 
 namespace qmv {
 namespace {
 
-template <class F>
-int faultNumber(F&& f) {
-  try {
-    f();
-  } catch (const Fault& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::faultNumber;
 
 std::string caseName(const char* name) {
   std::string s;
