@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "control/control.h"
+#include "table/table_values.h"
 
 namespace qmv {
 
@@ -12,18 +13,6 @@ namespace {
 void caption(Procedure& p, forms::Element& label, double value) {
   if (p.test([&] { return leadingNumber(label.caption()) != value; }))
     p.step([&] { label.setCaption(decimal(value)); });
-}
-
-// Enabled follows `wanted`; Refresh only after a change.
-void enable(Procedure& p, forms::Element& key, bool wanted) {
-  if (p.test([&] { return wanted && !key.flag("Enabled"); })) {
-    p.step([&] { key.setFlag("Enabled", true); });
-    p.step([&] { key.setFlag("Refresh", true); });
-  }
-  if (p.test([&] { return !wanted && key.flag("Enabled"); })) {
-    p.step([&] { key.setFlag("Enabled", false); });
-    p.step([&] { key.setFlag("Refresh", true); });
-  }
 }
 
 // Sort key state table:        Pressed  Operable
@@ -57,8 +46,8 @@ void ScalaAnzeigen(Control& c) {
   caption(p, ui.Scala(4), zoom);
 
   // The first and last steps of the zoom ladders.
-  enable(p, ui.ZoomTaste(1), (timeModes && v.Zoom > 3) || (v.Modus == 3 && v.Zoom > 10));
-  enable(p, ui.ZoomTaste(2), (timeModes && v.Zoom < 6000) || (v.Modus == 3 && v.Zoom < 5000));
+  setKeyState(p, ui.ZoomTaste(1), "Enabled", (timeModes && v.Zoom > 3) || (v.Modus == 3 && v.Zoom > 10));
+  setKeyState(p, ui.ZoomTaste(2), "Enabled", (timeModes && v.Zoom < 6000) || (v.Modus == 3 && v.Zoom < 5000));
 
   if (timeModes || (v.Modus == 3 && v.WithRejectCounter != 0)) {
     for (int k = 1; k <= 2; ++k) {

@@ -83,14 +83,7 @@ void WerteAnzeigen(Control& c) {
     // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
     forms::Element& mark = ui.MTaste(i);
     const bool marked = e < v.NumberOfTags;
-    if (p.test([&] { return marked && !mark.flag("Pressed"); })) {
-      p.step([&] { mark.setFlag("Pressed", true); });
-      p.step([&] { mark.setFlag("Refresh", true); });
-    }
-    if (p.test([&] { return !marked && mark.flag("Pressed"); })) {
-      p.step([&] { mark.setFlag("Pressed", false); });
-      p.step([&] { mark.setFlag("Refresh", true); });
-    }
+    setKeyState(p, mark, "Pressed", marked);
     p.step([&] { showIf(mark, true); });
 
     if (alarms) {
