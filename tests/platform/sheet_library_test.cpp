@@ -433,6 +433,57 @@ TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
 }
 
+// Orders asked for one after another without file order in between are each read from the sheet.
+TEST_F(OrderingTest, EachOrderIsReadWithoutTheFileOrder) {
+  auto o = open("s!A1-C6");
+  EXPECT_EQ(render(get(*o, 0, 2)), "e2,7,2022-12-26|e5,7,3|e1,5,1|e6,#,0.5|e3,1,#|e4,9,n/a");
+  EXPECT_EQ(render(get(*o, 0, 0)), "e1,5,1|e2,7,2022-12-26|e3,1,#|e4,9,n/a|e5,7,3|e6,#,0.5");
+  EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
+}
+
+// The values of a sheet version that is gone may be reused for the next one, but never while a
+// caller still holds a table of them.
+TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
+  const auto text = [](int version, int rows) {
+    std::string s;
+    for (int r = 0; r < rows; ++r) {
+      s += 'v';
+      s += std::to_string(version);
+      s += 'r';
+      s += std::to_string(r);
+      s += ',';
+      s += std::to_string((r * 7 + version) % 5);
+      s += '\n';
+    }
+    return s;
+  };
+  const auto expected = [&](int version, int rows, int order) {
+    auto probe = std::make_unique<SheetLibrary>(dir.path());
+    dir.write("probe.csv", text(version, rows));
+    auto p = probe->create();
+    p->Open("probe!A1-B8", 0, 5000);
+    return render(get(*p, 0, order));
+  };
+  sheet("s.csv", text(1, 8));
+  auto o = open("s!A1-B8");
+  const Table held = get(*o, 0, 1);
+  const Table heldInFileOrder = get(*o, 0, -1);
+  const std::string first = render(held), firstInFileOrder = render(heldInFileOrder);
+  ASSERT_EQ(first, expected(1, 8, 1));
+  int version = 1;
+  for (int rows : {8, 5, 8, 3}) {
+    sheet("s.csv", text(++version, rows));
+    lib.filesChanged();
+    {
+      const Table ordered = get(*o, 0, 1), inFileOrder = get(*o, 0, -1);
+      EXPECT_EQ(render(ordered), expected(version, rows, 1)) << "version " << version;
+      EXPECT_EQ(render(inFileOrder), expected(version, rows, -1)) << "version " << version;
+    }
+    EXPECT_EQ(render(held), first);
+    EXPECT_EQ(render(heldInFileOrder), firstInFileOrder);
+  }
+}
+
 TEST_F(OrderingTest, OrderOutsideTheColumnsFails) {
   auto o = open("s!A1-C6");
   for (int order : {3, -2}) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <map>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -178,68 +179,122 @@ void sortByKey(std::vector<KeyedRow>& items) {
 
 // --- values of a range ----------------------------------------------------------------------------
 
-// A range's values, read once per sheet version, and the same in each row order asked for. The
-// tables handed out share these buffers (every update asks for the same ranges, mode 2 twice), and a
-// caller that writes its table writes a copy of its own.
+// A range's values, read once per sheet version in each row order asked for. The tables handed out
+// share these buffers (every update asks for the same ranges, mode 2 twice), and a caller that
+// writes its table writes a copy of its own. The file-order buffer is built only when file order is
+// asked for: an ordered range is read straight into its order.
 struct ParsedRange {
   using Cells = std::shared_ptr<const Table::Cells>;
   Range range;
-  Cells values;                               // row by row, in file order
+  Cells values;                               // row by row, in file order; null until asked for
   std::vector<std::pair<int, Cells>> orders;  // order column, rows in that order
 
-  std::size_t cachedValues() const { return values->size() * (1 + orders.size()); }
+  std::size_t cachedValues() const {
+    const std::size_t size =
+        static_cast<std::size_t>(range.columns()) * static_cast<std::size_t>(range.rows());
+    return size * ((values ? 1 : 0) + orders.size());
+  }
 };
 
 // Parsed ranges of one sheet version keep at most this many values, so that a panel switching
 // between many items does not pile them up; the range asked for last always stays.
 constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 
-ParsedRange readValues(const SheetText& sheet, const Range& r) {
-  auto values = std::make_shared<Table::Cells>();
-  values->reserve(static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
-  for (int row = r.firstRow; row <= r.lastRow; ++row)
-    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-      values->push_back(
-          cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column))));
-  return ParsedRange{r, std::move(values), {}};
+Value cellAt(const SheetText& sheet, int row, int column) {
+  return cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
 }
 
-// Rows by the cell in column offset `order`: numbers (dates too) largest first, stably, then the
-// rows whose cell is empty or text in file order.
-std::vector<int> orderRows(const ParsedRange& p, int order) {
-  const std::size_t width = static_cast<std::size_t>(p.range.columns());
-  const int rows = p.range.rows();
-  const Table::Cells& values = *p.values;
-  const auto cell = [&](int r) -> const Value& {
-    return values[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(order)];
-  };
+// Buffers of the previous sheet version that nobody holds any more, reused so that a large range
+// read again does not give its pages back and fault them in anew.
+using SpareBuffers = std::vector<ParsedRange::Cells>;
+
+std::shared_ptr<Table::Cells> emptyBuffer(SpareBuffers& spares, std::size_t size) {
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    if (it->use_count() != 1 || (*it)->capacity() < size) continue;
+    // Every buffer here was made as a writable vector; only its handing out made it const.
+    std::shared_ptr<Table::Cells> reused = std::const_pointer_cast<Table::Cells>(std::move(*it));
+    spares.erase(it);
+    reused->clear();
+    return reused;
+  }
+  auto fresh = std::make_shared<Table::Cells>();
+  fresh->reserve(size);
+  return fresh;
+}
+
+void readFileOrder(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares) {
+  const Range& r = p.range;
+  auto values =
+      emptyBuffer(spares, static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
+  for (int row = r.firstRow; row <= r.lastRow; ++row)
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+      values->push_back(cellAt(sheet, row, column));
+  p.values = std::move(values);
+}
+
+// Offsets of the range's rows by their cells in `keys`: numbers (dates too) largest first, stably,
+// then the rows whose cell is empty or text in file order.
+std::vector<int> orderRows(const std::vector<Value>& keys) {
+  const int rows = static_cast<int>(keys.size());
   std::vector<KeyedRow> keyed;
-  keyed.reserve(static_cast<std::size_t>(rows));
+  keyed.reserve(keys.size());
   for (int r = 0; r < rows; ++r)
-    if (cell(r).isNumeric())
-      keyed.push_back({descendingKey(cell(r).number()), static_cast<std::uint32_t>(r)});
+    if (keys[static_cast<std::size_t>(r)].isNumeric())
+      keyed.push_back(
+          {descendingKey(keys[static_cast<std::size_t>(r)].number()), static_cast<std::uint32_t>(r)});
   sortByKey(keyed);
   std::vector<int> out;
-  out.reserve(static_cast<std::size_t>(rows));
+  out.reserve(keys.size());
   for (const KeyedRow& k : keyed) out.push_back(static_cast<int>(k.row));
   for (int r = 0; r < rows; ++r)
-    if (!cell(r).isNumeric()) out.push_back(r);
+    if (!keys[static_cast<std::size_t>(r)].isNumeric()) out.push_back(r);
   return out;
 }
 
-// The range's values with the rows ordered by column offset `order`, -1 for file order.
-const ParsedRange::Cells& inOrder(ParsedRange& p, int order) {
-  if (order < 0) return p.values;
+// The range's values with the rows ordered by column offset `order`, -1 for file order. Only the
+// order column is read before the order is known; each row is then read into its place.
+const ParsedRange::Cells& inOrder(const SheetText& sheet, ParsedRange& p, int order, SpareBuffers& spares) {
+  if (order < 0) {
+    if (!p.values) readFileOrder(sheet, p, spares);
+    return p.values;
+  }
   for (const auto& [column, cells] : p.orders)
     if (column == order) return cells;
-  const std::vector<int> rows = orderRows(p, order);
-  const std::size_t width = static_cast<std::size_t>(p.range.columns());
-  const Table::Cells& values = *p.values;
-  auto cells = std::make_shared<Table::Cells>();
-  cells->reserve(values.size());
-  for (int row : rows) {
-    const auto first = values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * width);
-    cells->insert(cells->end(), first, first + static_cast<std::ptrdiff_t>(width));
+  const Range& r = p.range;
+  const int width = r.columns();
+  const int orderColumn = r.firstColumn + order;
+  std::vector<Value> keys;
+  keys.reserve(static_cast<std::size_t>(r.rows()));
+  if (p.values) {
+    for (int row = 0; row < r.rows(); ++row)
+      keys.push_back((*p.values)[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(order)]);
+  } else {
+    for (int row = r.firstRow; row <= r.lastRow; ++row) keys.push_back(cellAt(sheet, row, orderColumn));
+  }
+  const std::vector<int> rows = orderRows(keys);
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(r.rows());
+  auto cells = emptyBuffer(spares, size);
+  if (p.values) {
+    for (int row : rows) {
+      const auto first = p.values->begin() + static_cast<std::ptrdiff_t>(row) * width;
+      cells->insert(cells->end(), first, first + width);
+    }
+  } else {
+    // The sheet is read in file order and each row written to its place: reading it in the new
+    // order would miss the cache on nearly every row of a large sheet.
+    std::vector<std::uint32_t> place(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      place[static_cast<std::size_t>(rows[i])] = static_cast<std::uint32_t>(i);
+    cells->resize(size);
+    for (int row = 0; row < r.rows(); ++row) {
+      Value* out = cells->data() + static_cast<std::size_t>(place[static_cast<std::size_t>(row)]) *
+                                       static_cast<std::size_t>(width);
+      // Built over the empty elements without reading them, which would stall on every row.
+      for (int column = r.firstColumn; column <= r.lastColumn; ++column, ++out)
+        std::construct_at(out, column == orderColumn ? std::move(keys[static_cast<std::size_t>(row)])
+                                                     : cellAt(sheet, r.firstRow + row, column));
+    }
   }
   return p.orders.emplace_back(order, std::move(cells)).second;
 }
@@ -257,13 +312,25 @@ struct SheetEntry {
   std::optional<Fault> failure;            // why it is null
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
   std::vector<ParsedRange> parsed;         // ranges of `sheet` asked for, oldest first
+  SpareBuffers spares;                     // buffers of the version before, for reuse
+
+  // Drops the parsed ranges of a version that is gone; their buffers wait for reuse by the next
+  // one (those of the version before that are freed).
+  void retireParsed() {
+    spares.clear();
+    for (ParsedRange& p : parsed) {
+      if (p.values) spares.push_back(std::move(p.values));
+      for (auto& order : p.orders) spares.push_back(std::move(order.second));
+    }
+    parsed.clear();
+  }
 
   // The values of range r, which then count as asked for last.
   ParsedRange& values(const Range& r) {
     const auto found =
         std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
     if (found == parsed.end())
-      parsed.push_back(readValues(*sheet, r));
+      parsed.push_back(ParsedRange{r, nullptr, {}});
     else
       std::rotate(found, found + 1, parsed.end());
     return parsed.back();
@@ -346,13 +413,14 @@ struct SheetLibrary::State {
       SheetText text = readSheet(e.file);
       if (e.sheet && e.sheet->bytes() == text.bytes()) return;
       e.sheet = std::make_shared<const SheetText>(std::move(text));
-      e.parsed.clear();
+      e.retireParsed();
       e.failure.reset();
       ++e.version;
     } catch (const Fault& f) {
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
       e.parsed.clear();
+      e.spares.clear();
       e.failure = f;
       if (hadSheet) ++e.version;
     }
@@ -432,7 +500,7 @@ class SheetObject : public DataObject {
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
     ParsedRange& parsed = entry.values(range);
-    ParsedRange::Cells cells = inOrder(parsed, order);
+    ParsedRange::Cells cells = inOrder(*entry.sheet, parsed, order, entry.spares);
     entry.trim();  // after the cells are taken: it may drop others
     result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, std::move(cells));
   }
