@@ -35,8 +35,9 @@ bool faultTableValid(const Table& t, int lastField, std::int16_t entries) {
 
 // A single-cell result (run time, output count); a failure anywhere leaves `target` as it was.
 void fetchSingle(Control& c, std::int32_t kind, Value& target) {
-  Table result;
-  statistics(c).GetData(kind, result, -1, 1, 0);
+  Table fetched;
+  statistics(c).GetData(kind, fetched, -1, 1, 0);
+  const Table& result = fetched;  // read only: a shared result is not copied
   const bool accepted = !result.holdsNothing() && result.ubound(1) == 0 && result.ubound(2) == 0 &&
                         !result.at(0, 0).isEmpty() && c.view.DataInvalid == kFalse;
   if (!accepted) throw Fault(err::kInvalidCall, "Invalid single value");
@@ -100,18 +101,10 @@ void HoleDaten(Control& c) {
       break;  // the presets keep Modus within 1..3
   }
 
-  switch (modus) {
-    case 1:
-      run([&] { WerteSortieren(c, v.NumberOfAlarms); });
-      break;
-    case 2:
-      run([&] { WerteSortieren(c, v.NumberOfWarnings); });
-      break;
-    case 3:
-      run([&] { WerteSortieren(c, v.NumberOfRejects); });
-      break;
-    default:
-      break;
+  if (modus >= 1 && modus <= 3) {
+    const std::int16_t& tableSize =
+        modus == 1 ? v.NumberOfAlarms : (modus == 2 ? v.NumberOfWarnings : v.NumberOfRejects);
+    run([&] { WerteSortieren(c, tableSize); });
   }
   run([&] { WerteAnzeigen(c); });
   run([&] {
