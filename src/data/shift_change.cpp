@@ -1,6 +1,8 @@
 #include "data/shift_change.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "control/control.h"
@@ -20,6 +22,39 @@ constexpr const char* kDataFault = "QMV Data Fault 'new shift'";
 std::string mid(const std::string& s, std::size_t start, std::size_t length) {
   if (start - 1 >= s.size()) return "";
   return s.substr(start - 1, length);
+}
+
+// Closes (when it was opened before), releases, creates and opens one data object. Each failing
+// sub-step shows `message` to the operator and the next one runs; an empty item opens nothing.
+void reconnect(Procedure& p, Platform& platform, std::unique_ptr<datalib::DataObject>& object, Flag& opened,
+               const char* message, const std::function<void()>& onNewData,
+               const std::function<std::string()>& item) {
+  auto subStep = [&](auto&& f) {
+    try {
+      f();
+    } catch (...) {
+      p.step([&] { platform.host.messageBox(message); });
+    }
+  };
+  subStep([&] {
+    if (opened != 0) {
+      if (!object) throw Fault::objectNotSet();
+      object->Close();
+    }
+  });
+  subStep([&] { opened = kTrue; });
+  subStep([&] {
+    object.reset();
+    object = platform.data.create();
+    if (!object) throw Fault::objectNotSet();
+    object->OnNewData = onNewData;
+  });
+  subStep([&] {
+    const std::string connectTo = item();
+    if (connectTo.empty()) return;
+    if (!object) throw Fault::objectNotSet();
+    object->Open(connectTo, 0, 5000);
+  });
 }
 
 }  // namespace
@@ -87,52 +122,16 @@ void NeueSchicht(Control& c) {
   std::string source;
   p.step([&] { source = shiftSourceName(c); });
 
-  // The switch of the sources tells the operator with a message box per failing sub-step.
-  auto subStep = [&](const char* message, auto&& f) {
-    try {
-      f();
-    } catch (...) {
-      p.step([&] { platform.host.messageBox(message); });
-    }
-  };
-
   // The flags are set before the creation, so that a failed Open still leads to a Close next time.
-  subStep(kShiftFault, [&] {
-    if (v.ShiftSourceOpen != 0) {
-      if (!v.SchichtQmv) throw Fault::objectNotSet();
-      v.SchichtQmv->Close();
-    }
-  });
-  subStep(kShiftFault, [&] { v.ShiftSourceOpen = kTrue; });
-  subStep(kShiftFault, [&] {
-    v.SchichtQmv.reset();
-    v.SchichtQmv = platform.data.create();
-    if (!v.SchichtQmv) throw Fault::objectNotSet();
-    // FIXME: OnNewData runs SchichtQmv_OnNewData once the shift clock is built.
-  });
-  subStep(kShiftFault, [&] {
-    if (!v.SchichtQmv) throw Fault::objectNotSet();
-    v.SchichtQmv->Open(source + kShiftRanges, 0, 5000);
-  });
-
-  subStep(kDataFault, [&] {
-    if (v.DataSourceOpen != 0) {
-      if (!v.DatenQmv) throw Fault::objectNotSet();
-      v.DatenQmv->Close();
-    }
-  });
-  subStep(kDataFault, [&] { v.DataSourceOpen = kTrue; });
-  subStep(kDataFault, [&] {
-    v.DatenQmv.reset();
-    v.DatenQmv = platform.data.create();
-    if (!v.DatenQmv) throw Fault::objectNotSet();
-    v.DatenQmv->OnNewData = [&c] { DatenQmv_OnNewData(c); };
-  });
-  subStep(kDataFault, [&] {
-    if (v.Modus < 1 || v.Modus > 3) return;
-    if (!v.DatenQmv) throw Fault::objectNotSet();
-    v.DatenQmv->Open(source + statisticsRanges(c), 0, 5000);
-  });
+  reconnect(p, platform, v.SchichtQmv, v.ShiftSourceOpen, kShiftFault, {},
+            // FIXME: OnNewData runs SchichtQmv_OnNewData once the shift clock is built.
+            [&] { return source + kShiftRanges; });
+  reconnect(
+      p, platform, v.DatenQmv, v.DataSourceOpen, kDataFault, [&c] { DatenQmv_OnNewData(c); },
+      [&]() -> std::string {
+        if (v.Modus < 1 || v.Modus > 3) return "";  // opens nothing
+        return source + statisticsRanges(c);
+      });
 }
 
 }  // namespace qmv
