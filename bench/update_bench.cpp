@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 
@@ -73,11 +74,13 @@ struct Scene {
     bp.variables.define("Ch1.M1_T_zyk_fehler<.mM1_erstwert_bde>", Value::i16(17));
 
     sheet = bp.data.dataFolder() / "Line1_1d.csv";
+    versions = {sheetText(entries, 0), sheetText(entries, 1)};
     rewrite();
     v.DatenQmv = bp.data.create();
     v.DatenQmv->Open(shiftSourceName(control) + statisticsRanges(control), 0, 5000);
   }
-  void rewrite() { writeFile(sheet, sheetText(control.view.NumberOfAlarms, ++variant)); }
+  // Alternates between two versions made once, so that the paused part of an iteration is one write.
+  void rewrite() { writeFile(sheet, versions[static_cast<std::size_t>(++variant % 2)]); }
   // False (and the benchmark skipped) when the update did not show valid data or reported.
   bool healthy(benchmark::State& state) const {
     if (control.view.DataInvalid != 0) state.SkipWithError("the fetch was invalid");
@@ -89,6 +92,7 @@ struct Scene {
   Process process;
   Control control;
   fs::path sheet;
+  std::array<std::string, 2> versions;
   int variant = 0;
 };
 
