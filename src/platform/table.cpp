@@ -63,14 +63,32 @@ int Table::ubound(int dimension) const {
   throw Fault::subscript();
 }
 
+std::size_t Table::storedEntry(int j) const {
+  const auto position = static_cast<std::size_t>(j - lower2_);
+  return places_ ? (*places_)[position] : position;
+}
+
 std::size_t Table::offset(int i, int j) const {
   if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throw Fault::subscript();
-  return static_cast<std::size_t>(j - lower2_) * width() + static_cast<std::size_t>(i - lower1_);
+  return storedEntry(j) * width() + static_cast<std::size_t>(i - lower1_);
 }
 
 Table::Cells& Table::writable() {
   // A table with bounds but no cells has nothing to write; offset() has refused every index then.
-  if (!own_ || cells_.use_count() > 1) {
+  if (places_) {
+    // Written in place from now on: the cells are laid out in their positions again.
+    const Cells& stored = *cells_;
+    const std::size_t w = width();
+    auto laidOut = std::make_shared<Cells>();
+    laidOut->reserve(stored.size());
+    for (std::uint32_t entry : *places_) {
+      const auto first = stored.begin() + static_cast<std::ptrdiff_t>(entry * w);
+      laidOut->insert(laidOut->end(), first, first + static_cast<std::ptrdiff_t>(w));
+    }
+    cells_ = std::move(laidOut);
+    places_.reset();
+    own_ = true;
+  } else if (!own_ || cells_.use_count() > 1) {
     cells_ = std::make_shared<Cells>(*cells_);
     own_ = true;
   }
@@ -79,8 +97,9 @@ Table::Cells& Table::writable() {
 }
 
 Value& Table::at(int i, int j) {
-  const std::size_t k = offset(i, j);
-  return writable()[k];
+  offset(i, j);  // first: a table without cells refuses every index
+  Cells& cells = writable();
+  return cells[offset(i, j)];  // where writable() laid the entry out
 }
 
 const Value& Table::at(int i, int j) const {
@@ -89,9 +108,9 @@ const Value& Table::at(int i, int j) const {
 }
 
 void Table::moveEntry(int from, int to) {
-  const std::size_t a = offset(lower1_, to), b = offset(lower1_, from);
-  if (a == b) return;
+  if (offset(lower1_, to) == offset(lower1_, from)) return;
   Cells& cells = writable();
+  const std::size_t a = offset(lower1_, to), b = offset(lower1_, from);
   const std::size_t w = width();
   const auto cell = [&](std::size_t k) { return cells.begin() + static_cast<std::ptrdiff_t>(k); };
   if (b > a) {
@@ -115,19 +134,13 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
     moves = moves || from != first + static_cast<int>(k);
   }
   if (!moves || !cells_) return;
-  const Cells& source = *cells_;
-  const std::size_t w = width(), head = static_cast<std::size_t>(first - lower2_);
-  auto out = std::make_shared<Cells>();
-  Cells& cells = *out;
-  cells.reserve(source.size());
-  const auto copy = [&](std::size_t from, std::size_t count) {
-    for (std::size_t k = from; k < from + count; ++k) cells.push_back(source[k]);
-  };
-  copy(0, head * w);
-  for (int from : order) copy(static_cast<std::size_t>(from - lower2_) * w, w);
-  copy((head + order.size()) * w, source.size() - (head + order.size()) * w);
-  cells_ = std::move(out);
-  own_ = true;
+  // Positions outside first..last keep their entries; position first + k takes order[k]'s.
+  const auto placeOf = [&](int j) { return static_cast<std::uint32_t>(storedEntry(j)); };
+  auto places = std::make_shared<Places>(static_cast<std::size_t>(upper2_ - lower2_ + 1));
+  for (int j = lower2_; j <= upper2_; ++j) (*places)[static_cast<std::size_t>(j - lower2_)] = placeOf(j);
+  for (std::size_t k = 0; k < order.size(); ++k)
+    (*places)[static_cast<std::size_t>(first - lower2_) + k] = placeOf(order[k]);
+  places_ = std::move(places);
 }
 
 }  // namespace qmv

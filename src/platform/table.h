@@ -4,9 +4,12 @@
 // Elements of one entry (second index) lie together, so moving an entry moves one block.
 //
 // Copies share their cells until one of them writes: the library hands out the values it keeps for
-// the next request without copying them, and dropping a table is cheap. Only the non-const at(),
-// moveEntry and reorderEntries write, and they first take a copy of their own when it is shared.
+// the next request without copying them, and dropping a table is cheap. Only the non-const at() and
+// moveEntry write, and they first take a copy of their own when it is shared. reorderEntries
+// rearranges a list of entry places instead of the cells, so pinning a few marks in a large shared
+// table copies no cells at all.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,7 +50,9 @@ class Table {
   void reorderEntries(int first, const std::vector<int>& order);
 
  private:
+  using Places = std::vector<std::uint32_t>;
   std::size_t offset(int i, int j) const;
+  std::size_t storedEntry(int j) const;
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   Cells& writable();
   bool holds_ = false;
@@ -56,6 +61,9 @@ class Table {
   // The cells were made by a table (not handed in) and may be written in place while no one else
   // holds them.
   bool own_ = false;
+  // Where the entry at each position is stored, once entries were reordered; null while every
+  // entry stands where it is stored. Shared by copies like the cells.
+  std::shared_ptr<const Places> places_;
 };
 
 }  // namespace qmv

@@ -148,6 +148,21 @@ TEST_F(MoveEntry, ReorderPlacesWholeEntriesAndRefusesWhatIsNoPermutation) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
 }
 
+// Reordering keeps a list of places over the shared cells: reorders compose, and the first write
+// lays the entries out where they stand, never touching the cells another holder reads.
+TEST_F(MoveEntry, ReordersComposeAndAWriteLandsOnTheEntryAtItsPosition) {
+  const Table before = t;
+  t.reorderEntries(0, {4, 0, 1, 2, 3});
+  const Table reordered = t;
+  t.reorderEntries(1, {3, 2, 1});
+  EXPECT_EQ(entries(), (std::vector<std::string>{"5/2.5/c5", "3/1.5/c3", "2/1/c2", "1/0.5/c1", "4/2/c4"}));
+  t.at(1, 2) = Value::dbl(9);
+  t.moveEntry(4, 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"4/2/c4", "5/2.5/c5", "3/1.5/c3", "2/9/c2", "1/0.5/c1"}));
+  EXPECT_EQ(toText(reordered.at(0, 0)) + toText(reordered.at(0, 4)), "54");
+  EXPECT_EQ(toDouble(before.at(1, 1)), 1);
+}
+
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {
   Table t(1, 2, 1, 3);
   for (int e = 1; e <= 3; ++e) {
