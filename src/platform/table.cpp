@@ -13,6 +13,8 @@ std::size_t cellCount(int lower1, int upper1, int lower2, int upper2) {
   return static_cast<std::size_t>(n1 * n2);
 }
 
+Fault invalidCall() { return Fault(err::kInvalidCall, "Invalid procedure call or argument"); }
+
 }  // namespace
 
 Table::Table(int lower1, int upper1, int lower2, int upper2)
@@ -26,8 +28,7 @@ Table::Table(int lower1, int upper1, int lower2, int upper2)
 
 Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
     : holds_(true), lower1_(lower1), upper1_(upper1), lower2_(lower2), upper2_(upper2) {
-  if (cells.size() != cellCount(lower1, upper1, lower2, upper2))
-    throw Fault(err::kInvalidCall, "Invalid procedure call or argument");
+  if (cells.size() != cellCount(lower1, upper1, lower2, upper2)) throw invalidCall();
   if (!cells.empty()) {
     cells_ = std::make_shared<Cells>(std::move(cells));
     own_ = true;
@@ -35,8 +36,7 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
 }
 
 Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells) {
-  if ((cells ? cells->size() : 0) != cellCount(lower1, upper1, lower2, upper2))
-    throw Fault(err::kInvalidCall, "Invalid procedure call or argument");
+  if ((cells ? cells->size() : 0) != cellCount(lower1, upper1, lower2, upper2)) throw invalidCall();
   Table t;
   t.holds_ = true;
   t.lower1_ = lower1;
@@ -44,6 +44,20 @@ Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared
   t.lower2_ = lower2;
   t.upper2_ = upper2;
   if (cells && !cells->empty()) t.cells_ = std::move(cells);
+  return t;
+}
+
+Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
+                     std::shared_ptr<const Places> places) {
+  Table t = sharing(lower1, upper1, lower2, upper2, std::move(cells));
+  const std::size_t entries = static_cast<std::size_t>(std::max(0, upper2 - lower2 + 1));
+  if (!places || places->size() != entries) throw invalidCall();
+  std::vector<char> seen(entries, 0);
+  for (std::uint32_t entry : *places) {
+    if (entry >= entries || seen[entry]) throw invalidCall();
+    seen[entry] = 1;
+  }
+  if (t.cells_) t.places_ = std::move(places);
   return t;
 }
 
@@ -63,15 +77,7 @@ int Table::ubound(int dimension) const {
   throw Fault::subscript();
 }
 
-std::size_t Table::storedEntry(int j) const {
-  const auto position = static_cast<std::size_t>(j - lower2_);
-  return places_ ? (*places_)[position] : position;
-}
-
-std::size_t Table::offset(int i, int j) const {
-  if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throw Fault::subscript();
-  return storedEntry(j) * width() + static_cast<std::size_t>(i - lower1_);
-}
+void Table::throwSubscript() { throw Fault::subscript(); }
 
 Table::Cells& Table::writable() {
   // A table with bounds but no cells has nothing to write; offset() has refused every index then.
@@ -102,11 +108,6 @@ Value& Table::at(int i, int j) {
   return cells[offset(i, j)];  // where writable() laid the entry out
 }
 
-const Value& Table::at(int i, int j) const {
-  const std::size_t k = offset(i, j);  // first: a table without cells refuses every index
-  return (*cells_)[k];
-}
-
 void Table::moveEntry(int from, int to) {
   if (offset(lower1_, to) == offset(lower1_, from)) return;
   Cells& cells = writable();
@@ -123,13 +124,12 @@ void Table::moveEntry(int from, int to) {
 void Table::reorderEntries(int first, const std::vector<int>& order) {
   if (order.empty()) return;
   const int last = first + static_cast<int>(order.size()) - 1;
-  const auto invalid = [] { return Fault(err::kInvalidCall, "Invalid procedure call or argument"); };
-  if (!holds_ || first < lower2_ || last > upper2_) throw invalid();
+  if (!holds_ || first < lower2_ || last > upper2_) throw invalidCall();
   std::vector<char> seen(order.size(), 0);
   bool moves = false;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const int from = order[k];
-    if (from < first || from > last || seen[static_cast<std::size_t>(from - first)]) throw invalid();
+    if (from < first || from > last || seen[static_cast<std::size_t>(from - first)]) throw invalidCall();
     seen[static_cast<std::size_t>(from - first)] = 1;
     moves = moves || from != first + static_cast<int>(k);
   }

@@ -20,6 +20,8 @@ namespace qmv {
 class Table {
  public:
   using Cells = std::vector<Value>;
+  // For each position of the second index from its lower bound, the stored entry standing there.
+  using Places = std::vector<std::uint32_t>;
 
   Table() = default;  // holds nothing
   Table(int lower1, int upper1, int lower2, int upper2);
@@ -28,6 +30,10 @@ class Table {
   Table(int lower1, int upper1, int lower2, int upper2, Cells cells);
   // The same, sharing `cells` with whoever else holds them; nobody may change them while shared.
   static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells);
+  // The same with the stored entries in the positions `places` gives, which must name each stored
+  // entry once (else an invalid call): one set of cells can be handed out in several orders.
+  static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
+                       std::shared_ptr<const Places> places);
 
   bool holdsNothing() const { return !holds_; }
   void clear();
@@ -37,7 +43,11 @@ class Table {
 
   // Element (i, j); outside the bounds (or holding nothing) is a subscript fault.
   Value& at(int i, int j);
-  const Value& at(int i, int j) const;
+  // Inline: the ordering reads every entry of a large table on each update.
+  const Value& at(int i, int j) const {
+    const std::size_t k = offset(i, j);  // first: a table without cells refuses every index
+    return (*cells_)[k];
+  }
 
   // Moves entry `from` to position `to`, all fields together; the entries between shift one place
   // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.
@@ -50,9 +60,17 @@ class Table {
   void reorderEntries(int first, const std::vector<int>& order);
 
  private:
-  using Places = std::vector<std::uint32_t>;
-  std::size_t offset(int i, int j) const;
-  std::size_t storedEntry(int j) const;
+  // The cell's place in cells_; a subscript fault outside the bounds, and for every index of a table
+  // without cells.
+  std::size_t offset(int i, int j) const {
+    if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throwSubscript();
+    return storedEntry(j) * width() + static_cast<std::size_t>(i - lower1_);
+  }
+  std::size_t storedEntry(int j) const {
+    const auto position = static_cast<std::size_t>(j - lower2_);
+    return places_ ? (*places_)[position] : position;
+  }
+  [[noreturn]] static void throwSubscript();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   Cells& writable();
   bool holds_ = false;

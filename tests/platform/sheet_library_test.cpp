@@ -381,19 +381,23 @@ TEST_F(OrderingTest, WholeRowsMoveTogether) {
 }
 
 // Random columns with many equal numbers, negatives, zeros of both signs, fractions, dates, empties
-// and texts: the rows must come in the order a stable sort by number gives, the others behind.
+// and texts, and columns of whole counts only (up to 2^32 - 1, and just beyond): the rows must come
+// in the order a stable sort by number gives, the others behind.
 TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
   std::mt19937 random(4711);
-  const char* kCells[] = {"0",     "-0",         "3",        "-3", "0.5", "2.5e-300",
-                          "1e300", "2022-12-26", "06:00:00", "",   "n/a"};
-  for (int round = 0; round < 3; ++round) {
+  const std::vector<std::vector<std::string>> kCellSets = {
+      {"0", "-0", "3", "-3", "0.5", "2.5e-300", "1e300", "2022-12-26", "06:00:00", "", "n/a"},
+      {"0", "-0", "7", "4294967295", "", "n/a", "12"},
+      {"0", "7", "4294967296", "", "12"}};
+  for (int round = 0; round < 9; ++round) {
+    const std::vector<std::string>& cells = kCellSets[static_cast<std::size_t>(round % 3)];
+    const int lowest = round % 3 == 0 ? -10 : 0;
     std::string text;
     const int rows = 1 + static_cast<int>(random() % 3000);
     for (int r = 0; r < rows; ++r) {
-      const unsigned pick = random() % 14;
+      const std::size_t pick = random() % (cells.size() + 3);
       text += std::to_string(r) + "," +
-              (pick < 11 ? std::string(kCells[pick]) : std::to_string(static_cast<int>(random() % 50) - 10)) +
-              "\n";
+              (pick < cells.size() ? cells[pick] : std::to_string(lowest + static_cast<int>(random() % 50))) + "\n";
     }
     sheet("big.csv", text);
     auto o = open("big!A1-B" + std::to_string(rows));

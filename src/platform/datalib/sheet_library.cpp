@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,49 +151,96 @@ std::uint64_t descendingKey(double number) {
   return ~ascending;
 }
 
-// Stable radix sort on the keys, a byte at a time from the lowest. A comparison sort mispredicts
-// on nearly every step with the many equal counts of a fault table; this takes one pass per byte
-// in which the keys differ (two for whole numbers) and one to count them.
-void sortByKey(std::vector<KeyedRow>& items) {
-  if (items.size() < 2) return;
-  std::uint64_t all = ~std::uint64_t{0}, any = 0;
-  for (const KeyedRow& k : items) {
-    all &= k.key;
-    any |= k.key;
+// Orders the rows of a range by one of its columns. Its buffers are kept from one sheet version to
+// the next, so that ordering a large range again does not fault fresh pages in.
+class RowSorter {
+ public:
+  // The rows of `values` (`width` cells each) by their cell in column offset `column`: numbers
+  // (dates too) largest first, stably, then the rows whose cell is empty or text, in file order.
+  std::shared_ptr<const Table::Places> order(const Table::Cells& values, int width, int column) {
+    const std::size_t w = static_cast<std::size_t>(width), rows = values.size() / w;
+    const auto cell = [&](std::size_t r) -> const Value& {
+      return values[r * w + static_cast<std::size_t>(column)];
+    };
+    keyed_.clear();
+    bool whole = true;
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (!cell(r).isNumeric()) continue;
+      const double x = cell(r).number();
+      whole = whole && x >= 0 && x <= kMaxWhole && x == std::trunc(x);
+      keyed_.push_back({std::bit_cast<std::uint64_t>(x), static_cast<std::uint32_t>(r)});
+    }
+    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
+    // exponent as well, and take more passes.
+    for (KeyedRow& k : keyed_) {
+      const double x = std::bit_cast<double>(k.key);
+      k.key = whole ? kMaxWhole - static_cast<std::uint64_t>(x) : descendingKey(x);
+    }
+    auto places = std::make_shared<Table::Places>(rows);
+    sortInto(*places);
+    std::size_t next = keyed_.size();
+    for (std::size_t r = 0; r < rows; ++r)
+      if (!cell(r).isNumeric()) (*places)[next++] = static_cast<std::uint32_t>(r);
+    return places;
   }
-  const std::uint64_t differing = all ^ any;
-  std::vector<int> passes;
-  for (int shift = 0; shift < 64; shift += 8)
-    if ((differing >> shift) & 0xFF) passes.push_back(shift);
-  std::vector<std::array<std::uint32_t, 256>> counts(passes.size());
-  for (const KeyedRow& k : items)
-    for (std::size_t p = 0; p < passes.size(); ++p) ++counts[p][(k.key >> passes[p]) & 0xFF];
-  std::vector<KeyedRow> scratch(items.size());
-  for (std::size_t p = 0; p < passes.size(); ++p) {
-    std::array<std::uint32_t, 256>& start = counts[p];
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : start) sum += std::exchange(c, sum);
-    for (const KeyedRow& k : items) scratch[start[(k.key >> passes[p]) & 0xFF]++] = k;
-    items.swap(scratch);
+
+ private:
+  // Stable radix sort of the keyed rows into the first places, on the bits in which the keys differ
+  // only, at most kDigitBits a pass, from the lowest. A comparison sort mispredicts on nearly every
+  // step with the many equal counts of a fault table; whole counts differ in a dozen bits or fewer,
+  // which one pass sorts. The last pass writes the rows straight into their places.
+  void sortInto(Table::Places& places) {
+    std::uint64_t all = ~std::uint64_t{0}, any = 0;
+    for (const KeyedRow& k : keyed_) {
+      all &= k.key;
+      any |= k.key;
+    }
+    const std::uint64_t differing = all ^ any;
+    if (differing == 0) {
+      for (std::size_t k = 0; k < keyed_.size(); ++k) places[k] = keyed_[k].row;
+      return;
+    }
+    const int low = std::countr_zero(differing), span = 64 - std::countl_zero(differing) - low;
+    const int passes = (span + kDigitBits - 1) / kDigitBits, bits = (span + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << bits;
+    const std::uint64_t mask = buckets - 1;
+    const auto digit = [&](std::uint64_t key, int pass) { return (key >> (low + pass * bits)) & mask; };
+    counts_.assign(static_cast<std::size_t>(passes) * buckets, 0);
+    for (const KeyedRow& k : keyed_)
+      for (int p = 0; p < passes; ++p) ++counts_[static_cast<std::size_t>(p) * buckets + digit(k.key, p)];
+    scratch_.resize(keyed_.size());
+    for (int p = 0; p < passes; ++p) {
+      std::uint32_t* start = counts_.data() + static_cast<std::size_t>(p) * buckets;
+      std::uint32_t sum = 0;
+      for (std::size_t b = 0; b < buckets; ++b) sum += std::exchange(start[b], sum);
+      if (p + 1 == passes) {
+        for (const KeyedRow& k : keyed_) places[start[digit(k.key, p)]++] = k.row;
+      } else {
+        for (const KeyedRow& k : keyed_) scratch_[start[digit(k.key, p)]++] = k;
+        keyed_.swap(scratch_);
+      }
+    }
   }
-}
+
+  static constexpr std::uint64_t kMaxWhole = 0xFFFFFFFFu;
+  static constexpr int kDigitBits = 11;  // 2048 counters of a pass stay in the first-level cache
+  std::vector<KeyedRow> keyed_, scratch_;
+  std::vector<std::uint32_t> counts_;
+};
 
 // --- values of a range ----------------------------------------------------------------------------
 
-// A range's values, read once per sheet version in each row order asked for. The tables handed out
-// share these buffers (every update asks for the same ranges, mode 2 twice), and a caller that
-// writes its table writes a copy of its own. The file-order buffer is built only when file order is
-// asked for: an ordered range is read straight into its order.
+// A range's values, read once per sheet version, and the row orders asked for. The tables handed
+// out share these (every update asks for the same ranges, mode 2 twice), each order as a list of
+// places over the same cells; a caller that writes its table writes a copy of its own.
 struct ParsedRange {
   using Cells = std::shared_ptr<const Table::Cells>;
   Range range;
-  Cells values;                               // row by row, in file order; null until asked for
-  std::vector<std::pair<int, Cells>> orders;  // order column, rows in that order
+  Cells values;  // row by row, in file order; null until asked for
+  std::vector<std::pair<int, std::shared_ptr<const Table::Places>>> orders;  // order column, rows
 
   std::size_t cachedValues() const {
-    const std::size_t size =
-        static_cast<std::size_t>(range.columns()) * static_cast<std::size_t>(range.rows());
-    return size * ((values ? 1 : 0) + orders.size());
+    return values ? static_cast<std::size_t>(range.columns()) * static_cast<std::size_t>(range.rows()) : 0;
   }
 };
 
@@ -200,103 +248,46 @@ struct ParsedRange {
 // between many items does not pile them up; the range asked for last always stays.
 constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 
-Value cellAt(const SheetText& sheet, int row, int column) {
-  return cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
-}
-
 // Buffers of the previous sheet version that nobody holds any more, reused so that a large range
 // read again does not give its pages back and fault them in anew.
 using SpareBuffers = std::vector<ParsedRange::Cells>;
 
-std::shared_ptr<Table::Cells> emptyBuffer(SpareBuffers& spares, std::size_t size) {
+// A buffer of `size` values: a spare one still holding the values of the version before, which the
+// caller overwrites in one pass (clearing it first would walk the whole buffer twice), or a new one.
+std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
   for (auto it = spares.begin(); it != spares.end(); ++it) {
     if (it->use_count() != 1 || (*it)->capacity() < size) continue;
     // Every buffer here was made as a writable vector; only its handing out made it const.
     std::shared_ptr<Table::Cells> reused = std::const_pointer_cast<Table::Cells>(std::move(*it));
     spares.erase(it);
-    reused->clear();
+    reused->resize(size);
     return reused;
   }
-  auto fresh = std::make_shared<Table::Cells>();
-  fresh->reserve(size);
-  return fresh;
+  return std::make_shared<Table::Cells>(size);
 }
 
-void readFileOrder(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares) {
+void readValues(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares) {
   const Range& r = p.range;
-  auto values =
-      emptyBuffer(spares, static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
+  auto values = bufferOf(spares, static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
+  Value* out = values->data();
   for (int row = r.firstRow; row <= r.lastRow; ++row)
     for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-      values->push_back(cellAt(sheet, row, column));
+      *out++ = cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
   p.values = std::move(values);
 }
 
-// Offsets of the range's rows by their cells in `keys`: numbers (dates too) largest first, stably,
-// then the rows whose cell is empty or text in file order.
-std::vector<int> orderRows(const std::vector<Value>& keys) {
-  const int rows = static_cast<int>(keys.size());
-  std::vector<KeyedRow> keyed;
-  keyed.reserve(keys.size());
-  for (int r = 0; r < rows; ++r)
-    if (keys[static_cast<std::size_t>(r)].isNumeric())
-      keyed.push_back(
-          {descendingKey(keys[static_cast<std::size_t>(r)].number()), static_cast<std::uint32_t>(r)});
-  sortByKey(keyed);
-  std::vector<int> out;
-  out.reserve(keys.size());
-  for (const KeyedRow& k : keyed) out.push_back(static_cast<int>(k.row));
-  for (int r = 0; r < rows; ++r)
-    if (!keys[static_cast<std::size_t>(r)].isNumeric()) out.push_back(r);
-  return out;
-}
-
-// The range's values with the rows ordered by column offset `order`, -1 for file order. Only the
-// order column is read before the order is known; each row is then read into its place.
-const ParsedRange::Cells& inOrder(const SheetText& sheet, ParsedRange& p, int order, SpareBuffers& spares) {
-  if (order < 0) {
-    if (!p.values) readFileOrder(sheet, p, spares);
-    return p.values;
-  }
-  for (const auto& [column, cells] : p.orders)
-    if (column == order) return cells;
+// The range's values with the rows ordered by column offset `order`, -1 for file order.
+Table inOrder(const SheetText& sheet, ParsedRange& p, int order, SpareBuffers& spares, RowSorter& sorter) {
+  if (!p.values) readValues(sheet, p, spares);
   const Range& r = p.range;
-  const int width = r.columns();
-  const int orderColumn = r.firstColumn + order;
-  std::vector<Value> keys;
-  keys.reserve(static_cast<std::size_t>(r.rows()));
-  if (p.values) {
-    for (int row = 0; row < r.rows(); ++row)
-      keys.push_back((*p.values)[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(order)]);
-  } else {
-    for (int row = r.firstRow; row <= r.lastRow; ++row) keys.push_back(cellAt(sheet, row, orderColumn));
-  }
-  const std::vector<int> rows = orderRows(keys);
-  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(r.rows());
-  auto cells = emptyBuffer(spares, size);
-  if (p.values) {
-    for (int row : rows) {
-      const auto first = p.values->begin() + static_cast<std::ptrdiff_t>(row) * width;
-      cells->insert(cells->end(), first, first + width);
-    }
-  } else {
-    // The sheet is read in file order and each row written to its place: reading it in the new
-    // order would miss the cache on nearly every row of a large sheet.
-    std::vector<std::uint32_t> place(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      place[static_cast<std::size_t>(rows[i])] = static_cast<std::uint32_t>(i);
-    cells->resize(size);
-    for (int row = 0; row < r.rows(); ++row) {
-      Value* out = cells->data() + static_cast<std::size_t>(place[static_cast<std::size_t>(row)]) *
-                                       static_cast<std::size_t>(width);
-      // Built over the empty elements without reading them, which would stall on every row.
-      for (int column = r.firstColumn; column <= r.lastColumn; ++column, ++out)
-        std::construct_at(out, column == orderColumn ? std::move(keys[static_cast<std::size_t>(row)])
-                                                     : cellAt(sheet, r.firstRow + row, column));
-    }
-  }
-  return p.orders.emplace_back(order, std::move(cells)).second;
+  const auto delivered = [&](std::shared_ptr<const Table::Places> places) {
+    if (!places) return Table::sharing(0, r.columns() - 1, 0, r.rows() - 1, p.values);
+    return Table::sharing(0, r.columns() - 1, 0, r.rows() - 1, p.values, std::move(places));
+  };
+  if (order < 0) return delivered(nullptr);
+  for (const auto& [column, places] : p.orders)
+    if (column == order) return delivered(places);
+  return delivered(p.orders.emplace_back(order, sorter.order(*p.values, r.columns(), order)).second);
 }
 
 // --- the shared state -----------------------------------------------------------------------------
@@ -313,15 +304,14 @@ struct SheetEntry {
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
   std::vector<ParsedRange> parsed;         // ranges of `sheet` asked for, oldest first
   SpareBuffers spares;                     // buffers of the version before, for reuse
+  RowSorter sorter;
 
   // Drops the parsed ranges of a version that is gone; their buffers wait for reuse by the next
   // one (those of the version before that are freed).
   void retireParsed() {
     spares.clear();
-    for (ParsedRange& p : parsed) {
+    for (ParsedRange& p : parsed)
       if (p.values) spares.push_back(std::move(p.values));
-      for (auto& order : p.orders) spares.push_back(std::move(order.second));
-    }
     parsed.clear();
   }
 
@@ -499,10 +489,9 @@ class SheetObject : public DataObject {
     SheetEntry& entry = *connection_->entry;
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
-    ParsedRange& parsed = entry.values(range);
-    ParsedRange::Cells cells = inOrder(*entry.sheet, parsed, order, entry.spares);
+    Table delivered = inOrder(*entry.sheet, entry.values(range), order, entry.spares, entry.sorter);
     entry.trim();  // after the cells are taken: it may drop others
-    result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, std::move(cells));
+    result = std::move(delivered);
   }
 
  private:
