@@ -437,8 +437,8 @@ TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
 }
 
-// Orders asked for one after another without file order in between are each read from the sheet.
-TEST_F(OrderingTest, EachOrderIsReadWithoutTheFileOrder) {
+// Orders asked for one after another, before file order ever was, are each delivered as asked.
+TEST_F(OrderingTest, EachOrderIsRightWhenFileOrderIsNeverAskedFor) {
   auto o = open("s!A1-C6");
   EXPECT_EQ(render(get(*o, 0, 2)), "e2,7,2022-12-26|e5,7,3|e1,5,1|e6,#,0.5|e3,1,#|e4,9,n/a");
   EXPECT_EQ(render(get(*o, 0, 0)), "e1,5,1|e2,7,2022-12-26|e3,1,#|e4,9,n/a|e5,7,3|e6,#,0.5");
