@@ -390,9 +390,11 @@ struct SheetLibrary::State {
   // (or it could not be read before), and counts a change only when the content differs.
   static void refresh(SheetEntry& e) {
     std::error_code ec;
-    const bool present = fs::is_regular_file(e.file, ec);
-    const std::uintmax_t size = present ? fs::file_size(e.file, ec) : 0;
-    const fs::file_time_type time = present && !ec ? fs::last_write_time(e.file, ec) : fs::file_time_type{};
+    // file_size fails for anything but a regular file: one look at the file less on every request.
+    const std::uintmax_t fileSize = fs::file_size(e.file, ec);
+    const bool present = !ec;
+    const std::uintmax_t size = present ? fileSize : 0;
+    const fs::file_time_type time = present ? fs::last_write_time(e.file, ec) : fs::file_time_type{};
     const bool sameSignature = e.seen && present == e.present && size == e.size && time == e.time;
     if (sameSignature && (e.sheet || !present)) return;
     e.seen = true;
