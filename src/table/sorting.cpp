@@ -46,8 +46,13 @@ class Positions {
   }
 
   // Reads every fault number once, so the searches for the marks compare plain numbers. A cell
-  // that is no number keeps NaN and is read again (and reported) by each comparison.
-  void readNumbers() {
+  // that is no number keeps NaN and is read again (and reported) by each comparison. `known` are
+  // the numbers of positions 0 .. n - 1 when the counting has read them already.
+  void readNumbers(std::vector<double>&& known) {
+    if (lo_ == 0 && known.size() == order_.size()) {
+      numbers_ = std::move(known);
+      return;
+    }
     numbers_.assign(order_.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t k = 0; k < order_.size(); ++k) {
       const Value& cell = read_.at(0, order_[k]);
@@ -163,16 +168,25 @@ int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
 
 // The number of entries 0 .. n - 1 whose field f is positive, when the table has them all and each
 // such cell reads without a failure; false otherwise, and the procedure's loop then reads (and
-// reports) cell by cell.
-bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
+// reports) cell by cell. With `numbers`, the fault numbers (field 0) of the same entries are read in
+// the same pass, NaN for a cell that is no number: an entry's fields lie together.
+bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count, std::vector<double>* numbers) {
   if (n <= 0) return false;
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
+  if (numbers && t.lbound(1) > 0) numbers = nullptr;
+  if (numbers) numbers->resize(static_cast<std::size_t>(n));
   std::int16_t positives = 0;
   for (int e = 0; e < n; ++e) {
     const Value& cell = t.at(f, e);
     if (!cell.isNumeric() && !cell.isEmpty()) return false;
     positives += cell.number() > 0;  // at most n, which is 16-bit
+    if (numbers) {
+      const Value& number = t.at(0, e);
+      (*numbers)[static_cast<std::size_t>(e)] = number.isNumeric() || number.isEmpty()
+                                                    ? cellNumber(number)
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    }
   }
   count = positives;
   return true;
@@ -197,9 +211,11 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   v.EntryCount = 0;
 
+  std::vector<double> numbers;  // the fault numbers, when the counting read them
   if (v.Modus == 1 || v.Modus == 2) {
     const int field = v.Sort != 0 ? 1 : 2;
-    if (!countPositive(t, field, N, v.EntryCount)) {
+    if (!countPositive(t, field, N, v.EntryCount, v.NumberOfTags > 0 && hi == N - 1 ? &numbers : nullptr)) {
+      numbers.clear();
       p.loop(0, N - 1, [&](std::int16_t e) {
         // A cell that is no number is reported and counts as no value.
         if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
@@ -230,7 +246,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   }
 
   if (v.NumberOfTags > 0) {
-    p.step([&] { pos.readNumbers(); });
+    p.step([&] { pos.readNumbers(std::move(numbers)); });
     // The marks as far as they can be read; the loops below read (and report) them as before.
     std::vector<std::int16_t> tags;
     for (int m = 0; m < v.NumberOfTags && m <= v.Tag.upper(); ++m) tags.push_back(v.Tag(m));
