@@ -10,7 +10,7 @@ namespace {
 
 // Captions are compared as texts and written only when they change.
 void caption(Procedure& p, forms::Element& label, const std::string& text) {
-  if (p.test([&] { return label.caption() != text; })) p.step([&] { label.setCaption(text); });
+  if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
 
 }  // namespace

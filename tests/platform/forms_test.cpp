@@ -65,7 +65,8 @@ TEST_F(ElementTest, DisabledJournalStillCountsWrites) {
 
 TEST_F(ElementTest, RefusedPropertyFailsEveryReadAndWrite) {
   label.refuse("Caption");
-  for (const Fault& f : {faultOf([&] { label.get("Caption"); }), faultOf([&] { label.setCaption("1"); })}) {
+  for (const Fault& f : {faultOf([&] { label.get("Caption"); }), faultOf([&] { label.setCaption("1"); }),
+                         faultOf([&] { label.captionIs("1"); })}) {
     EXPECT_EQ(f.number(), 438);
     EXPECT_EQ(f.description(), "Object doesn't support this property or method: Nummer.Caption");
   }
@@ -81,6 +82,24 @@ TEST_F(ElementTest, PropertyTheElementLacksFails) {
   EXPECT_EQ(faultOf([&] { label.get("FillColor"); }).number(), 438);
   EXPECT_EQ(faultOf([&] { label.set("FillColor", Value::i32(0)); }).number(), 438);
   EXPECT_FALSE(label.has("FillColor"));
+}
+
+TEST_F(ElementTest, PropertiesAreListedInNameOrderAndFoundByTheWholeName) {
+  label.define("Font.Size", Value::single(9));
+  label.define("Font.Name", Value::text("Arial"));
+  label.define("Left", Value::single(1));  // a second definition replaces the first
+  std::vector<std::string> names;
+  for (const auto& [name, value] : label.properties()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alignment", "Caption", "Charset", "Font.Name", "Font.Size", "ForeColor",
+                                             "Left", "Scale", "Visible"}));
+  EXPECT_EQ(label.get("Font.Size"), Value::single(9));
+  EXPECT_EQ(label.get("Font.Name"), Value::text("Arial"));
+  EXPECT_EQ(label.get("Left"), Value::single(1));
+  EXPECT_FALSE(label.has("Font.Bold"));
+  EXPECT_FALSE(label.has("Font"));
+  EXPECT_TRUE(label.captionIs("000"));
+  EXPECT_FALSE(label.captionIs("00"));
+  EXPECT_TRUE(journal.writes().empty());
 }
 
 struct TypeCase {

@@ -1,5 +1,6 @@
 #include "platform/forms/element.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,7 @@ std::vector<Write> Journal::of(std::string_view name, std::string_view property,
 
 Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journal)
     : kind_(kind), name_(std::move(name)), index_(index), journal_(journal) {
+  places_.fill(-1);
   hasPicture_ = kind == Kind::Surface || kind == Kind::Key || kind == Kind::PictureBox;
 }
 
@@ -56,29 +58,59 @@ std::string Element::typeName() const {
   return "";
 }
 
-void Element::check(std::string_view property) const {
-  if (refused_.count(property)) throw Fault::notSupported(name_ + "." + std::string(property));
+void Element::checkRefused(std::string_view property) const {
+  if (refused_.count(property)) lacks(property);
 }
 
-bool Element::has(std::string_view property) const { return props_.find(property) != props_.end(); }
-
-const Value& Element::get(std::string_view property) const {
-  check(property);
-  auto it = props_.find(property);
-  if (it == props_.end()) throw Fault::notSupported(name_ + "." + std::string(property));
-  return it->second;
+void Element::lacks(std::string_view property) const {
+  throw Fault::notSupported(name_ + "." + std::string(property));
 }
 
-void Element::set(std::string_view property, const Value& value) {
+namespace {
+// Lengths first, then the first character: most names differ there, and the full comparison is
+// left for the one that matches.
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
+}  // namespace
+
+const Property* Element::find(std::string_view property) const {
+  for (const Property& p : props_)
+    if (sameName(p.first, property)) return &p;
+  return nullptr;
+}
+
+Property* Element::find(std::string_view property) {
+  return const_cast<Property*>(std::as_const(*this).find(property));
+}
+
+bool Element::has(std::string_view property) const { return find(property) != nullptr; }
+
+const Value& Element::get(std::string_view property) const { return read(property, find(property)); }
+
+void Element::set(std::string_view property, const Value& value) { write(property, find(property), value); }
+
+const Value& Element::read(std::string_view property, const Property* p) const {
   check(property);
-  auto it = props_.find(property);
-  if (it == props_.end()) throw Fault::notSupported(name_ + "." + std::string(property));
+  if (!p) lacks(property);
+  return p->second;
+}
+
+bool Element::captionIs(std::string_view text) const {
+  const Value& v = get(kCaption);
+  return v.isText() ? v.str() == text : toText(v) == text;
+}
+
+void Element::write(std::string_view property, Property* it, const Value& value) {
+  check(property);
+  if (!it) lacks(property);
   // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags. A value
   // the type cannot hold is an overflow, never a wrapped number.
   Value stored;
   switch (it->second.type()) {
     case VType::String:
-      stored = Value::text(toText(value));
+      // Texts share their characters, so a text is kept as it is and only others are converted.
+      stored = value.isText() ? value : Value::text(toText(value));
       break;
     case VType::Boolean:
       stored = Value::flag(toBool(value));
@@ -116,18 +148,28 @@ void Element::set(std::string_view property, const Value& value) {
 }
 
 void Element::define(std::string_view property, const Value& initial) {
-  props_.insert_or_assign(std::string(property), initial);
+  const auto at = std::lower_bound(props_.begin(), props_.end(), property,
+                                   [](const Property& p, std::string_view name) { return p.first < name; });
+  if (at != props_.end() && at->first == property) {
+    at->second = initial;
+    return;
+  }
+  props_.emplace(at, std::string(property), initial);
+  for (std::size_t f = 0; f < kFrequentCount; ++f) {
+    const Property* p = find(kFrequentNames[f]);
+    places_[f] = p ? static_cast<std::int16_t>(p - props_.data()) : -1;
+  }
 }
 
 PicturePtr Element::picture() const {
   check("Picture");
-  if (!hasPicture_) throw Fault::notSupported(name_ + ".Picture");
+  if (!hasPicture_) lacks("Picture");
   return picture_;
 }
 
 void Element::setPicture(PicturePtr picture) {
   check("Picture");
-  if (!hasPicture_) throw Fault::notSupported(name_ + ".Picture");
+  if (!hasPicture_) lacks("Picture");
   picture_ = std::move(picture);
   if (journal_) journal_->record(*this, "Picture", Value::text(picture_ ? picture_->path : ""));
 }

@@ -19,12 +19,13 @@
 //
 // Colours are 24-bit RGB values as 32-bit numbers, red in the low byte (r + 256 g + 65536 b).
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/picture.h"
@@ -44,6 +45,11 @@ inline int blue(std::int32_t c) { return (c >> 16) & 0xFF; }
 std::string indexed(std::string_view property, int i);
 
 class Element;
+
+// An element's properties in name order. An element has a dozen or two, read and written many times
+// per update, so a flat list compared by length first beats a tree of string compares.
+using Property = std::pair<std::string, Value>;
+using Properties = std::vector<Property>;
 
 struct Write {
   std::string element;
@@ -91,22 +97,24 @@ class Element {
   void setPicture(PicturePtr picture);  // journalled as "Picture" with the file name
 
   // Failure injection for tests: every read and write of the property fails.
-  void refuse(std::string_view property) { refused_.insert(std::string(property)); }
+  void refuse(std::string_view property) { refused_.emplace(property); }
   void allow(std::string_view property) { refused_.erase(std::string(property)); }
 
   // Typed access to the common properties.
-  float left() const { return number("Left"); }
-  float top() const { return number("Top"); }
-  float width() const { return number("Width"); }
-  float height() const { return number("Height"); }
-  void setLeft(float v) { set("Left", Value::single(v)); }
-  void setTop(float v) { set("Top", Value::single(v)); }
-  void setWidth(float v) { set("Width", Value::single(v)); }
-  void setHeight(float v) { set("Height", Value::single(v)); }
-  bool visible() const { return flag("Visible"); }
-  void setVisible(bool v) { set("Visible", Value::flag(v)); }
-  std::string caption() const { return toText(get("Caption")); }
-  void setCaption(const std::string& s) { set("Caption", Value::text(s)); }
+  float left() const { return static_cast<float>(toDouble(get(kLeft))); }
+  float top() const { return static_cast<float>(toDouble(get(kTop))); }
+  float width() const { return static_cast<float>(toDouble(get(kWidth))); }
+  float height() const { return static_cast<float>(toDouble(get(kHeight))); }
+  void setLeft(float v) { set(kLeft, Value::single(v)); }
+  void setTop(float v) { set(kTop, Value::single(v)); }
+  void setWidth(float v) { set(kWidth, Value::single(v)); }
+  void setHeight(float v) { set(kHeight, Value::single(v)); }
+  bool visible() const { return toBool(get(kVisible)); }
+  void setVisible(bool v) { set(kVisible, Value::flag(v)); }
+  std::string caption() const { return toText(get(kCaption)); }
+  // Whether the caption reads as `text`, without copying it.
+  bool captionIs(std::string_view text) const;
+  void setCaption(std::string s) { set(kCaption, Value::text(std::move(s))); }
   bool flag(std::string_view property) const { return toBool(get(property)); }
   void setFlag(std::string_view property, bool v) { set(property, Value::flag(v)); }
   float number(std::string_view property) const { return static_cast<float>(toDouble(get(property))); }
@@ -126,16 +134,38 @@ class Element {
   std::string LookupText(const std::string& key) const;
 
   // The whole property set, for drawing and dumps.
-  const std::map<std::string, Value, std::less<>>& properties() const { return props_; }
+  const Properties& properties() const { return props_; }
 
  private:
-  void check(std::string_view property) const;
+  // The properties every update reads and writes (placement, visibility, caption) keep their place
+  // in props_ from their definition, so that the typed access needs no search.
+  enum Frequent : std::uint8_t { kLeft, kTop, kWidth, kHeight, kVisible, kCaption, kFrequentCount };
+  static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",    "Top",     "Width",
+                                                                      "Height",  "Visible", "Caption"};
+  const Value& get(Frequent f) const { return read(kFrequentNames[f], frequent(f)); }
+  void set(Frequent f, const Value& value) { write(kFrequentNames[f], frequent(f), value); }
+  const Property* frequent(Frequent f) const { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
+  Property* frequent(Frequent f) { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
+
+  // Only tests refuse anything, so the panel pays for the empty test alone.
+  void check(std::string_view property) const {
+    if (!refused_.empty()) checkRefused(property);
+  }
+  void checkRefused(std::string_view property) const;
+  [[noreturn]] void lacks(std::string_view property) const;
+  // The property's entry, or null when the element lacks it.
+  const Property* find(std::string_view property) const;
+  Property* find(std::string_view property);
+  // Reading and writing `property` found at `p` (null: the element lacks it).
+  const Value& read(std::string_view property, const Property* p) const;
+  void write(std::string_view property, Property* p, const Value& value);
 
   Kind kind_;
   std::string name_;
   std::int16_t index_;
   Journal* journal_;
-  std::map<std::string, Value, std::less<>> props_;
+  Properties props_;
+  std::array<std::int16_t, kFrequentCount> places_;  // in props_, -1 when not defined
   PicturePtr picture_;
   bool hasPicture_ = false;
   std::set<std::string, std::less<>> refused_;
