@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 
 #include "platform/fault.h"
@@ -71,7 +70,19 @@ Parsed readNumber(std::string_view t, double& out) {
   return Parsed::Ok;
 }
 
+// A whole number in plain digits; the callers hold it to fewer digits than an int64_t carries.
+std::string wholeDigits(double whole) {
+  char b[24];
+  const auto end = std::to_chars(b, b + sizeof b, static_cast<long long>(whole)).ptr;
+  return std::string(b, end);
+}
+
 std::string formatted(double x, int precision) {
+  // Whole numbers of at most `precision` digits read the same in plain digits, which are much
+  // quicker to write than the general form; fault numbers and counts are such numbers.
+  double limit = 1;
+  for (int i = 0; i < precision; ++i) limit *= 10;  // exact: powers of ten to 1E+22 are doubles
+  if (x == std::trunc(x) && std::fabs(x) < limit) return wholeDigits(x);
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::general, precision);
   std::string s(b, r.ptr);
@@ -81,10 +92,10 @@ std::string formatted(double x, int precision) {
   return s;
 }
 
-std::string twoDigits(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
+// Two digits of 0..99 with a leading zero, as "%02d" writes them.
+void appendTwoDigits(std::string& out, int v) {
+  out += static_cast<char>('0' + v / 10);
+  out += static_cast<char>('0' + v % 10);
 }
 }  // namespace
 
@@ -189,14 +200,22 @@ std::string formatTimeOfDay(double days) {
   const double fraction = std::fabs(days - std::trunc(days));
   long long seconds = std::llround(fraction * 86400.0);
   if (seconds >= 86400) seconds -= 86400;
-  return twoDigits(static_cast<int>(seconds / 3600)) + ":" + twoDigits(static_cast<int>(seconds / 60 % 60)) +
-         ":" + twoDigits(static_cast<int>(seconds % 60));
+  const int s = static_cast<int>(seconds);
+  std::string out;
+  out.reserve(8);
+  appendTwoDigits(out, s / 3600);
+  out += ':';
+  appendTwoDigits(out, s / 60 % 60);
+  out += ':';
+  appendTwoDigits(out, s % 60);
+  return out;
 }
 
 std::string formatWhole(double x) {
   if (!std::isfinite(x)) throw Fault::overflow();
   const double r = std::round(x);
   if (r == 0) return "0";  // no "-0" for a small negative value
+  if (std::fabs(r) < 1e18) return wholeDigits(r);
   char b[400];
   const auto end = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 0).ptr;
   return std::string(b, end);
@@ -221,7 +240,11 @@ std::string toText(const Value& v) {
       std::string out;
       if (whole != 0 || d == 0) {
         const CivilDate c = civilFromSerial(whole);
-        out = std::to_string(c.year) + "-" + twoDigits(c.month) + "-" + twoDigits(c.day);
+        out = std::to_string(c.year);
+        out += '-';
+        appendTwoDigits(out, c.month);
+        out += '-';
+        appendTwoDigits(out, c.day);
       }
       if (d != whole) {
         // Appended piece by piece: prefixing a temporary trips a false -Wrestrict in GCC 12 at -O3.

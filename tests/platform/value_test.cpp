@@ -5,8 +5,11 @@
 #include <cctype>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/fault.h"
 #include "support/faults.h"
@@ -249,6 +252,49 @@ INSTANTIATE_TEST_SUITE_P(Formats, WholeNumber, ::testing::ValuesIn(kWholeCases),
 TEST(Formats, NotAFiniteNumberIsAnOverflow) {
   EXPECT_EQ(faultNumber([] { formatTimeOfDay(std::numeric_limits<double>::infinity()); }), err::kOverflow);
   EXPECT_EQ(faultNumber([] { formatWhole(std::nan("")); }), err::kOverflow);
+}
+
+// The formats are written without printf; in the classic locale they must still read exactly as
+// printf writes them, on both sides of every shortcut (whole numbers of 7, 15 and 18 digits).
+std::string printed(const char* format, double x) {
+  char b[512];
+  std::snprintf(b, sizeof b, format, x);
+  return b;
+}
+
+std::vector<double> formatSamples() {
+  std::vector<double> xs;
+  for (double limit : {1e7, 1e15, 1e18, 9007199254740992.0})
+    for (double d : {-2.0, -1.0, 0.0, 1.0, 2.0}) xs.insert(xs.end(), {limit + d, -(limit + d)});
+  for (double x : {0.5, 1.5, 2.5, -0.5, 1e-5, 0.0001, 123456.75, 1e300, -1e-300, 4.9e-324}) xs.push_back(x);
+  std::mt19937_64 random(20240501);
+  for (int i = 0; i < 3000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_int_distribution<int>(-8, 20)(random));
+    const double x = std::uniform_real_distribution<double>(-1, 1)(random) * magnitude;
+    xs.push_back(x);
+    xs.push_back(std::trunc(x));
+  }
+  return xs;
+}
+
+TEST(Formats, ReadAsPrintfWritesThem) {
+  for (const double x : formatSamples()) {
+    SCOPED_TRACE(printed("%.17g", x));
+    if (x != 0) {
+      EXPECT_EQ(decimal(x), printed("%.15G", x));
+    }
+    const float f = static_cast<float>(x);
+    if (f != 0 && std::isfinite(f)) {
+      EXPECT_EQ(toText(Value::single(f)), printed("%.7G", f));
+    }
+    if (std::round(x) != 0) {
+      EXPECT_EQ(formatWhole(x), printed("%.0f", std::round(x)));
+    }
+    const long long s = std::llround(std::fabs(x - std::trunc(x)) * 86400.0) % 86400;
+    char hms[16];
+    std::snprintf(hms, sizeof hms, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    EXPECT_EQ(formatTimeOfDay(x), hms);
+  }
 }
 
 // --- comparison -------------------------------------------------------------------------------------
