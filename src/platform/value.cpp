@@ -178,6 +178,7 @@ std::int32_t toInt32(const Value& v) {
 }
 
 bool toBool(const Value& v) {
+  if (v.isNumeric()) return v.number() != 0;  // flags and numbers, read on every update
   if (v.isText()) {
     const std::string u = upper(trimmed(v.str()));
     if (u == "TRUE") return true;

@@ -1,5 +1,7 @@
 #include "table/value_display.h"
 
+#include <cstring>
+
 #include "control/control.h"
 #include "table/bars.h"
 #include "table/table_values.h"
@@ -30,7 +32,14 @@ std::string designationKey(const Control& c, double faultNumber) {
     default:
       return "";  // no designations outside the three modes
   }
-  return prefix + c.view.MachinePrefix + "." + decimal(faultNumber);
+  const std::string number = decimal(faultNumber);
+  std::string key;
+  key.reserve(std::strlen(prefix) + c.view.MachinePrefix.size() + 1 + number.size());
+  key += prefix;
+  key += c.view.MachinePrefix;
+  key += '.';
+  key += number;
+  return key;
 }
 
 void WerteAnzeigen(Control& c) {
