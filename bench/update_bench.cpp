@@ -4,12 +4,17 @@
 //   Update        the sheet was rewritten before each update, so the library reads it again
 //   RepeatUpdate  the same data once more: nothing to read, little to redraw
 //   ReadSplit     readSheet of the same file, the floor an update cannot go below
+//   UpdateOverReadSplit
+//                 both on each rewrite, one after the other (which one first alternates), timed
+//                 apart: "ratio" is the update's time over reading and splitting, robust against a
+//                 machine whose speed drifts between two benchmarks
 //
 // Arguments: N alarm entries, number of marks.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -128,6 +133,39 @@ void ReadSplit(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void UpdateOverReadSplit(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  HoleDaten(scene.control);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration update{}, readSplit{};
+  const auto timed = [](Clock::duration& total, auto&& f) {
+    const Clock::time_point start = Clock::now();
+    f();
+    total += Clock::now() - start;
+  };
+  bool updateFirst = false;
+  for (auto _ : state) {
+    scene.rewrite();
+    const auto read = [&] {
+      datalib::SheetText text = datalib::readSheet(scene.sheet);
+      benchmark::DoNotOptimize(text.rowCount());
+    };
+    const auto fetch = [&] { HoleDaten(scene.control); };
+    if ((updateFirst = !updateFirst)) {
+      timed(update, fetch);
+      timed(readSplit, read);
+    } else {
+      timed(readSplit, read);
+      timed(update, fetch);
+    }
+  }
+  scene.healthy(state);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["update_us"] = std::chrono::duration<double, std::micro>(update).count() / iterations;
+  state.counters["read_split_us"] = std::chrono::duration<double, std::micro>(readSplit).count() / iterations;
+  state.counters["ratio"] = std::chrono::duration<double>(update) / std::chrono::duration<double>(readSplit);
+}
+
 void sizesAndMarks(benchmark::internal::Benchmark* b) {
   for (int marks : {0, 20, 1000})
     for (int n : {256, 2048, 32000}) b->Args({n, marks});
@@ -137,6 +175,7 @@ void sizesAndMarks(benchmark::internal::Benchmark* b) {
 BENCHMARK(Update)->Apply(sizesAndMarks);
 BENCHMARK(RepeatUpdate)->Apply(sizesAndMarks);
 BENCHMARK(ReadSplit)->Arg(256)->Arg(2048)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdateOverReadSplit)->Apply(sizesAndMarks);
 
 // Growth in N for the fixed number of marks the goals name.
 BENCHMARK(Update)

@@ -155,33 +155,44 @@ std::uint64_t descendingKey(double number) {
 // the next, so that ordering a large range again does not fault fresh pages in.
 class RowSorter {
  public:
-  // The rows of `values` (`width` cells each) by their cell in column offset `column`: numbers
-  // (dates too) largest first, stably, then the rows whose cell is empty or text, in file order.
-  std::shared_ptr<const Table::Places> order(const Table::Cells& values, int width, int column) {
-    const std::size_t w = static_cast<std::size_t>(width), rows = values.size() / w;
-    const auto cell = [&](std::size_t r) -> const Value& {
-      return values[r * w + static_cast<std::size_t>(column)];
-    };
+  // The rows are taken one by one, in file order, with their cell of the order column (begin, add
+  // each, then places), so that the rows can be keyed while the range is being read.
+  void begin() {
     keyed_.clear();
-    bool whole = true;
-    for (std::size_t r = 0; r < rows; ++r) {
-      if (!cell(r).isNumeric()) continue;
-      const double x = cell(r).number();
-      whole = whole && x >= 0 && x <= kMaxWhole && x == std::trunc(x);
-      keyed_.push_back({std::bit_cast<std::uint64_t>(x), static_cast<std::uint32_t>(r)});
+    others_.clear();
+    whole_ = true;
+  }
+  void add(std::uint32_t row, const Value& cell) {
+    if (!cell.isNumeric()) {
+      others_.push_back(row);
+      return;
     }
+    const double x = cell.number();
+    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == std::trunc(x);
+    keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
+  }
+  // The rows by their cells: numbers (dates too) largest first, stably, then the rows whose cell is
+  // empty or text, in file order.
+  std::shared_ptr<const Table::Places> places() {
     // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
     // exponent as well, and take more passes.
     for (KeyedRow& k : keyed_) {
       const double x = std::bit_cast<double>(k.key);
-      k.key = whole ? kMaxWhole - static_cast<std::uint64_t>(x) : descendingKey(x);
+      k.key = whole_ ? kMaxWhole - static_cast<std::uint64_t>(x) : descendingKey(x);
     }
-    auto places = std::make_shared<Table::Places>(rows);
+    auto places = std::make_shared<Table::Places>(keyed_.size() + others_.size());
     sortInto(*places);
-    std::size_t next = keyed_.size();
-    for (std::size_t r = 0; r < rows; ++r)
-      if (!cell(r).isNumeric()) (*places)[next++] = static_cast<std::uint32_t>(r);
+    std::copy(others_.begin(), others_.end(), places->begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
     return places;
+  }
+
+  // The rows of `values` (`width` cells each) by their cell in column offset `column`.
+  std::shared_ptr<const Table::Places> order(const Table::Cells& values, int width, int column) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    begin();
+    for (std::size_t r = 0; r * w < values.size(); ++r)
+      add(static_cast<std::uint32_t>(r), values[r * w + static_cast<std::size_t>(column)]);
+    return places();
   }
 
  private:
@@ -225,6 +236,8 @@ class RowSorter {
   static constexpr std::uint64_t kMaxWhole = 0xFFFFFFFFu;
   static constexpr int kDigitBits = 11;  // 2048 counters of a pass stay in the first-level cache
   std::vector<KeyedRow> keyed_, scratch_;
+  std::vector<std::uint32_t> others_;  // rows whose cell is no number
+  bool whole_ = true;
   std::vector<std::uint32_t> counts_;
 };
 
@@ -266,19 +279,27 @@ std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
   return std::make_shared<Table::Cells>(size);
 }
 
-void readValues(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares) {
+// Reads the range's values in file order; with an order column (>= 0), its rows are keyed for the
+// sorter on the way, while each row's cells are at hand.
+void readValues(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares, int order, RowSorter& sorter) {
   const Range& r = p.range;
   auto values = bufferOf(spares, static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
   Value* out = values->data();
-  for (int row = r.firstRow; row <= r.lastRow; ++row)
-    for (int column = r.firstColumn; column <= r.lastColumn; ++column)
-      *out++ = cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
+  const int orderColumn = order < 0 ? -1 : r.firstColumn + order;
+  sorter.begin();
+  for (int row = r.firstRow; row <= r.lastRow; ++row) {
+    for (int column = r.firstColumn; column <= r.lastColumn; ++column, ++out) {
+      *out = cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
+      if (column == orderColumn) sorter.add(static_cast<std::uint32_t>(row - r.firstRow), *out);
+    }
+  }
   p.values = std::move(values);
+  if (order >= 0) p.orders.emplace_back(order, sorter.places());
 }
 
 // The range's values with the rows ordered by column offset `order`, -1 for file order.
 Table inOrder(const SheetText& sheet, ParsedRange& p, int order, SpareBuffers& spares, RowSorter& sorter) {
-  if (!p.values) readValues(sheet, p, spares);
+  if (!p.values) readValues(sheet, p, spares, order, sorter);
   const Range& r = p.range;
   const auto delivered = [&](std::shared_ptr<const Table::Places> places) {
     if (!places) return Table::sharing(0, r.columns() - 1, 0, r.rows() - 1, p.values);

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/datalib/cell_value.h"
 #include "platform/datalib/data_object.h"
 #include "platform/value.h"
 
@@ -73,8 +74,6 @@ class SheetText {
 // Reads and splits one sheet file; Fault (file not found, file access) when it cannot.
 SheetText readSheet(const std::filesystem::path& file);
 
-// The value of one cell's text: empty, number, date, time, date and time, or text.
-Value cellValue(std::string_view cell);
 
 class SheetLibrary : public Library {
  public:

@@ -1,6 +1,5 @@
 // Reading and splitting sheet files, and reading one cell's text as a value.
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -122,106 +121,6 @@ bool readNumber(std::string_view s, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// The reading of any cell; cellValue takes shorter ways to what most cells hold first. Kept out of
-// line, as are the other ways, so that the shortest one has few registers to keep.
-[[gnu::noinline]] Value generalCellValue(std::string_view cell) {
-  std::size_t b = 0, e = cell.size();
-  while (b < e && isBlank(cell[b])) ++b;
-  while (e > b && isBlank(cell[e - 1])) --e;
-  const std::string_view s = cell.substr(b, e - b);
-  if (s.empty()) return Value();
-  // No date or time reads as a plain decimal (they hold "-" or ":" after their first digits), so
-  // they are tried first: plain decimals mostly took the short way already.
-  if (isDigit(s[0])) {
-    double serial = 0, fraction = 0;
-    if (s.size() == 10 && readDate(s, 0, serial)) return Value::date(serial);
-    if (s.size() == 19 && s[10] == ' ' && readDate(s, 0, serial) && readTime(s, 11, fraction))
-      return Value::date(serial + fraction);
-    if ((s.size() == 7 || s.size() == 8) && readTime(s, 0, fraction)) return Value::date(fraction);
-  }
-  double number = 0;
-  if (readExactDecimal(s, number) || readNumber(s, number)) return Value::dbl(number);
-  return Value::text(std::string(cell));
-}
-
-// --- plain decimals, the short way ----------------------------------------------------------------
-
-constexpr std::uint64_t eachByte(std::uint8_t b) { return 0x0101010101010101u * b; }
-
-// The n (1..8) bytes at p as a little-endian word, zero above them, without reading a byte beyond
-// them: a cell may end where the file's bytes end.
-std::uint64_t shortWord(const char* p, std::size_t n) {
-  if (n >= 4) {
-    std::uint32_t low, high;  // overlapping when n < 8; the bytes in common are the same
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + n - 4, 4);
-    return low | std::uint64_t{high} << (8 * (n - 4));
-  }
-  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-  return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
-}
-
-// 1..8 bytes of digits with at most one point, read all at once (little-endian only). Below 10^8
-// with at most 7 digits after the point, they are always exact, as readExactDecimal reads them.
-// False for anything else: no digit, a second point, any other byte.
-bool readShortDecimal(const char* p, std::size_t n, double& out) {
-  // Digit values in the order eight digits lie in memory, behind leading zeros: the last digit in
-  // the highest byte. Bytes that are no digit come out above 9.
-  std::uint64_t w = (shortWord(p, n) ^ eachByte('0')) << (8 * (8 - n));
-  const std::uint64_t x = w ^ eachByte('.' ^ '0');
-  // The lowest byte flagged is the first point exactly: borrows only flag bytes above it.
-  const std::uint64_t points = (x - eachByte(0x01)) & ~x & eachByte(0x80);
-  std::size_t fractionDigits = 0;
-  if (points != 0) {
-    if (n == 1) return false;
-    const int at = std::countr_zero(points) & 56;  // the point's byte, in bits
-    const std::uint64_t before = (std::uint64_t{1} << at) - 1;
-    w = (w & ~(before << 8 | 0xFF)) | (w & before) << 8;  // the point dropped, what precedes it moved up
-    fractionDigits = 7 - static_cast<std::size_t>(at / 8);
-  }
-  if ((((w + eachByte(0x76)) | w) & eachByte(0x80)) != 0) return false;  // a byte above 9
-  w = w * 10 + (w >> 8);  // pairs of digits as 0..99 in every other byte
-  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
-  w = ((w & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
-       (w >> 16 & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
-      32;
-  const double m = static_cast<double>(static_cast<std::uint32_t>(w));
-  out = fractionDigits != 0 ? m / kExactPowersOfTen[fractionDigits] : m;
-  return true;
-}
-
-// Digits with at most one point, any length, as readExactDecimal reads them: false where it would
-// not read them exactly, and for anything else.
-bool readLongDecimal(const char* p, std::size_t n, double& out) {
-  const char* const end = p + n;
-  std::uint64_t mantissa = 0;  // wraps beyond 19 digits, which are refused below
-  const char* const integerFrom = p;
-  unsigned digit = 0;
-  for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-    mantissa = mantissa * 10 + digit;
-  const auto integerDigits = static_cast<std::size_t>(p - integerFrom);
-  std::size_t fractionDigits = 0;
-  if (p != end && *p == '.') {
-    const char* const fractionFrom = ++p;
-    for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-      mantissa = mantissa * 10 + digit;
-    fractionDigits = static_cast<std::size_t>(p - fractionFrom);
-  }
-  if (p != end || integerDigits + fractionDigits - 1 >= 19 || mantissa > kMaxExactMantissa) return false;
-  const double m = static_cast<double>(static_cast<std::int64_t>(mantissa));
-  out = fractionDigits != 0 ? m / kExactPowersOfTen[fractionDigits] : m;
-  return true;
-}
-
-// Cells too long for the short way: plain decimals as readExactDecimal reads them, else the general way.
-[[gnu::noinline]] Value longCellValue(std::string_view cell) {
-  const bool negative = cell[0] == '-';
-  const std::size_t sign = negative || cell[0] == '+';
-  double v = 0;
-  if (readLongDecimal(cell.data() + sign, cell.size() - sign, v)) return Value::dbl(negative ? -v : v);
-  return generalCellValue(cell);
-}
-
 }  // namespace
 
 SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
@@ -312,19 +211,25 @@ SheetText readSheet(const fs::path& file) {
   return SheetText(std::move(bytes));
 }
 
-Value cellValue(std::string_view cell) {
-  // Most cells are empty or a sign, up to eight digits and a point with nothing around them: those
-  // are read here, by readExactDecimal's rule, and all others the long way.
-  if (cell.empty()) return Value();
-  const bool negative = cell[0] == '-';
-  const std::size_t sign = negative || cell[0] == '+';
-  const std::size_t n = cell.size() - sign;
-  if (std::endian::native == std::endian::little && n - 1 < 8) {
-    double v = 0;
-    if (readShortDecimal(cell.data() + sign, n, v)) return Value::dbl(negative ? -v : v);
-    return generalCellValue(cell);  // nor does the long way read what the short way does not
+// Any cell; cellValue reads the plain decimals and the empty cells before it comes here.
+Value cellValueBeyondTheShortWay(std::string_view cell) {
+  std::size_t b = 0, e = cell.size();
+  while (b < e && isBlank(cell[b])) ++b;
+  while (e > b && isBlank(cell[e - 1])) --e;
+  const std::string_view s = cell.substr(b, e - b);
+  if (s.empty()) return Value();
+  // No date or time reads as a decimal (they hold "-" or ":" after their first digits), so they
+  // are tried first: plain decimals took the short way already.
+  if (isDigit(s[0])) {
+    double serial = 0, fraction = 0;
+    if (s.size() == 10 && readDate(s, 0, serial)) return Value::date(serial);
+    if (s.size() == 19 && s[10] == ' ' && readDate(s, 0, serial) && readTime(s, 11, fraction))
+      return Value::date(serial + fraction);
+    if ((s.size() == 7 || s.size() == 8) && readTime(s, 0, fraction)) return Value::date(fraction);
   }
-  return longCellValue(cell);
+  double number = 0;
+  if (readExactDecimal(s, number) || readNumber(s, number)) return Value::dbl(number);
+  return Value::text(std::string(cell));
 }
 
 }  // namespace qmv::datalib
