@@ -41,15 +41,16 @@ class Value {
     swap(copy);
     return *this;
   }
+  // Directly, not through a swap: the library moves every cell of a changed range into place.
   Value& operator=(Value&& o) noexcept {
-    Value taken(std::move(o));
-    swap(taken);
+    if (this != &o) {
+      release();
+      type_ = std::exchange(o.type_, VType::Empty);
+      bits_ = o.bits_;
+    }
     return *this;
   }
-  ~Value() {
-    if (type_ == VType::String && bits_.text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete bits_.text;
-  }
+  ~Value() { release(); }
 
   static Value flag(bool b) { return Value(VType::Boolean, b ? -1.0 : 0.0); }
   static Value byte(std::uint8_t v) { return Value(VType::Byte, v); }
@@ -85,6 +86,10 @@ class Value {
   };
 
   Value(VType t, double n) : type_(t) { bits_.number = n; }
+  void release() {
+    if (type_ == VType::String && bits_.text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete bits_.text;
+  }
   void swap(Value& o) noexcept {
     std::swap(type_, o.type_);
     std::swap(bits_, o.bits_);

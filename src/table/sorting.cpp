@@ -129,7 +129,8 @@ class Positions {
     bool placed = false;  // an entry of this number stands below the mark being pinned
   };
   MarkPlace* markAt(double number) {
-    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != std::trunc(number)) return nullptr;
+    // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
+    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != static_cast<int>(number)) return nullptr;
     // Most fault numbers carry no mark: the bit set answers those without a look-up.
     const unsigned bit = static_cast<unsigned>(static_cast<int>(number) - INT16_MIN);
     if (!(marked_[bit / 64] >> (bit % 64) & 1)) return nullptr;

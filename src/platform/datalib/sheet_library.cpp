@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,7 +167,8 @@ class RowSorter {
       return;
     }
     const double x = cell.number();
-    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == std::trunc(x);
+    // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
+    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
     keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
   }
   // The rows by their cells: numbers (dates too) largest first, stably, then the rows whose cell is
@@ -178,7 +178,7 @@ class RowSorter {
     // exponent as well, and take more passes.
     for (KeyedRow& k : keyed_) {
       const double x = std::bit_cast<double>(k.key);
-      k.key = whole_ ? kMaxWhole - static_cast<std::uint64_t>(x) : descendingKey(x);
+      k.key = whole_ ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
     }
     auto places = std::make_shared<Table::Places>(keyed_.size() + others_.size());
     sortInto(*places);
