@@ -1,6 +1,7 @@
 #include "platform/table.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/fault.h"
 
@@ -61,6 +62,60 @@ Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared
   return t;
 }
 
+Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
+                     std::shared_ptr<const Places> places, std::shared_ptr<Unread> unread) {
+  if (unread && (!cells || unread->cells() != cells->size())) throw invalidCall();
+  Table t = places ? sharing(lower1, upper1, lower2, upper2, std::move(cells), std::move(places))
+                   : sharing(lower1, upper1, lower2, upper2, std::move(cells));
+  if (t.cells_) t.unread_ = std::move(unread);
+  return t;
+}
+
+Table::Unread::Unread(std::size_t cells, std::shared_ptr<const CellSource> source)
+    : cells_(cells), bits_((cells + 63) / 64, ~std::uint64_t{0}), source_(std::move(source)) {}
+
+const Value& Table::readCell(std::size_t k) const {
+  // The buffer was made writable and is only shared: filling in a cell that every holder would read
+  // the same changes nothing any of them sees.
+  Value& cell = const_cast<Value&>((*cells_)[k]);
+  cell = unread_->source().read(k);
+  unread_->clear(k);
+  return cell;
+}
+
+void Table::CellSource::readEvery(std::size_t first, std::size_t step, Cells& cells, Unread& unread) const {
+  for (std::size_t k = first; k < cells.size(); k += step) {
+    if (!unread.has(k)) continue;
+    cells[k] = read(k);
+    unread.clear(k);
+  }
+}
+
+std::vector<double> Table::fieldNumbers(int i) const {
+  if (!holds_ || i < lower1_ || i > upper1_) throwSubscript();
+  const std::size_t n = entries(), w = width(), field = static_cast<std::size_t>(i - lower1_);
+  if (n == 0) return {};
+  // See readCell: filling in cells every holder would read the same.
+  if (unread_) unread_->source().readEvery(field, w, const_cast<Cells&>(*cells_), *unread_);
+  std::vector<double> stored(n);
+  for (std::size_t e = 0; e < n; ++e) {
+    const Value& cell = (*cells_)[e * w + field];
+    stored[e] = cell.isNumeric() ? cell.number()
+                : cell.isEmpty() ? 0.0
+                                 : std::numeric_limits<double>::quiet_NaN();
+  }
+  if (!places_) return stored;
+  std::vector<double> positioned(n);
+  for (std::size_t j = 0; j < n; ++j) positioned[j] = stored[(*places_)[j]];
+  return positioned;
+}
+
+void Table::readAll() {
+  for (std::size_t k = 0; k < cells_->size(); ++k)
+    if (unread_->has(k)) readCell(k);
+  unread_.reset();
+}
+
 void Table::clear() { *this = Table(); }
 
 int Table::lbound(int dimension) const {
@@ -81,6 +136,7 @@ void Table::throwSubscript() { throw Fault::subscript(); }
 
 Table::Cells& Table::writable() {
   // A table with bounds but no cells has nothing to write; offset() has refused every index then.
+  if (unread_) readAll();  // a copy of its own must hold values, not cells still to be read
   if (places_) {
     // Written in place from now on: the cells are laid out in their positions again.
     const Cells& stored = *cells_;

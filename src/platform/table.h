@@ -8,6 +8,10 @@
 // moveEntry write, and they first take a copy of their own when it is shared. reorderEntries
 // rearranges a list of entry places instead of the cells, so pinning a few marks in a large shared
 // table copies no cells at all.
+//
+// Shared cells may also be read only when first asked for (Unread): the library converts a large
+// range's texts as the control reads them, and most of a fault table is never shown. A cell read
+// once is kept for every table sharing it.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +27,31 @@ class Table {
   // For each position of the second index from its lower bound, the stored entry standing there.
   using Places = std::vector<std::uint32_t>;
 
+  class Unread;
+  // Where cells still to be read come from: read(k) gives cell k of the shared buffer; readEvery
+  // fills in cells first, first + step, ... that `unread` names (and clears them there), in one go.
+  class CellSource {
+   public:
+    virtual ~CellSource() = default;
+    virtual Value read(std::size_t cell) const = 0;
+    virtual void readEvery(std::size_t first, std::size_t step, Cells& cells, Unread& unread) const;
+  };
+  // The cells of a shared buffer not read yet, one bit each (all of them at first), and their
+  // source. Shared by every table over the buffer: each cell is read at most once.
+  class Unread {
+   public:
+    Unread(std::size_t cells, std::shared_ptr<const CellSource> source);
+    bool has(std::size_t k) const { return bits_[k / 64] >> (k % 64) & 1; }
+    void clear(std::size_t k) { bits_[k / 64] &= ~(std::uint64_t{1} << (k % 64)); }
+    std::size_t cells() const { return cells_; }
+    const CellSource& source() const { return *source_; }
+
+   private:
+    std::size_t cells_;
+    std::vector<std::uint64_t> bits_;
+    std::shared_ptr<const CellSource> source_;
+  };
+
   Table() = default;  // holds nothing
   Table(int lower1, int upper1, int lower2, int upper2);
   // The same bounds, taking over `cells` entry by entry (all fields of the first entry, then the
@@ -34,6 +63,10 @@ class Table {
   // entry once (else an invalid call): one set of cells can be handed out in several orders.
   static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
                        std::shared_ptr<const Places> places);
+  // Either, with the cells `unread` names still to be read from its source (null: none). Places
+  // may be null for the stored order.
+  static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
+                       std::shared_ptr<const Places> places, std::shared_ptr<Unread> unread);
 
   bool holdsNothing() const { return !holds_; }
   void clear();
@@ -46,8 +79,15 @@ class Table {
   // Inline: the ordering reads every entry of a large table on each update.
   const Value& at(int i, int j) const {
     const std::size_t k = offset(i, j);  // first: a table without cells refuses every index
+    if (unread_ && unread_->has(k)) return readCell(k);
     return (*cells_)[k];
   }
+
+  // Field i of every entry as a number, in position order: a numeric cell's number, an empty one as
+  // 0, NaN for any other (a text). The cells are read as they are stored, which on a reordered
+  // table of thousands of entries is much cheaper than at() entry by entry. Outside the bounds (or
+  // holding nothing) it is a subscript fault.
+  std::vector<double> fieldNumbers(int i) const;
 
   // Moves entry `from` to position `to`, all fields together; the entries between shift one place
   // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.
@@ -71,6 +111,9 @@ class Table {
     return places_ ? (*places_)[position] : position;
   }
   [[noreturn]] static void throwSubscript();
+  const Value& readCell(std::size_t k) const;
+  std::size_t entries() const { return static_cast<std::size_t>(upper2_ - lower2_ + 1); }
+  void readAll();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   Cells& writable();
   bool holds_ = false;
@@ -82,6 +125,8 @@ class Table {
   // Where the entry at each position is stored, once entries were reordered; null while every
   // entry stands where it is stored. Shared by copies like the cells.
   std::shared_ptr<const Places> places_;
+  // Cells of the shared buffer still to be read; null when every cell holds its value.
+  std::shared_ptr<Unread> unread_;
 };
 
 }  // namespace qmv

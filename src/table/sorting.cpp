@@ -176,18 +176,18 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count, s
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
   if (numbers && t.lbound(1) > 0) numbers = nullptr;
-  if (numbers) numbers->resize(static_cast<std::size_t>(n));
+  // Position e is element e - lbound(2) of the fields' numbers.
+  const auto first = static_cast<std::size_t>(-t.lbound(2)), end = first + static_cast<std::size_t>(n);
+  const std::vector<double> values = t.fieldNumbers(f);
   std::int16_t positives = 0;
-  for (int e = 0; e < n; ++e) {
-    const Value& cell = t.at(f, e);
-    if (!cell.isNumeric() && !cell.isEmpty()) return false;
-    positives += cell.number() > 0;  // at most n, which is 16-bit
-    if (numbers) {
-      const Value& number = t.at(0, e);
-      (*numbers)[static_cast<std::size_t>(e)] = number.isNumeric() || number.isEmpty()
-                                                    ? cellNumber(number)
-                                                    : std::numeric_limits<double>::quiet_NaN();
-    }
+  for (std::size_t k = first; k < end; ++k) {
+    if (std::isnan(values[k])) return false;
+    positives += values[k] > 0;  // at most n, which is 16-bit
+  }
+  if (numbers) {
+    const std::vector<double> all = t.fieldNumbers(0);
+    numbers->assign(all.begin() + static_cast<std::ptrdiff_t>(first),
+                    all.begin() + static_cast<std::ptrdiff_t>(end));
   }
   count = positives;
   return true;

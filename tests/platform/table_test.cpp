@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,62 @@ TEST_F(MoveEntry, ReordersComposeAndAWriteLandsOnTheEntryAtItsPosition) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"4/2/c4", "5/2.5/c5", "3/1.5/c3", "2/9/c2", "1/0.5/c1"}));
   EXPECT_EQ(toText(reordered.at(0, 0)) + toText(reordered.at(0, 4)), "54");
   EXPECT_EQ(toDouble(before.at(1, 1)), 1);
+}
+
+// Cells still to be read come from their source once, on first access, for every table sharing
+// them; a table that writes reads them all first and keeps values of its own.
+class CountingSource : public Table::CellSource {
+ public:
+  Value read(std::size_t cell) const override {
+    ++reads[cell];
+    return cell % 3 == 1 ? Value::text("t" + std::to_string(cell)) : Value::dbl(static_cast<double>(cell));
+  }
+  mutable std::map<std::size_t, int> reads;
+};
+
+TEST(UnreadCells, AreReadOnceOnFirstAccessForEveryHolder) {
+  auto source = std::make_shared<CountingSource>();
+  auto cells = std::make_shared<Table::Cells>(6);
+  auto unread = std::make_shared<Table::Unread>(6, source);
+  (*cells)[0] = Value::dbl(-1);  // read already, as the library reads the order column
+  unread->clear(0);
+  const Table a =
+      Table::sharing(0, 2, 0, 1, cells, std::make_shared<Table::Places>(Table::Places{1, 0}), unread);
+  const Table b = Table::sharing(0, 2, 0, 1, cells, nullptr, unread);
+  EXPECT_EQ(toDouble(a.at(0, 1)), -1);
+  EXPECT_EQ(toDouble(a.at(0, 0)), 3);
+  EXPECT_EQ(toDouble(b.at(0, 1)), 3);
+  EXPECT_EQ(toText(b.at(1, 0)), "t1");
+  EXPECT_EQ(source->reads, (std::map<std::size_t, int>{{1, 1}, {3, 1}}));
+
+  Table c = b;
+  c.at(2, 1) = Value::dbl(50);  // reads the rest, then writes a copy of its own
+  EXPECT_EQ(toDouble(b.at(2, 1)), 5);
+  EXPECT_EQ(toText(c.at(1, 1)), "t4");
+  EXPECT_EQ(toDouble(c.at(2, 1)), 50);
+  for (std::size_t k = 1; k < 6; ++k) EXPECT_EQ(source->reads[k], 1) << k;
+  EXPECT_EQ(faultNumber([&] {
+              Table::sharing(0, 2, 0, 1, cells, nullptr, std::make_shared<Table::Unread>(5, source));
+            }),
+            err::kInvalidCall);
+}
+
+// A field's numbers come in position order, whatever the places, with empty as 0 and NaN for texts.
+TEST(FieldNumbers, FollowThePositionsAndTellTextsApart) {
+  auto source = std::make_shared<CountingSource>();
+  auto cells = std::make_shared<Table::Cells>(9);
+  Table t = Table::sharing(0, 2, 1, 3, cells, nullptr, std::make_shared<Table::Unread>(9, source));
+  t.reorderEntries(1, {3, 1, 2});
+  EXPECT_EQ(t.fieldNumbers(0), (std::vector<double>{6, 0, 3}));
+  EXPECT_EQ(t.fieldNumbers(2), (std::vector<double>{8, 2, 5}));
+  const std::vector<double> texts = t.fieldNumbers(1);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_TRUE(std::isnan(texts[0]) && std::isnan(texts[2]));
+  Table plain(0, 0, 0, 1);
+  plain.at(0, 1) = Value::i16(4);
+  EXPECT_EQ(plain.fieldNumbers(0), (std::vector<double>{0, 4}));
+  EXPECT_EQ(faultNumber([&] { plain.fieldNumbers(1); }), err::kSubscript);
+  EXPECT_EQ(faultNumber([] { Table().fieldNumbers(0); }), err::kSubscript);
 }
 
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {

@@ -178,7 +178,8 @@ class RowSorter {
     // exponent as well, and take more passes.
     for (KeyedRow& k : keyed_) {
       const double x = std::bit_cast<double>(k.key);
-      k.key = whole_ ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
+      k.key =
+          whole_ ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
     }
     auto places = std::make_shared<Table::Places>(keyed_.size() + others_.size());
     sortInto(*places);
@@ -186,12 +187,11 @@ class RowSorter {
     return places;
   }
 
-  // The rows of `values` (`width` cells each) by their cell in column offset `column`.
-  std::shared_ptr<const Table::Places> order(const Table::Cells& values, int width, int column) {
-    const std::size_t w = static_cast<std::size_t>(width);
+  // The entries of `fileOrder` by their field `column`.
+  std::shared_ptr<const Table::Places> order(const Table& fileOrder, int column) {
     begin();
-    for (std::size_t r = 0; r * w < values.size(); ++r)
-      add(static_cast<std::uint32_t>(r), values[r * w + static_cast<std::size_t>(column)]);
+    for (int r = 0; r <= fileOrder.ubound(2); ++r)
+      add(static_cast<std::uint32_t>(r), fileOrder.at(column, r));
     return places();
   }
 
@@ -245,16 +245,51 @@ class RowSorter {
 
 // A range's values, read once per sheet version, and the row orders asked for. The tables handed
 // out share these (every update asks for the same ranges, mode 2 twice), each order as a list of
-// places over the same cells; a caller that writes its table writes a copy of its own.
+// places over the same cells; a caller that writes its table writes a copy of its own. Only the
+// order column is read at once; every other cell is read from the sheet when a caller first asks
+// for it, since the control shows 19 rows of a table that may hold thousands.
 struct ParsedRange {
   using Cells = std::shared_ptr<const Table::Cells>;
   Range range;
-  Cells values;  // row by row, in file order; null until asked for
+  Cells values;                           // row by row, in file order; null until asked for
+  std::shared_ptr<Table::Unread> unread;  // the cells of `values` still to be read
   std::vector<std::pair<int, std::shared_ptr<const Table::Places>>> orders;  // order column, rows
 
   std::size_t cachedValues() const {
     return values ? static_cast<std::size_t>(range.columns()) * static_cast<std::size_t>(range.rows()) : 0;
   }
+  Table table(std::shared_ptr<const Table::Places> places) const {
+    return Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, values, std::move(places), unread);
+  }
+};
+
+// The cells of a range in one sheet version, read as they are asked for.
+class RangeCells : public Table::CellSource {
+ public:
+  RangeCells(std::shared_ptr<const SheetText> sheet, const Range& range)
+      : sheet_(std::move(sheet)), range_(range) {}
+  Value read(std::size_t cell) const override {
+    const auto width = static_cast<std::size_t>(range_.columns());
+    return cellValue(sheet_->cell(static_cast<std::size_t>(range_.firstRow) + cell / width,
+                                  static_cast<std::size_t>(range_.firstColumn) + cell % width));
+  }
+  void readEvery(std::size_t first, std::size_t step, Table::Cells& cells,
+                 Table::Unread& unread) const override {
+    const auto width = static_cast<std::size_t>(range_.columns());
+    std::size_t row = first / width, column = first % width;
+    for (std::size_t k = first; k < cells.size(); k += step) {
+      if (unread.has(k)) {
+        cells[k] = cellValue(sheet_->cell(static_cast<std::size_t>(range_.firstRow) + row,
+                                          static_cast<std::size_t>(range_.firstColumn) + column));
+        unread.clear(k);
+      }
+      for (column += step; column >= width; column -= width) ++row;
+    }
+  }
+
+ private:
+  std::shared_ptr<const SheetText> sheet_;  // kept while a table may still read from it
+  Range range_;
 };
 
 // Parsed ranges of one sheet version keep at most this many values, so that a panel switching
@@ -279,36 +314,37 @@ std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
   return std::make_shared<Table::Cells>(size);
 }
 
-// Reads the range's values in file order; with an order column (>= 0), its rows are keyed for the
-// sorter on the way, while each row's cells are at hand.
-void readValues(const SheetText& sheet, ParsedRange& p, SpareBuffers& spares, int order, RowSorter& sorter) {
+// Sets up the range's values in file order, all still to be read but those of the order column
+// (when order >= 0), which are read and keyed for the sorter at once.
+void prepareValues(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, SpareBuffers& spares,
+                   int order, RowSorter& sorter) {
   const Range& r = p.range;
-  auto values = bufferOf(spares, static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
-  Value* out = values->data();
-  const int orderColumn = order < 0 ? -1 : r.firstColumn + order;
+  const std::size_t width = static_cast<std::size_t>(r.columns()),
+                    size = width * static_cast<std::size_t>(r.rows());
+  auto values = bufferOf(spares, size);
+  auto unread = std::make_shared<Table::Unread>(size, std::make_shared<RangeCells>(sheet, r));
   sorter.begin();
-  for (int row = r.firstRow; row <= r.lastRow; ++row) {
-    for (int column = r.firstColumn; column <= r.lastColumn; ++column, ++out) {
-      *out = cellValue(sheet.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
-      if (column == orderColumn) sorter.add(static_cast<std::uint32_t>(row - r.firstRow), *out);
+  if (order >= 0) {
+    const auto column = static_cast<std::size_t>(r.firstColumn + order);
+    for (std::size_t row = 0, k = static_cast<std::size_t>(order); k < size; ++row, k += width) {
+      (*values)[k] = cellValue(sheet->cell(static_cast<std::size_t>(r.firstRow) + row, column));
+      unread->clear(k);
+      sorter.add(static_cast<std::uint32_t>(row), (*values)[k]);
     }
   }
   p.values = std::move(values);
+  p.unread = std::move(unread);
   if (order >= 0) p.orders.emplace_back(order, sorter.places());
 }
 
 // The range's values with the rows ordered by column offset `order`, -1 for file order.
-Table inOrder(const SheetText& sheet, ParsedRange& p, int order, SpareBuffers& spares, RowSorter& sorter) {
-  if (!p.values) readValues(sheet, p, spares, order, sorter);
-  const Range& r = p.range;
-  const auto delivered = [&](std::shared_ptr<const Table::Places> places) {
-    if (!places) return Table::sharing(0, r.columns() - 1, 0, r.rows() - 1, p.values);
-    return Table::sharing(0, r.columns() - 1, 0, r.rows() - 1, p.values, std::move(places));
-  };
-  if (order < 0) return delivered(nullptr);
+Table inOrder(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, int order, SpareBuffers& spares,
+              RowSorter& sorter) {
+  if (!p.values) prepareValues(sheet, p, spares, order, sorter);
+  if (order < 0) return p.table(nullptr);
   for (const auto& [column, places] : p.orders)
-    if (column == order) return delivered(places);
-  return delivered(p.orders.emplace_back(order, sorter.order(*p.values, r.columns(), order)).second);
+    if (column == order) return p.table(places);
+  return p.table(p.orders.emplace_back(order, sorter.order(p.table(nullptr), order)).second);
 }
 
 // --- the shared state -----------------------------------------------------------------------------
@@ -341,7 +377,7 @@ struct SheetEntry {
     const auto found =
         std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
     if (found == parsed.end())
-      parsed.push_back(ParsedRange{r, nullptr, {}});
+      parsed.push_back(ParsedRange{r, nullptr, nullptr, {}});
     else
       std::rotate(found, found + 1, parsed.end());
     return parsed.back();
@@ -512,7 +548,7 @@ class SheetObject : public DataObject {
     SheetEntry& entry = *connection_->entry;
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
-    Table delivered = inOrder(*entry.sheet, entry.values(range), order, entry.spares, entry.sorter);
+    Table delivered = inOrder(entry.sheet, entry.values(range), order, entry.spares, entry.sorter);
     entry.trim();  // after the cells are taken: it may drop others
     result = std::move(delivered);
   }
