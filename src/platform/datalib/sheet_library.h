@@ -24,6 +24,8 @@
 //   follow the sheet file, not a polling interval.
 // - Close, destruction of the object or of the library drop every event still queued for it.
 // - Sheets are cached per file and parsed again only when their size, time or content changed.
+//   Of a range, only the order column is converted at once; its other cells are converted when a
+//   caller first reads them, from the sheet version the table was delivered from.
 
 #include <cstdint>
 #include <filesystem>
