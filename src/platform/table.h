@@ -11,7 +11,8 @@
 //
 // Shared cells may also be read only when first asked for (Unread): the library converts a large
 // range's texts as the control reads them, and most of a fault table is never shown. A cell read
-// once is kept for every table sharing it.
+// once is kept for every table sharing it. Reading thus writes the shared buffer: tables that share
+// cells are used on one thread, the panel's.
 
 #include <cstdint>
 #include <memory>

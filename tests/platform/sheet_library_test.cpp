@@ -472,8 +472,8 @@ TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   auto o = open("s!A1-B8");
   const Table held = get(*o, 0, 1);
   const Table heldInFileOrder = get(*o, 0, -1);
-  const std::string first = render(held), firstInFileOrder = render(heldInFileOrder);
-  ASSERT_EQ(first, expected(1, 8, 1));
+  // Their cells are first read below, after the sheet changed: from the version they came from.
+  const std::string first = expected(1, 8, 1), firstInFileOrder = expected(1, 8, -1);
   int version = 1;
   for (int rows : {8, 5, 8, 3}) {
     sheet("s.csv", text(++version, rows));
