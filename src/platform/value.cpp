@@ -101,17 +101,17 @@ void appendTwoDigits(std::string& out, int v) {
 
 Value Value::text(std::string s) {
   Value v;
-  v.bits_.text = new Text{std::move(s)};
+  v.bits_ = reinterpret_cast<std::uintptr_t>(new Text{std::move(s)});
   v.type_ = VType::String;
   return v;
 }
 
-const std::string& Value::str() const { return type_ == VType::String ? bits_.text->chars : kNoText; }
+const std::string& Value::str() const { return type_ == VType::String ? text()->chars : kNoText; }
 
 bool operator==(const Value& a, const Value& b) {
   if (a.type_ != b.type_) return false;
   if (a.type_ == VType::String) return a.str() == b.str();
-  return a.bits_.number == b.bits_.number;
+  return a.number() == b.number();
 }
 
 bool parseNumber(std::string_view text, double& out) { return readNumber(trimmed(text), out) == Parsed::Ok; }

@@ -5,6 +5,7 @@
 // Sections: Value, conversions to numbers and flags, conversions to text, comparison, dates.
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class Value {
  public:
   Value() = default;  // empty
   Value(const Value& o) : type_(o.type_), bits_(o.bits_) {
-    if (type_ == VType::String) bits_.text->references.fetch_add(1, std::memory_order_relaxed);
+    if (type_ == VType::String) text()->references.fetch_add(1, std::memory_order_relaxed);
   }
   Value(Value&& o) noexcept : type_(o.type_), bits_(o.bits_) { o.type_ = VType::Empty; }
   Value& operator=(const Value& o) {
@@ -68,7 +69,7 @@ class Value {
   // Empty and text are not numeric; flags, dates and all numbers are.
   bool isNumeric() const { return type_ != VType::Empty && type_ != VType::String && type_ != VType::Object; }
   // The stored number of a numeric value (flags -1/0, dates days); 0 for others.
-  double number() const { return type_ == VType::String ? 0.0 : bits_.number; }
+  double number() const { return type_ == VType::String ? 0.0 : std::bit_cast<double>(bits_); }
   // The stored text of a text value; empty for others.
   const std::string& str() const;
 
@@ -80,15 +81,12 @@ class Value {
     std::string chars;
     std::atomic<long> references{1};
   };
-  union Bits {
-    double number;
-    Text* text;
-  };
 
-  Value(VType t, double n) : type_(t) { bits_.number = n; }
+  Value(VType t, double n) : type_(t), bits_(std::bit_cast<std::uint64_t>(n)) {}
+  Text* text() const { return reinterpret_cast<Text*>(static_cast<std::uintptr_t>(bits_)); }
   void release() {
-    if (type_ == VType::String && bits_.text->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete bits_.text;
+    if (type_ == VType::String && text()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete text();
   }
   void swap(Value& o) noexcept {
     std::swap(type_, o.type_);
@@ -96,9 +94,14 @@ class Value {
   }
 
   VType type_ = VType::Empty;
-  Bits bits_{0.0};
+  // The number's bits, or the Text pointer, as a plain word rather than a union: a store of a
+  // union with a pointer member may alias any pointer the compiler keeps, and it reloaded the
+  // sheet's and the tables' internals after every cell the library wrote.
+  std::uint64_t bits_ = 0;
 };
 static_assert(sizeof(Value) == 16, "tables of many values are copied and dropped whole");
+static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t),
+              "a text's pointer is kept in the number's word");
 
 // --- conversions to numbers and flags (all throw Fault) -------------------------------------------
 
