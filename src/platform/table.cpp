@@ -192,10 +192,11 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
   if (!moves || !cells_) return;
   // Positions outside first..last keep their entries; position first + k takes order[k]'s.
   const auto placeOf = [&](int j) { return static_cast<std::uint32_t>(storedEntry(j)); };
-  auto places = std::make_shared<Places>(static_cast<std::size_t>(upper2_ - lower2_ + 1));
-  for (int j = lower2_; j <= upper2_; ++j) (*places)[static_cast<std::size_t>(j - lower2_)] = placeOf(j);
-  for (std::size_t k = 0; k < order.size(); ++k)
-    (*places)[static_cast<std::size_t>(first - lower2_) + k] = placeOf(order[k]);
+  auto places = std::make_shared<Places>();
+  places->reserve(entries());
+  for (int j = lower2_; j < first; ++j) places->push_back(placeOf(j));
+  for (int from : order) places->push_back(placeOf(from));
+  for (int j = last + 1; j <= upper2_; ++j) places->push_back(placeOf(j));
   places_ = std::move(places);
 }
 

@@ -69,18 +69,21 @@ class Positions {
   // 0..hi was read, notes where each marked number first stands, so that a mark is found at once.
   // Not built when a search could meet a cell that must be reported, which only the search does.
   void indexMarks(const std::vector<std::int16_t>& tags) {
-    if (lo_ != 0 || numbers_.empty() ||
-        std::any_of(numbers_.begin(), numbers_.end(), [](double x) { return std::isnan(x); }))
-      return;
+    if (lo_ != 0 || numbers_.empty()) return;
     marked_.assign(kFaultNumbers / 64, 0);
     for (std::int16_t tag : tags) {
       marks_.try_emplace(tag);
       const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
       marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
-    for (std::size_t k = 0; k < numbers_.size(); ++k)
+    for (std::size_t k = 0; k < numbers_.size(); ++k) {
+      if (std::isnan(numbers_[k])) {  // a cell that must be read and reported: no index
+        marks_.clear();
+        return;
+      }
       if (MarkPlace* place = markAt(numbers_[k]); place && place->first < 0)
         place->first = static_cast<int>(k);
+    }
     taken_.assign(order_.size(), 0);
     indexed_ = true;
   }
