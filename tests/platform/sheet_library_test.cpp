@@ -397,7 +397,8 @@ TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
     for (int r = 0; r < rows; ++r) {
       const std::size_t pick = random() % (cells.size() + 3);
       text += std::to_string(r) + "," +
-              (pick < cells.size() ? cells[pick] : std::to_string(lowest + static_cast<int>(random() % 50))) + "\n";
+              (pick < cells.size() ? cells[pick] : std::to_string(lowest + static_cast<int>(random() % 50))) +
+              "\n";
     }
     sheet("big.csv", text);
     auto o = open("big!A1-B" + std::to_string(rows));
@@ -435,6 +436,27 @@ TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
   EXPECT_EQ(render(get(*o, 0, -1)), "e1,5,1|e2,7,2022-12-26|e3,1,#|e4,9,n/a|e5,7,3|e6,#,0.5");
   EXPECT_EQ(render(get(*o, 0, 2)), "e2,7,2022-12-26|e5,7,3|e1,5,1|e6,#,0.5|e3,1,#|e4,9,n/a");
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
+}
+
+// A field of an ordered range read whole, before any of its cells was read one by one, gives what
+// reading them one by one gives.
+TEST_F(OrderingTest, AFieldReadWholeMatchesItsCellsReadOneByOne) {
+  auto o = open("s!A1-C6");
+  const Table whole = get(*o, 0, 1);
+  const std::vector<double> numbers = whole.fieldNumbers(2);
+  SheetLibrary other(dir.path());  // a cache of its own: its cells are read one by one
+  auto reference = other.create();
+  reference->Open("s!A1-C6", 0, 5000);
+  const Table single = get(*reference, 0, 1);
+  ASSERT_EQ(numbers.size(), 6u);
+  for (int j = 0; j < 6; ++j) {
+    const Value& cell = single.at(2, j);
+    if (cell.isText())
+      EXPECT_TRUE(std::isnan(numbers[static_cast<std::size_t>(j)])) << j;
+    else
+      EXPECT_EQ(numbers[static_cast<std::size_t>(j)], cell.isEmpty() ? 0.0 : cell.number()) << j;
+  }
+  EXPECT_EQ(render(whole), render(single));
 }
 
 // Orders asked for one after another, before file order ever was, are each delivered as asked.

@@ -273,17 +273,20 @@ class RangeCells : public Table::CellSource {
     return cellValue(sheet_->cell(static_cast<std::size_t>(range_.firstRow) + cell / width,
                                   static_cast<std::size_t>(range_.firstColumn) + cell % width));
   }
+  // A whole column (step = width) is what tables ask for; any other step takes the general way.
   void readEvery(std::size_t first, std::size_t step, Table::Cells& cells,
                  Table::Unread& unread) const override {
     const auto width = static_cast<std::size_t>(range_.columns());
-    std::size_t row = first / width, column = first % width;
-    for (std::size_t k = first; k < cells.size(); k += step) {
-      if (unread.has(k)) {
-        cells[k] = cellValue(sheet_->cell(static_cast<std::size_t>(range_.firstRow) + row,
-                                          static_cast<std::size_t>(range_.firstColumn) + column));
-        unread.clear(k);
-      }
-      for (column += step; column >= width; column -= width) ++row;
+    if (step != width) return CellSource::readEvery(first, step, cells, unread);
+    const SheetText& sheet = *sheet_;
+    const std::size_t size = cells.size(),
+                      column = static_cast<std::size_t>(range_.firstColumn) + first % width;
+    Value* const out = cells.data();
+    for (std::size_t k = first, row = static_cast<std::size_t>(range_.firstRow) + first / width; k < size;
+         k += step, ++row) {
+      if (!unread.has(k)) continue;
+      out[k] = cellValue(sheet.cell(row, column));
+      unread.clear(k);
     }
   }
 
