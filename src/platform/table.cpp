@@ -51,7 +51,7 @@ Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared
 Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<const Cells> cells,
                      std::shared_ptr<const Places> places) {
   Table t = sharing(lower1, upper1, lower2, upper2, std::move(cells));
-  const std::size_t entries = static_cast<std::size_t>(std::max(0, upper2 - lower2 + 1));
+  const std::size_t entries = t.entries();
   if (!places || places->size() != entries) throw invalidCall();
   std::vector<char> seen(entries, 0);
   for (std::uint32_t entry : *places) {
@@ -111,8 +111,7 @@ std::vector<double> Table::fieldNumbers(int i) const {
 }
 
 void Table::readAll() {
-  for (std::size_t k = 0; k < cells_->size(); ++k)
-    if (unread_->has(k)) readCell(k);
+  unread_->source().readEvery(0, 1, const_cast<Cells&>(*cells_), *unread_);  // see readCell
   unread_.reset();
 }
 

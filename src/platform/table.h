@@ -14,6 +14,7 @@
 // once is kept for every table sharing it. Reading thus writes the shared buffer: tables that share
 // cells are used on one thread, the panel's.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -113,7 +114,7 @@ class Table {
   }
   [[noreturn]] static void throwSubscript();
   const Value& readCell(std::size_t k) const;
-  std::size_t entries() const { return static_cast<std::size_t>(upper2_ - lower2_ + 1); }
+  std::size_t entries() const { return static_cast<std::size_t>(std::max(0, upper2_ - lower2_ + 1)); }
   void readAll();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   Cells& writable();

@@ -219,6 +219,7 @@ TEST(FieldNumbers, FollowThePositionsAndTellTextsApart) {
   EXPECT_EQ(plain.fieldNumbers(0), (std::vector<double>{0, 4}));
   EXPECT_EQ(faultNumber([&] { plain.fieldNumbers(1); }), err::kSubscript);
   EXPECT_EQ(faultNumber([] { Table().fieldNumbers(0); }), err::kSubscript);
+  EXPECT_TRUE(Table(0, 1, 5, 2).fieldNumbers(1).empty());  // an upper bound far below the lower one
 }
 
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {
