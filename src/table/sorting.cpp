@@ -46,18 +46,14 @@ class Positions {
   }
 
   // Reads every fault number once, so the searches for the marks compare plain numbers. A cell
-  // that is no number keeps NaN and is read again (and reported) by each comparison. `known` are
-  // the numbers of positions 0 .. n - 1 when the counting has read them already.
-  void readNumbers(std::vector<double>&& known) {
-    if (lo_ == 0 && known.size() == order_.size()) {
-      numbers_ = std::move(known);
-      return;
-    }
+  // that is no number keeps NaN and is read again (and reported) by each comparison.
+  void readNumbers() {
     numbers_.assign(order_.size(), std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t k = 0; k < order_.size(); ++k) {
-      const Value& cell = read_.at(0, order_[k]);
-      if (cell.isNumeric() || cell.isEmpty()) numbers_[k] = cellNumber(cell);
-    }
+    if (order_.empty()) return;
+    const std::vector<double> all = read_.fieldNumbers(0);  // position e is all[e - lbound(2)]
+    const int first = read_.lbound(2);
+    for (std::size_t k = 0; k < order_.size(); ++k)
+      numbers_[k] = all[static_cast<std::size_t>(order_[k] - first)];
   }
   // The fault number at position e, or NaN when it must be read from the table.
   double number(int e) const {
@@ -172,25 +168,17 @@ int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
 
 // The number of entries 0 .. n - 1 whose field f is positive, when the table has them all and each
 // such cell reads without a failure; false otherwise, and the procedure's loop then reads (and
-// reports) cell by cell. With `numbers`, the fault numbers (field 0) of the same entries are read in
-// the same pass, NaN for a cell that is no number: an entry's fields lie together.
-bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count, std::vector<double>* numbers) {
+// reports) cell by cell.
+bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   if (n <= 0) return false;
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
-  if (numbers && t.lbound(1) > 0) numbers = nullptr;
-  // Position e is element e - lbound(2) of the fields' numbers.
+  const std::vector<double> values = t.fieldNumbers(f);  // position e is values[e - lbound(2)]
   const auto first = static_cast<std::size_t>(-t.lbound(2)), end = first + static_cast<std::size_t>(n);
-  const std::vector<double> values = t.fieldNumbers(f);
   std::int16_t positives = 0;
   for (std::size_t k = first; k < end; ++k) {
     if (std::isnan(values[k])) return false;
     positives += values[k] > 0;  // at most n, which is 16-bit
-  }
-  if (numbers) {
-    const std::vector<double> all = t.fieldNumbers(0);
-    numbers->assign(all.begin() + static_cast<std::ptrdiff_t>(first),
-                    all.begin() + static_cast<std::ptrdiff_t>(end));
   }
   count = positives;
   return true;
@@ -215,11 +203,9 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   v.EntryCount = 0;
 
-  std::vector<double> numbers;  // the fault numbers, when the counting read them
   if (v.Modus == 1 || v.Modus == 2) {
     const int field = v.Sort != 0 ? 1 : 2;
-    if (!countPositive(t, field, N, v.EntryCount, v.NumberOfTags > 0 && hi == N - 1 ? &numbers : nullptr)) {
-      numbers.clear();
+    if (!countPositive(t, field, N, v.EntryCount)) {
       p.loop(0, N - 1, [&](std::int16_t e) {
         // A cell that is no number is reported and counts as no value.
         if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
@@ -250,7 +236,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   }
 
   if (v.NumberOfTags > 0) {
-    p.step([&] { pos.readNumbers(std::move(numbers)); });
+    p.step([&] { pos.readNumbers(); });
     // The marks as far as they can be read; the loops below read (and report) them as before.
     std::vector<std::int16_t> tags;
     for (int m = 0; m < v.NumberOfTags && m <= v.Tag.upper(); ++m) tags.push_back(v.Tag(m));
