@@ -16,35 +16,51 @@ namespace qmv::datalib {
 // The value of a cell that is neither empty nor a plain decimal the short way reads.
 Value cellValueBeyondTheShortWay(std::string_view cell);
 
-// A sign, digits with at most one point, and nothing else, as long as the digits form an integer
-// of at most 2^53 with at most 22 of them after the point: both are exact doubles then, so the one
-// division rounds as reading the decimal exactly does. False for anything else, which the long way
-// reads.
+// Powers of ten that a double holds exactly, and the largest integer below which every integer
+// is one: a decimal of at most that many digits and at most kMaxExactPower of them after the point
+// reads exactly with one division (Clinger's fast path).
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr int kMaxExactPower = 22;
+inline constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+
+// Digits with at most one point from p on: their value as one integer (it wraps beyond 19 digits,
+// which callers refuse), how many there are, and how many follow the point.
+struct DecimalDigits {
+  std::uint64_t mantissa = 0;
+  std::size_t count = 0, afterPoint = 0;
+};
+inline const char* readDecimalDigits(const char* p, const char* end, DecimalDigits& d) {
+  unsigned digit = 0;
+  const char* const integerFrom = p;
+  for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+    d.mantissa = d.mantissa * 10 + digit;
+  d.count = static_cast<std::size_t>(p - integerFrom);
+  if (p != end && *p == '.') {
+    const char* const fractionFrom = ++p;
+    for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+      d.mantissa = d.mantissa * 10 + digit;
+    d.afterPoint = static_cast<std::size_t>(p - fractionFrom);
+    d.count += d.afterPoint;
+  }
+  return p;
+}
+
+// A sign, digits with at most one point, and nothing else, which the fast path reads exactly. False
+// for anything else, which the long way reads.
 inline bool readPlainDecimal(std::string_view cell, double& out) {
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = cell.data();
   const char* const end = p + cell.size();
   const bool negative = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
-  std::uint64_t mantissa = 0;  // wraps beyond 19 digits, which are refused below
-  unsigned digit = 0;
-  const char* const integerFrom = p;
-  for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-    mantissa = mantissa * 10 + digit;
-  std::size_t digits = static_cast<std::size_t>(p - integerFrom), fractionDigits = 0;
-  if (p != end && *p == '.') {
-    const char* const fractionFrom = ++p;
-    for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-      mantissa = mantissa * 10 + digit;
-    fractionDigits = static_cast<std::size_t>(p - fractionFrom);
-    digits += fractionDigits;
-  }
-  if (p != end || digits - 1 >= 19 || mantissa > (std::uint64_t{1} << 53) || fractionDigits > 22)
+  DecimalDigits d;
+  p = readDecimalDigits(p, end, d);
+  if (p != end || d.count - 1 >= 19 || d.mantissa > kMaxExactMantissa ||
+      d.afterPoint > static_cast<std::size_t>(kMaxExactPower))
     return false;
-  const double m = static_cast<double>(mantissa);
-  const double v = fractionDigits != 0 ? m / kPowersOfTen[fractionDigits] : m;
+  const double m = static_cast<double>(d.mantissa);
+  const double v = d.afterPoint != 0 ? m / kExactPowersOfTen[d.afterPoint] : m;
   out = negative ? -v : v;
   return true;
 }

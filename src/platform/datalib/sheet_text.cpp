@@ -65,33 +65,18 @@ bool readTime(std::string_view s, std::size_t at, double& fraction) {
   return true;
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPower = 22;
-constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
-
-// Clinger's fast path for what nearly every cell holds: when the digits form an integer of at most
-// 2^53 and the power of ten is within 1e22, both are exact doubles and one multiplication or
-// division rounds exactly as from_chars does. False when the text takes longer to decide.
+// Clinger's fast path for a decimal with an exponent as well (see readPlainDecimal): one
+// multiplication or division rounds exactly as from_chars does. False when the text takes longer
+// to decide.
 bool readExactDecimal(std::string_view s, double& out) {
   const char* p = s.data();
   const char* const end = p + s.size();
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  std::uint64_t mantissa = 0;  // wraps beyond 19 digits, which are refused below
-  const char* const integerFrom = p;
-  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-  std::ptrdiff_t digitCount = p - integerFrom;
-  int exponent = 0;
-  if (p < end && *p == '.') {
-    const char* const fractionFrom = ++p;
-    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    digitCount += p - fractionFrom;
-    exponent = -static_cast<int>(p - fractionFrom);
-  }
-  if (digitCount == 0 || digitCount > 19) return false;
+  DecimalDigits d;
+  p = readDecimalDigits(p, end, d);
+  if (d.count == 0 || d.count > 19) return false;
+  int exponent = -static_cast<int>(d.afterPoint);
   if (p < end) {
     if (*p != 'e' && *p != 'E') return false;
     ++p;
@@ -103,8 +88,8 @@ bool readExactDecimal(std::string_view s, double& out) {
     if (p != end) return false;
     exponent += negativeExponent ? -written : written;
   }
-  if (mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower) return false;
-  const double m = static_cast<double>(mantissa);
+  if (d.mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower) return false;
+  const double m = static_cast<double>(d.mantissa);
   const double v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
   out = negative ? -v : v;
   return true;
