@@ -303,8 +303,9 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 // read again does not give its pages back and fault them in anew.
 using SpareBuffers = std::vector<ParsedRange::Cells>;
 
-// A buffer of `size` values: a spare one still holding the values of the version before, which the
-// caller overwrites in one pass (clearing it first would walk the whole buffer twice), or a new one.
+// A buffer of `size` values: a spare one, not cleared, or a new one. A spare's cells hold values
+// of the version before until each is read anew; no table sees them, since every cell is marked
+// as still to be read.
 std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
   for (auto it = spares.begin(); it != spares.end(); ++it) {
     if (it->use_count() != 1 || (*it)->capacity() < size) continue;
