@@ -16,11 +16,13 @@
 
 #include "platform/fault.h"
 #include "support/fake_platform.h"
+#include "support/faults.h"
 
 namespace qmv::datalib {
 namespace {
 
 namespace fs = std::filesystem;
+using test::faultOf;
 
 // Cells as text, columns joined by ",", rows by "|"; "#" marks an empty element.
 std::string render(const Table& t) {
@@ -39,17 +41,6 @@ std::string render(const Table& t) {
 std::string bounds(const Table& t) {
   return std::to_string(t.lbound(1)) + ".." + std::to_string(t.ubound(1)) + "," +
          std::to_string(t.lbound(2)) + ".." + std::to_string(t.ubound(2));
-}
-
-template <typename F>
-Fault faultOf(F&& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault;
-  }
-  ADD_FAILURE() << "no fault";
-  return Fault(0, "");
 }
 
 struct SheetLibraryTest : ::testing::Test {
