@@ -91,19 +91,26 @@ void Table::CellSource::readEvery(std::size_t first, std::size_t step, Cells& ce
   }
 }
 
+void Table::CellSource::numbersEvery(std::size_t first, std::size_t step, const Unread& unread,
+                                     double* out) const {
+  for (std::size_t k = first; k < unread.cells(); k += step, ++out)
+    if (unread.has(k)) *out = numberOf(read(k));
+}
+
 std::vector<double> Table::fieldNumbers(int i) const {
   if (!holds_ || i < lower1_ || i > upper1_) throwSubscript();
   const std::size_t n = entries(), w = width(), field = static_cast<std::size_t>(i - lower1_);
   if (n == 0) return {};
-  // See readCell: filling in cells every holder would read the same.
-  if (unread_) unread_->source().readEvery(field, w, const_cast<Cells&>(*cells_), *unread_);
   std::vector<double> stored(n);
-  for (std::size_t e = 0; e < n; ++e) {
-    const Value& cell = (*cells_)[e * w + field];
-    stored[e] = cell.isNumeric() ? cell.number()
-                : cell.isEmpty() ? 0.0
-                                 : std::numeric_limits<double>::quiet_NaN();
+  bool pending = false;
+  for (std::size_t e = 0, k = field; e < n; ++e, k += w) {
+    if (unread_ && unread_->has(k)) {
+      pending = true;
+      continue;
+    }
+    stored[e] = numberOf((*cells_)[k]);
   }
+  if (pending) unread_->source().numbersEvery(field, w, *unread_, stored.data());
   if (!places_) return stored;
   std::vector<double> positioned(n);
   for (std::size_t j = 0; j < n; ++j) positioned[j] = stored[(*places_)[j]];

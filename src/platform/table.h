@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -31,12 +32,16 @@ class Table {
 
   class Unread;
   // Where cells still to be read come from: read(k) gives cell k of the shared buffer; readEvery
-  // fills in cells first, first + step, ... that `unread` names (and clears them there), in one go.
+  // fills in cells first, first + step, ... that `unread` names (and clears them there), in one go;
+  // numbersEvery gives the numbers (see fieldNumbers) of those cells as read() would give them,
+  // out[j] for cell first + j * step, and reads none into the buffer: finding the marks needs every
+  // fault number, the screen only 19 rows of values.
   class CellSource {
    public:
     virtual ~CellSource() = default;
     virtual Value read(std::size_t cell) const = 0;
     virtual void readEvery(std::size_t first, std::size_t step, Cells& cells, Unread& unread) const;
+    virtual void numbersEvery(std::size_t first, std::size_t step, const Unread& unread, double* out) const;
   };
   // The cells of a shared buffer not read yet, one bit each (all of them at first), and their
   // source. Shared by every table over the buffer: each cell is read at most once.
@@ -90,6 +95,10 @@ class Table {
   // table of thousands of entries is much cheaper than at() entry by entry. Outside the bounds (or
   // holding nothing) it is a subscript fault.
   std::vector<double> fieldNumbers(int i) const;
+  // How fieldNumbers reads one cell.
+  static double numberOf(const Value& cell) {
+    return cell.isNumeric() ? cell.number() : cell.isEmpty() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+  }
 
   // Moves entry `from` to position `to`, all fields together; the entries between shift one place
   // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.

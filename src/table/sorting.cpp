@@ -1,9 +1,9 @@
 #include "table/sorting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "control/control.h"
@@ -14,6 +14,52 @@
 namespace qmv {
 
 namespace {
+
+struct MarkPlace {
+  int first = -1;       // position in the order before pinning
+  bool placed = false;  // an entry of this number stands below the mark being pinned
+};
+
+// The marks' places by fault number, in one flat table with open addressing: a node-based map made
+// one allocation per mark, and with a thousand marks that cost more than everything else.
+class MarkPlaces {
+ public:
+  // Empties the table and makes room for `marks` distinct numbers at most half full.
+  void reset(std::size_t marks) {
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * marks));
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64 - std::countr_zero(size);
+  }
+  void clear() { slots_.clear(); }
+  void add(std::int16_t number) {
+    Slot& s = slotOf(number);
+    s.number = number;
+  }
+  MarkPlace* find(std::int16_t number) {
+    if (slots_.empty()) return nullptr;
+    Slot& s = slotOf(number);
+    return s.number == number ? &s.place : nullptr;
+  }
+  const MarkPlace* find(std::int16_t number) const { return const_cast<MarkPlaces*>(this)->find(number); }
+
+ private:
+  static constexpr std::int32_t kFree = INT32_MIN;  // no 16-bit number
+  struct Slot {
+    std::int32_t number = kFree;
+    MarkPlace place;
+  };
+  // The slot holding `number`, or the free one where it belongs. Fibonacci hashing spreads runs of
+  // consecutive numbers, which marks often are.
+  Slot& slotOf(std::int16_t number) {
+    std::size_t k = (static_cast<std::uint16_t>(number) * std::uint64_t{0x9E3779B97F4A7C15u}) >> shift_;
+    while (slots_[k].number != number && slots_[k].number != kFree) k = (k + 1) & mask_;
+    return slots_[k];
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  int shift_ = 64;
+};
 
 // The entries at positions lo..hi as the procedure orders them. Every move is first made on this
 // list of entry indexes, and the table is rearranged once at the end: pinning a mark far down a
@@ -67,8 +113,9 @@ class Positions {
   void indexMarks(const std::vector<std::int16_t>& tags) {
     if (lo_ != 0 || numbers_.empty()) return;
     marked_.assign(kFaultNumbers / 64, 0);
+    marks_.reset(tags.size());
     for (std::int16_t tag : tags) {
-      marks_.try_emplace(tag);
+      marks_.add(tag);
       const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
       marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
@@ -85,9 +132,9 @@ class Positions {
   }
   // The first position of 0..to whose fault number is `tag`: -1 when none, -2 when not indexed.
   int indexedFind(std::int16_t tag, int to) const {
-    const auto it = marks_.find(tag);
-    if (!indexed_ || pinning_ || it == marks_.end() || to > hi()) return -2;
-    return it->second.first <= to ? it->second.first : -1;
+    const MarkPlace* place = indexed_ && !pinning_ && to <= hi() ? marks_.find(tag) : nullptr;
+    if (!place) return -2;
+    return place->first <= to ? place->first : -1;
   }
 
   // Pinning on the index (the result of searching and moving each mark in turn). Once mark m is
@@ -102,9 +149,8 @@ class Positions {
     while (taken_[head_]) ++head_;
     std::size_t chosen = head_;
     if (tag > 0) {
-      const auto it = marks_.find(tag);
-      if (it != marks_.end() && !it->second.placed && it->second.first >= 0)
-        chosen = static_cast<std::size_t>(it->second.first);
+      const MarkPlace* place = marks_.find(tag);
+      if (place && !place->placed && place->first >= 0) chosen = static_cast<std::size_t>(place->first);
     }
     taken_[chosen] = 1;
     placed_.push_back(order_[chosen]);
@@ -123,18 +169,13 @@ class Positions {
   }
 
  private:
-  struct MarkPlace {
-    int first = -1;       // position in the order before pinning
-    bool placed = false;  // an entry of this number stands below the mark being pinned
-  };
   MarkPlace* markAt(double number) {
     // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
     if (!(number >= INT16_MIN && number <= INT16_MAX) || number != static_cast<int>(number)) return nullptr;
     // Most fault numbers carry no mark: the bit set answers those without a look-up.
     const unsigned bit = static_cast<unsigned>(static_cast<int>(number) - INT16_MIN);
     if (!(marked_[bit / 64] >> (bit % 64) & 1)) return nullptr;
-    const auto it = marks_.find(static_cast<std::int16_t>(number));
-    return it == marks_.end() ? nullptr : &it->second;
+    return marks_.find(static_cast<std::int16_t>(number));
   }
 
   Table& t_;
@@ -143,7 +184,7 @@ class Positions {
   std::vector<int> order_;
   std::vector<double> numbers_;
   static constexpr unsigned kFaultNumbers = 65536;  // every 16-bit number
-  std::unordered_map<std::int16_t, MarkPlace> marks_;
+  MarkPlaces marks_;
   std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether marks_ holds it
   bool indexed_ = false, pinning_ = false;
   std::vector<char> taken_;  // positions of the order before pinning that are placed

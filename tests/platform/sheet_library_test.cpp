@@ -438,16 +438,22 @@ TEST_F(OrderingTest, AFieldReadWholeMatchesItsCellsReadOneByOne) {
   SheetLibrary other(dir.path());  // a cache of its own: its cells are read one by one
   auto reference = other.create();
   reference->Open("s!A1-C6", 0, 5000);
-  const Table single = get(*reference, 0, 1);
-  ASSERT_EQ(numbers.size(), 6u);
-  for (int j = 0; j < 6; ++j) {
-    const Value& cell = single.at(2, j);
-    if (cell.isText())
-      EXPECT_TRUE(std::isnan(numbers[static_cast<std::size_t>(j)])) << j;
-    else
-      EXPECT_EQ(numbers[static_cast<std::size_t>(j)], cell.isEmpty() ? 0.0 : cell.number()) << j;
-  }
-  EXPECT_EQ(render(whole), render(single));
+  const auto expectSame = [](const std::vector<double>& numbers, const Table& single) {
+    ASSERT_EQ(numbers.size(), 6u);
+    for (int j = 0; j < 6; ++j) {
+      const Value& cell = single.at(2, j);
+      if (cell.isText())
+        EXPECT_TRUE(std::isnan(numbers[static_cast<std::size_t>(j)])) << j;
+      else
+        EXPECT_EQ(numbers[static_cast<std::size_t>(j)], cell.isEmpty() ? 0.0 : cell.number()) << j;
+    }
+  };
+  expectSame(numbers, get(*reference, 0, 1));
+  EXPECT_EQ(render(whole), render(get(*reference, 0, 1)));
+  // Once more, from a table of the same version in file order with one cell read already.
+  const Table fileOrder = get(*o, 0, -1);
+  EXPECT_EQ(toText(fileOrder.at(2, 3)), "n/a");
+  expectSame(fileOrder.fieldNumbers(2), get(*reference, 0, -1));
 }
 
 // Orders asked for one after another, before file order ever was, are each delivered as asked.

@@ -289,10 +289,33 @@ class RangeCells : public Table::CellSource {
       unread.clear(k);
     }
   }
+  // A column's numbers are read from the sheet once and kept, since every update of the same sheet
+  // version asks for the fault numbers again.
+  void numbersEvery(std::size_t first, std::size_t step, const Table::Unread& unread,
+                    double* out) const override {
+    const auto width = static_cast<std::size_t>(range_.columns());
+    if (step != width || first >= width) return CellSource::numbersEvery(first, step, unread, out);
+    const std::vector<double>& numbers = columnNumbers(first);
+    for (std::size_t k = first, row = 0; k < unread.cells(); k += step, ++row)
+      if (unread.has(k)) out[row] = numbers[row];
+  }
 
  private:
+  const std::vector<double>& columnNumbers(std::size_t column) const {
+    if (numbers_.empty()) numbers_.resize(static_cast<std::size_t>(range_.columns()));
+    std::vector<double>& numbers = numbers_[column];
+    if (!numbers.empty()) return numbers;
+    numbers.resize(static_cast<std::size_t>(range_.rows()));
+    const SheetText& sheet = *sheet_;
+    const std::size_t sheetColumn = static_cast<std::size_t>(range_.firstColumn) + column;
+    for (std::size_t row = 0; row < numbers.size(); ++row)
+      numbers[row] = cellFieldNumber(sheet.cell(static_cast<std::size_t>(range_.firstRow) + row, sheetColumn));
+    return numbers;
+  }
+
   std::shared_ptr<const SheetText> sheet_;  // kept while a table may still read from it
   Range range_;
+  mutable std::vector<std::vector<double>> numbers_;  // by column of the range; empty: not read yet
 };
 
 // Parsed ranges of one sheet version keep at most this many values, so that a panel switching
