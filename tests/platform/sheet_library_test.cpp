@@ -653,6 +653,25 @@ TEST_F(SheetLibraryTest, UnchangedSignatureServesTheCachedSheet) {
   EXPECT_EQ(render(get(*o, 0)), "2");
 }
 
+// A data-collection system may rewrite a sheet with as many bytes again within one tick of the
+// file time; the host's report of the change then finds it by the content.
+TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsSizeAndTimeIsFound) {
+  const fs::path file = dir.write("s.csv", "1\n");
+  int events = 0;
+  auto o = open("s!A1", &events);
+  lib.dispatchPending();
+  const auto time = fs::last_write_time(file);
+  lib.filesChanged();  // the same content: nothing to announce
+  lib.dispatchPending();
+  EXPECT_EQ(events, 1);
+  sheet("s.csv", "2\n");
+  fs::last_write_time(file, time);
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(render(get(*o, 0)), "2");
+}
+
 TEST_F(SheetLibraryTest, ChangeSeenByGetDataIsStillAnnounced) {
   sheet("s.csv", "1\n");
   int events = 0;

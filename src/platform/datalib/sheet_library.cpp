@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -377,12 +378,16 @@ Table inOrder(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, int
 // --- the shared state -----------------------------------------------------------------------------
 
 // One sheet file as last seen: its signature and, while it could be read, its cells.
+// The coarsest tick of file times on the file systems a plant uses (FAT's two seconds).
+constexpr std::chrono::seconds kFileTimeTick{2};
+
 struct SheetEntry {
   fs::path file;
   bool seen = false;
   bool present = false;
   std::uintmax_t size = 0;
   fs::file_time_type time{};
+  fs::file_time_type readAt{};             // when the file was last read
   std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
   std::optional<Fault> failure;            // why it is null
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
@@ -472,7 +477,9 @@ struct SheetLibrary::State {
 
   // Brings the entry up to date with its file; reads it again only when its size or time changed
   // (or it could not be read before), and counts a change only when the content differs.
-  static void refresh(SheetEntry& e) {
+  // Reads the sheet again when its signature changed; `reported` (the host saw the file change)
+  // also when a rewrite may have kept the signature, which is then told by the content.
+  static void refresh(SheetEntry& e, bool reported = false) {
     std::error_code ec;
     // file_size fails for anything but a regular file: one look at the file less on every request.
     const std::uintmax_t fileSize = fs::file_size(e.file, ec);
@@ -480,11 +487,15 @@ struct SheetLibrary::State {
     const std::uintmax_t size = present ? fileSize : 0;
     const fs::file_time_type time = present ? fs::last_write_time(e.file, ec) : fs::file_time_type{};
     const bool sameSignature = e.seen && present == e.present && size == e.size && time == e.time;
-    if (sameSignature && (e.sheet || !present)) return;
+    // File times advance in ticks (a few milliseconds on ext4, two seconds on FAT): a rewrite of the
+    // same size within the tick of the last read keeps the time as it was.
+    const bool timeMayHideAChange = reported && present && e.sheet && e.readAt - time < kFileTimeTick;
+    if (sameSignature && (e.sheet || !present) && !timeMayHideAChange) return;
     e.seen = true;
     e.present = present;
     e.size = size;
     e.time = time;
+    e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
     try {
       SheetText text = readSheet(e.file);
       if (e.sheet && e.sheet->bytes() == text.bytes()) return;
@@ -615,7 +626,7 @@ std::unique_ptr<DataObject> SheetLibrary::create() { return std::make_unique<She
 
 void SheetLibrary::filesChanged() {
   const std::shared_ptr<State> st = state_;
-  for (const auto& [file, entry] : st->sheets) State::refresh(*entry);
+  for (const auto& [file, entry] : st->sheets) State::refresh(*entry, true);
   bool queued = false;
   for (const auto& [id, object] : st->objects) {
     auto& connection = object->connection_;

@@ -23,7 +23,9 @@
 // - The constant arguments of Open (0, 5000) and GetData (1, 0) carry no meaning here: updates
 //   follow the sheet file, not a polling interval.
 // - Close, destruction of the object or of the library drop every event still queued for it.
-// - Sheets are cached per file and parsed again only when their size, time or content changed.
+// - Sheets are cached per file and parsed again only when their size, time or content changed. A
+//   request trusts size and time; filesChanged() also compares the content of a sheet written
+//   within two seconds (a file-time tick) of its last read, since such a rewrite may keep both.
 //   Of a range, only the order column is converted at once; its other cells are converted when a
 //   caller first reads them, from the sheet version the table was delivered from.
 
