@@ -94,12 +94,23 @@ class Positions {
   // Reads every fault number once, so the searches for the marks compare plain numbers. A cell
   // that is no number keeps NaN and is read again (and reported) by each comparison.
   void readNumbers() {
-    numbers_.assign(order_.size(), std::numeric_limits<double>::quiet_NaN());
+    numbers_.clear();
     if (order_.empty()) return;
-    const std::vector<double> all = read_.fieldNumbers(0);  // position e is all[e - lbound(2)]
+    std::vector<double> all = read_.fieldNumbers(0);  // position e is all[e - lbound(2)]
     const int first = read_.lbound(2);
+    // Nothing moved yet and the positions start the table (modes 1 and 2): taken as they come.
+    if (first == lo_ && all.size() == order_.size() && unmoved()) {
+      numbers_ = std::move(all);
+      return;
+    }
+    numbers_.resize(order_.size());
     for (std::size_t k = 0; k < order_.size(); ++k)
       numbers_[k] = all[static_cast<std::size_t>(order_[k] - first)];
+  }
+  bool unmoved() const {
+    for (std::size_t k = 0; k < order_.size(); ++k)
+      if (order_[k] != lo_ + static_cast<int>(k)) return false;
+    return true;
   }
   // The fault number at position e, or NaN when it must be read from the table.
   double number(int e) const {
