@@ -377,10 +377,10 @@ Table inOrder(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, int
 
 // --- the shared state -----------------------------------------------------------------------------
 
-// One sheet file as last seen: its signature and, while it could be read, its cells.
 // The coarsest tick of file times on the file systems a plant uses (FAT's two seconds).
 constexpr std::chrono::seconds kFileTimeTick{2};
 
+// One sheet file as last seen: its signature and, while it could be read, its cells.
 struct SheetEntry {
   fs::path file;
   bool seen = false;
