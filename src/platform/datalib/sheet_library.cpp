@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -162,12 +163,12 @@ class RowSorter {
     others_.clear();
     whole_ = true;
   }
-  void add(std::uint32_t row, const Value& cell) {
-    if (!cell.isNumeric()) {
+  // `numeric`: the cell is a number or a date, not empty and not text.
+  void add(std::uint32_t row, bool numeric, double x) {
+    if (!numeric) {
       others_.push_back(row);
       return;
     }
-    const double x = cell.number();
     // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
     whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
     keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
@@ -186,14 +187,6 @@ class RowSorter {
     sortInto(*places);
     std::copy(others_.begin(), others_.end(), places->begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
     return places;
-  }
-
-  // The entries of `fileOrder` by their field `column`.
-  std::shared_ptr<const Table::Places> order(const Table& fileOrder, int column) {
-    begin();
-    for (int r = 0; r <= fileOrder.ubound(2); ++r)
-      add(static_cast<std::uint32_t>(r), fileOrder.at(column, r));
-    return places();
   }
 
  private:
@@ -249,11 +242,14 @@ class RowSorter {
 // places over the same cells; a caller that writes its table writes a copy of its own. Only the
 // order column is read at once; every other cell is read from the sheet when a caller first asks
 // for it, since the control shows 19 rows of a table that may hold thousands.
+class RangeCells;
+
 struct ParsedRange {
   using Cells = std::shared_ptr<const Table::Cells>;
   Range range;
   Cells values;                           // row by row, in file order; null until asked for
   std::shared_ptr<Table::Unread> unread;  // the cells of `values` still to be read
+  std::shared_ptr<const RangeCells> source;  // where they are read from
   std::vector<std::pair<int, std::shared_ptr<const Table::Places>>> orders;  // order column, rows
 
   std::size_t cachedValues() const {
@@ -300,18 +296,33 @@ class RangeCells : public Table::CellSource {
     for (std::size_t k = first, row = 0; k < unread.cells(); k += step, ++row)
       if (unread.has(k)) out[row] = numbers[row];
   }
+  // Reads the numbers of column `column` of the range (offset within it) into the kept ones, and
+  // hands each row to `sorter` on the way; numbers and dates are keyed, empty and text cells not.
+  void orderBy(std::size_t column, RowSorter& sorter) const {
+    sorter.begin();
+    readColumn(column, [&](std::uint32_t row, std::string_view cell, double number) {
+      sorter.add(row, !cell.empty() && !std::isnan(number), number);
+    });
+  }
 
  private:
   const std::vector<double>& columnNumbers(std::size_t column) const {
+    if (numbers_.empty() || numbers_[column].empty()) readColumn(column, [](std::uint32_t, std::string_view, double) {});
+    return numbers_[column];
+  }
+  // Each row's cell of the column and its number (see Table::fieldNumbers), kept as it is read.
+  template <class Each>
+  void readColumn(std::size_t column, Each&& each) const {
     if (numbers_.empty()) numbers_.resize(static_cast<std::size_t>(range_.columns()));
     std::vector<double>& numbers = numbers_[column];
-    if (!numbers.empty()) return numbers;
     numbers.resize(static_cast<std::size_t>(range_.rows()));
     const SheetText& sheet = *sheet_;
     const std::size_t sheetColumn = static_cast<std::size_t>(range_.firstColumn) + column;
-    for (std::size_t row = 0; row < numbers.size(); ++row)
-      numbers[row] = cellFieldNumber(sheet.cell(static_cast<std::size_t>(range_.firstRow) + row, sheetColumn));
-    return numbers;
+    for (std::size_t row = 0; row < numbers.size(); ++row) {
+      const std::string_view cell = sheet.cell(static_cast<std::size_t>(range_.firstRow) + row, sheetColumn);
+      numbers[row] = cellFieldNumber(cell);
+      each(static_cast<std::uint32_t>(row), cell, numbers[row]);
+    }
   }
 
   std::shared_ptr<const SheetText> sheet_;  // kept while a table may still read from it
@@ -342,27 +353,21 @@ std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
   return std::make_shared<Table::Cells>(size);
 }
 
-// Sets up the range's values in file order, all still to be read but those of the order column
-// (when order >= 0), which are read and keyed for the sorter at once.
+// Sets up the range's values in file order, all still to be read; the order column's numbers (when
+// order >= 0) are read and keyed for the sorter at once.
 void prepareValues(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, SpareBuffers& spares,
                    int order, RowSorter& sorter) {
   const Range& r = p.range;
   const std::size_t width = static_cast<std::size_t>(r.columns()),
                     size = width * static_cast<std::size_t>(r.rows());
-  auto values = bufferOf(spares, size);
-  auto unread = std::make_shared<Table::Unread>(size, std::make_shared<RangeCells>(sheet, r));
-  sorter.begin();
+  auto source = std::make_shared<const RangeCells>(sheet, r);
+  p.values = bufferOf(spares, size);
+  p.unread = std::make_shared<Table::Unread>(size, source);
+  p.source = std::move(source);
   if (order >= 0) {
-    const auto column = static_cast<std::size_t>(r.firstColumn + order);
-    for (std::size_t row = 0, k = static_cast<std::size_t>(order); k < size; ++row, k += width) {
-      (*values)[k] = cellValue(sheet->cell(static_cast<std::size_t>(r.firstRow) + row, column));
-      unread->clear(k);
-      sorter.add(static_cast<std::uint32_t>(row), (*values)[k]);
-    }
+    p.source->orderBy(static_cast<std::size_t>(order), sorter);
+    p.orders.emplace_back(order, sorter.places());
   }
-  p.values = std::move(values);
-  p.unread = std::move(unread);
-  if (order >= 0) p.orders.emplace_back(order, sorter.places());
 }
 
 // The range's values with the rows ordered by column offset `order`, -1 for file order.
@@ -372,7 +377,8 @@ Table inOrder(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, int
   if (order < 0) return p.table(nullptr);
   for (const auto& [column, places] : p.orders)
     if (column == order) return p.table(places);
-  return p.table(p.orders.emplace_back(order, sorter.order(p.table(nullptr), order)).second);
+  p.source->orderBy(static_cast<std::size_t>(order), sorter);
+  return p.table(p.orders.emplace_back(order, sorter.places()).second);
 }
 
 // --- the shared state -----------------------------------------------------------------------------
@@ -409,7 +415,7 @@ struct SheetEntry {
     const auto found =
         std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
     if (found == parsed.end())
-      parsed.push_back(ParsedRange{r, nullptr, nullptr, {}});
+      parsed.push_back(ParsedRange{r, nullptr, nullptr, nullptr, {}});
     else
       std::rotate(found, found + 1, parsed.end());
     return parsed.back();

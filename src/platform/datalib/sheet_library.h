@@ -26,8 +26,8 @@
 // - Sheets are cached per file and parsed again only when their size, time or content changed. A
 //   request trusts size and time; filesChanged() also compares the content of a sheet written
 //   within two seconds (a file-time tick) of its last read, since such a rewrite may keep both.
-//   Of a range, only the order column is converted at once; its other cells are converted when a
-//   caller first reads them, from the sheet version the table was delivered from.
+//   Of a range, only the order column's numbers are read at once, for the ordering; every cell is
+//   converted when a caller first reads it, from the sheet version the table was delivered from.
 
 #include <cstdint>
 #include <filesystem>
