@@ -88,7 +88,7 @@ bool Element::has(std::string_view property) const { return find(property) != nu
 
 const Value& Element::get(std::string_view property) const { return read(property, find(property)); }
 
-void Element::set(std::string_view property, const Value& value) { write(property, find(property), value); }
+void Element::set(std::string_view property, Value value) { write(property, find(property), std::move(value)); }
 
 const Value& Element::read(std::string_view property, const Property* p) const {
   check(property);
@@ -101,50 +101,47 @@ bool Element::captionIs(std::string_view text) const {
   return v.isText() ? v.str() == text : toText(v) == text;
 }
 
-void Element::write(std::string_view property, Property* it, const Value& value) {
+void Element::write(std::string_view property, Property* it, Value value) {
   check(property);
   if (!it) lacks(property);
   // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags. A value
   // the type cannot hold is an overflow, never a wrapped number.
-  Value stored;
   switch (it->second.type()) {
     case VType::String:
-      // Texts share their characters, so a text is kept as it is and only others are converted.
-      stored = value.isText() ? value : Value::text(toText(value));
+      if (!value.isText()) value = Value::text(toText(value));
       break;
     case VType::Boolean:
-      stored = Value::flag(toBool(value));
+      value = Value::flag(toBool(value));
       break;
     case VType::Single: {
       const double d = toDouble(value);
       if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) throw Fault::overflow();
-      stored = Value::single(static_cast<float>(d));
+      value = Value::single(static_cast<float>(d));
       break;
     }
     case VType::Double:
-      stored = Value::dbl(toDouble(value));
+      value = Value::dbl(toDouble(value));
       break;
     case VType::Date:
-      stored = Value::date(toDouble(value));
+      value = Value::date(toDouble(value));
       break;
     case VType::Integer:
-      stored = Value::i16(toInt16(value));
+      value = Value::i16(toInt16(value));
       break;
     case VType::Long:
-      stored = Value::i32(toInt32(value));
+      value = Value::i32(toInt32(value));
       break;
     case VType::Byte: {
       const std::int16_t b = toInt16(value);
       if (b < 0 || b > 255) throw Fault::overflow();
-      stored = Value::byte(static_cast<std::uint8_t>(b));
+      value = Value::byte(static_cast<std::uint8_t>(b));
       break;
     }
     default:
-      stored = value;
       break;
   }
-  it->second = stored;
-  if (journal_) journal_->record(*this, property, stored);
+  it->second = std::move(value);
+  if (journal_) journal_->record(*this, property, it->second);
 }
 
 void Element::define(std::string_view property, const Value& initial) {

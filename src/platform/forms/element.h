@@ -88,7 +88,7 @@ class Element {
   // Properties by name. A property the element lacks, or one refused for a test, fails with a
   // Fault; a write of a value that does not convert to the property's type fails as well.
   const Value& get(std::string_view property) const;
-  void set(std::string_view property, const Value& value);
+  void set(std::string_view property, Value value);
   bool has(std::string_view property) const;
   // Creation-time value: defines the property without a journal entry.
   void define(std::string_view property, const Value& initial);
@@ -143,7 +143,7 @@ class Element {
   static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",    "Top",     "Width",
                                                                       "Height",  "Visible", "Caption"};
   const Value& get(Frequent f) const { return read(kFrequentNames[f], frequent(f)); }
-  void set(Frequent f, const Value& value) { write(kFrequentNames[f], frequent(f), value); }
+  void set(Frequent f, Value value) { write(kFrequentNames[f], frequent(f), std::move(value)); }
   const Property* frequent(Frequent f) const { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
   Property* frequent(Frequent f) { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
 
@@ -158,7 +158,9 @@ class Element {
   Property* find(std::string_view property);
   // Reading and writing `property` found at `p` (null: the element lacks it).
   const Value& read(std::string_view property, const Property* p) const;
-  void write(std::string_view property, Property* p, const Value& value);
+  // Takes `value` over: a caption is written on most updates, and a copy of a text costs two
+  // reference counts.
+  void write(std::string_view property, Property* p, Value value);
 
   Kind kind_;
   std::string name_;
