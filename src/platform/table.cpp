@@ -187,6 +187,10 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
   if (order.empty()) return;
   const int last = first + static_cast<int>(order.size()) - 1;
   if (!holds_ || first < lower2_ || last > upper2_) throw invalidCall();
+  // The order as it stands is the common case (no marks, nothing gathered): nothing to check.
+  std::size_t unmoved = 0;
+  while (unmoved < order.size() && order[unmoved] == first + static_cast<int>(unmoved)) ++unmoved;
+  if (unmoved == order.size()) return;
   std::vector<char> seen(order.size(), 0);
   bool moves = false;
   for (std::size_t k = 0; k < order.size(); ++k) {
