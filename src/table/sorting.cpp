@@ -203,10 +203,8 @@ class Positions {
   std::vector<int> placed_;  // the entries of positions 0, 1, ... as pinned so far
 };
 
-// The first position of 0..to whose fault number (field 0) equals `number`, or -1. A cell that
-// cannot be compared is reported and does not match.
-int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
-  if (const int indexed = pos.indexedFind(number, to); indexed != -2) return indexed;
+// findEntry without the index: position by position.
+int searchEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
   for (int j = 0; j <= to; ++j) {
     const double known = pos.number(j);
     if (known == number) return j;
@@ -216,6 +214,14 @@ int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
     if (equal) return j;
   }
   return -1;
+}
+
+// The first position of 0..to whose fault number (field 0) equals `number`, or -1. A cell that
+// cannot be compared is reported and does not match. Inline, since each of a thousand marks asks
+// twice and the index mostly answers.
+inline int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
+  if (const int indexed = pos.indexedFind(number, to); indexed != -2) return indexed;
+  return searchEntry(p, pos, number, to);
 }
 
 // The number of entries 0 .. n - 1 whose field f is positive, when the table has them all and each
