@@ -106,6 +106,15 @@ Value Value::text(std::string s) {
   return v;
 }
 
+void Value::assignText(std::string_view s) {
+  // One reference is this value's own: nobody else can take another meanwhile.
+  if (type_ == VType::String && text()->references.load(std::memory_order_acquire) == 1) {
+    text()->chars.assign(s);
+    return;
+  }
+  *this = Value::text(std::string(s));
+}
+
 const std::string& Value::str() const { return type_ == VType::String ? text()->chars : kNoText; }
 
 bool operator==(const Value& a, const Value& b) {

@@ -61,6 +61,9 @@ class Value {
   static Value dbl(double v) { return Value(VType::Double, v); }
   static Value date(double daysSince18991230) { return Value(VType::Date, daysSince18991230); }
   static Value text(std::string s);
+  // Makes this value the text `s`. Characters no copy shares are overwritten in place, so that a
+  // caption rewritten on every update allocates nothing.
+  void assignText(std::string_view s);
   static Value object() { return Value(VType::Object, 0); }  // stands for "some other type" in tests
 
   VType type() const { return type_; }

@@ -11,8 +11,8 @@ namespace qmv {
 namespace {
 
 // Captions are compared as texts and written only when they change.
-void caption(Procedure& p, forms::Element& label, std::string text) {
-  if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(std::move(text)); });
+void caption(Procedure& p, forms::Element& label, const std::string& text) {
+  if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
 
 }  // namespace

@@ -299,6 +299,20 @@ TEST(Formats, ReadAsPrintfWritesThem) {
 
 // --- comparison -------------------------------------------------------------------------------------
 
+// A text overwritten in place must never change a copy that shares it.
+TEST(AssignText, LeavesEveryCopyAsItWas) {
+  Value caption = Value::text("17");
+  const Value shared = caption;
+  caption.assignText("a designation longer than a short string");
+  EXPECT_EQ(shared.str(), "17");
+  EXPECT_EQ(caption.str(), "a designation longer than a short string");
+  caption.assignText("18");  // no copy shares it now
+  EXPECT_EQ(caption, Value::text("18"));
+  Value number = Value::i16(4);
+  number.assignText("x");
+  EXPECT_EQ(number, Value::text("x"));
+}
+
 TEST(CompareNumeric, EmptyCountsAsZeroAndTextMustBeNumeric) {
   EXPECT_EQ(compareNumeric(Value(), Value::dbl(0)), 0);
   EXPECT_EQ(compareNumeric(Value(), Value::i16(1)), -1);

@@ -101,6 +101,14 @@ bool Element::captionIs(std::string_view text) const {
   return v.isText() ? v.str() == text : toText(v) == text;
 }
 
+void Element::setCaption(std::string_view s) {
+  Property* caption = frequent(kCaption);
+  if (!caption || !caption->second.isText()) return write(kFrequentNames[kCaption], caption, Value::text(std::string(s)));
+  check(kFrequentNames[kCaption]);
+  caption->second.assignText(s);
+  if (journal_) journal_->record(*this, kFrequentNames[kCaption], caption->second);
+}
+
 void Element::write(std::string_view property, Property* it, Value value) {
   check(property);
   if (!it) lacks(property);

@@ -114,7 +114,7 @@ class Element {
   std::string caption() const { return toText(get(kCaption)); }
   // Whether the caption reads as `text`, without copying it.
   bool captionIs(std::string_view text) const;
-  void setCaption(std::string s) { set(kCaption, Value::text(std::move(s))); }
+  void setCaption(std::string_view s);
   bool flag(std::string_view property) const { return toBool(get(property)); }
   void setFlag(std::string_view property, bool v) { set(property, Value::flag(v)); }
   float number(std::string_view property) const { return static_cast<float>(toDouble(get(property))); }
