@@ -109,7 +109,10 @@ class Element {
   void setTop(float v) { set(kTop, Value::single(v)); }
   void setWidth(float v) { set(kWidth, Value::single(v)); }
   void setHeight(float v) { set(kHeight, Value::single(v)); }
-  bool visible() const { return toBool(get(kVisible)); }
+  bool visible() const {
+    const Value& v = get(kVisible);
+    return v.type() == VType::Boolean ? v.number() != 0 : toBool(v);
+  }
   void setVisible(bool v) { set(kVisible, Value::flag(v)); }
   std::string caption() const { return toText(get(kCaption)); }
   // Whether the caption reads as `text`, without copying it.
@@ -142,7 +145,12 @@ class Element {
   enum Frequent : std::uint8_t { kLeft, kTop, kWidth, kHeight, kVisible, kCaption, kFrequentCount };
   static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",    "Top",     "Width",
                                                                       "Height",  "Visible", "Caption"};
-  const Value& get(Frequent f) const { return read(kFrequentNames[f], frequent(f)); }
+  // Inline: every update reads placement and visibility of some hundred elements.
+  const Value& get(Frequent f) const {
+    const Property* p = frequent(f);
+    if (!p || !refused_.empty()) return read(kFrequentNames[f], p);  // the way that fails
+    return p->second;
+  }
   void set(Frequent f, Value value) { write(kFrequentNames[f], frequent(f), std::move(value)); }
   const Property* frequent(Frequent f) const { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
   Property* frequent(Frequent f) { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
