@@ -646,11 +646,11 @@ TEST_F(SheetLibraryTest, UnchangedSignatureServesTheCachedSheet) {
   const fs::path file = dir.write("s.csv", "1\n");
   auto o = open("s!A1");
   const auto time = fs::last_write_time(file);
-  sheet("s.csv", "2\n");  // same size; the old time put back
+  sheet("s.csv", "22\n");  // the old time put back: a request looks at the time alone
   fs::last_write_time(file, time);
   EXPECT_EQ(render(get(*o, 0)), "1");
   fs::last_write_time(file, time + std::chrono::seconds(5));
-  EXPECT_EQ(render(get(*o, 0)), "2");
+  EXPECT_EQ(render(get(*o, 0)), "22");
 }
 
 // A data-collection system may rewrite a sheet with as many bytes again within one tick of the
@@ -672,12 +672,15 @@ TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsSizeAndTimeIsFound) {
   EXPECT_EQ(render(get(*o, 0)), "2");
 }
 
+// A request looks at the file's time alone; a change it finds is announced all the same.
 TEST_F(SheetLibraryTest, ChangeSeenByGetDataIsStillAnnounced) {
-  sheet("s.csv", "1\n");
+  const fs::path file = dir.write("s.csv", "1\n");
   int events = 0;
   auto o = open("s!A1", &events);
   lib.dispatchPending();
+  const auto time = fs::last_write_time(file);
   sheet("s.csv", "22\n");
+  fs::last_write_time(file, time + std::chrono::seconds(5));
   EXPECT_EQ(render(get(*o, 0)), "22");
   lib.filesChanged();
   lib.dispatchPending();

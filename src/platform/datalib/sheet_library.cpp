@@ -391,7 +391,6 @@ struct SheetEntry {
   fs::path file;
   bool seen = false;
   bool present = false;
-  std::uintmax_t size = 0;
   fs::file_time_type time{};
   fs::file_time_type readAt{};             // when the file was last read
   std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
@@ -481,25 +480,24 @@ struct SheetLibrary::State {
     return e;
   }
 
-  // Brings the entry up to date with its file; reads it again only when its size or time changed
-  // (or it could not be read before), and counts a change only when the content differs.
-  // Reads the sheet again when its signature changed; `reported` (the host saw the file change)
-  // also when a rewrite may have kept the signature, which is then told by the content.
+  // Brings the entry up to date with its file, and counts a change only when the content differs.
+  // A request takes one look at the file, its time, and reads the sheet again when the time changed
+  // (or the sheet could not be read before). A change the host reports is looked at closer: the
+  // size as well, and the content when the file was written within a tick of its last read, since
+  // such a rewrite may keep size and time (file times advance in ticks: a few milliseconds on ext4,
+  // two seconds on FAT).
   static void refresh(SheetEntry& e, bool reported = false) {
     std::error_code ec;
-    // file_size fails for anything but a regular file: one look at the file less on every request.
-    const std::uintmax_t fileSize = fs::file_size(e.file, ec);
+    const fs::file_time_type time = fs::last_write_time(e.file, ec);
     const bool present = !ec;
-    const std::uintmax_t size = present ? fileSize : 0;
-    const fs::file_time_type time = present ? fs::last_write_time(e.file, ec) : fs::file_time_type{};
-    const bool sameSignature = e.seen && present == e.present && size == e.size && time == e.time;
-    // File times advance in ticks (a few milliseconds on ext4, two seconds on FAT): a rewrite of the
-    // same size within the tick of the last read keeps the time as it was.
-    const bool timeMayHideAChange = reported && present && e.sheet && e.readAt - time < kFileTimeTick;
-    if (sameSignature && (e.sheet || !present) && !timeMayHideAChange) return;
+    bool unchanged = e.seen && present == e.present && time == e.time;
+    if (unchanged && reported && e.sheet) {
+      const std::uintmax_t size = fs::file_size(e.file, ec);
+      unchanged = !ec && size == e.sheet->bytes().size() && e.readAt - time >= kFileTimeTick;
+    }
+    if (unchanged && (e.sheet || !present)) return;
     e.seen = true;
     e.present = present;
-    e.size = size;
     e.time = time;
     e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
     try {

@@ -23,9 +23,10 @@
 // - The constant arguments of Open (0, 5000) and GetData (1, 0) carry no meaning here: updates
 //   follow the sheet file, not a polling interval.
 // - Close, destruction of the object or of the library drop every event still queued for it.
-// - Sheets are cached per file and parsed again only when their size, time or content changed. A
-//   request trusts size and time; filesChanged() also compares the content of a sheet written
-//   within two seconds (a file-time tick) of its last read, since such a rewrite may keep both.
+// - Sheets are cached per file and parsed again only when their time, size or content changed. A
+//   request looks at the file's time alone; filesChanged() also at its size, and at the content of
+//   a sheet written within two seconds (a file-time tick) of its last read, since such a rewrite
+//   may keep both.
 //   Of a range, only the order column's numbers are read at once, for the ordering; every cell is
 //   converted when a caller first reads it, from the sheet version the table was delivered from.
 
