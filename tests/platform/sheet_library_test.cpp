@@ -653,9 +653,9 @@ TEST_F(SheetLibraryTest, UnchangedSignatureServesTheCachedSheet) {
   EXPECT_EQ(render(get(*o, 0)), "22");
 }
 
-// A data-collection system may rewrite a sheet with as many bytes again within one tick of the
-// file time; the host's report of the change then finds it by the content.
-TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsSizeAndTimeIsFound) {
+// A data-collection system may rewrite a sheet within one tick of the file time; the host's report
+// of the change then finds it, by the content or by the size.
+TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsTheTimeIsFound) {
   const fs::path file = dir.write("s.csv", "1\n");
   int events = 0;
   auto o = open("s!A1", &events);
@@ -670,6 +670,17 @@ TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsSizeAndTimeIsFound) {
   lib.dispatchPending();
   EXPECT_EQ(events, 2);
   EXPECT_EQ(render(get(*o, 0)), "2");
+
+  // Long after the last read, a rewrite that keeps the time is told by the size.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  fs::last_write_time(file, old);
+  lib.filesChanged();  // another time, the same content: nothing to announce
+  sheet("s.csv", "333\n");
+  fs::last_write_time(file, old);
+  lib.filesChanged();
+  lib.dispatchPending();
+  EXPECT_EQ(events, 3);
+  EXPECT_EQ(render(get(*o, 0)), "333");
 }
 
 // A request looks at the file's time alone; a change it finds is announced all the same.
