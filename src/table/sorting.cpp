@@ -141,6 +141,7 @@ class Positions {
     taken_.assign(order_.size(), 0);
     indexed_ = true;
   }
+  bool indexed() const { return indexed_; }
   // The first position of 0..to whose fault number is `tag`: -1 when none, -2 when not indexed.
   int indexedFind(std::int16_t tag, int to) const {
     const MarkPlace* place = indexed_ && !pinning_ && to <= hi() ? marks_.find(tag) : nullptr;
@@ -167,6 +168,13 @@ class Positions {
     placed_.push_back(order_[chosen]);
     if (MarkPlace* place = markAt(numbers_[chosen])) place->placed = true;
     return true;
+  }
+
+  // pinIndexed for every mark in turn.
+  void pinAllIndexed(const std::vector<std::int16_t>& tags) {
+    pinning_ = true;
+    const std::size_t placeable = std::min(tags.size(), order_.size());
+    for (std::size_t m = 0; m < placeable; ++m) pinIndexed(static_cast<int>(m), tags[m]);
   }
 
   // Rearranges the table as the list says.
@@ -222,6 +230,14 @@ int searchEntry(Procedure& p, const Positions& pos, std::int16_t number, int to)
 inline int findEntry(Procedure& p, const Positions& pos, std::int16_t number, int to) {
   if (const int indexed = pos.indexedFind(number, to); indexed != -2) return indexed;
   return searchEntry(p, pos, number, to);
+}
+
+// Adds `rows` to the count as one add after another would: each add beyond 16 bits is reported
+// and leaves the count as it stood.
+void addRows(Procedure& p, std::int16_t& count, int rows) {
+  const int added = std::min(rows, INT16_MAX - count);
+  count = static_cast<std::int16_t>(count + added);
+  for (int k = added; k < rows; ++k) p.report(Fault::overflow());
 }
 
 // The number of entries 0 .. n - 1 whose field f is positive, when the table has them all and each
@@ -293,21 +309,30 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     std::copy(rest.begin(), rest.end(), order.begin() + static_cast<std::ptrdiff_t>(gathered));
   }
 
+  // The marks as far as they can be read; the loops below read (and report) them as before.
+  std::vector<std::int16_t> tags;
   if (v.NumberOfTags > 0) {
     p.step([&] { pos.readNumbers(); });
-    // The marks as far as they can be read; the loops below read (and report) them as before.
-    std::vector<std::int16_t> tags;
     for (int m = 0; m < v.NumberOfTags && m <= v.Tag.upper(); ++m) tags.push_back(v.Tag(m));
     if (hi == N - 1) p.step([&] { pos.indexMarks(tags); });
   }
+  // On the index with every mark read, nothing in the mark loops can fail but the count: they run
+  // without a step per mark, which with a thousand marks cost more than reading the sheet.
+  const bool allMarksOnTheIndex = pos.indexed() && tags.size() == static_cast<std::size_t>(v.NumberOfTags);
 
   // A marked fault outside the entries with values adds one row.
   const std::int16_t withValues = v.EntryCount;
-  p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
-    std::int16_t tag = 0;
-    if (!p.step([&] { tag = v.Tag(m); })) return;
-    if (findEntry(p, pos, tag, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
-  });
+  if (allMarksOnTheIndex) {
+    int rows = 0;
+    for (std::int16_t tag : tags) rows += pos.indexedFind(tag, withValues - 1) < 0;
+    addRows(p, v.EntryCount, rows);
+  } else {
+    p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
+      std::int16_t tag = 0;
+      if (!p.step([&] { tag = v.Tag(m); })) return;
+      if (findEntry(p, pos, tag, withValues - 1) < 0) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
+    });
+  }
 
   if (p.test([&] { return add16(v.ScrollOffset, 19) > v.EntryCount; }))
     p.step([&] { v.ScrollOffset = sub16(v.EntryCount, 19); });
@@ -315,13 +340,17 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   // Pin the marked entries to the top in the order of marking. An entry found above position m is
   // already pinned by an earlier mark of the same number: it stays, and so does position m's.
-  p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
-    std::int16_t tag = 0;
-    const bool read = p.step([&] { tag = v.Tag(m); });
-    if (pos.pinIndexed(m, read ? tag : 0) || !read || tag <= 0) return;
-    const int j = findEntry(p, pos, tag, N - 1);
-    if (j > m) p.step([&] { pos.move(j, m); });
-  });
+  if (allMarksOnTheIndex) {
+    pos.pinAllIndexed(tags);
+  } else {
+    p.loop(0, v.NumberOfTags - 1, [&](std::int16_t m) {
+      std::int16_t tag = 0;
+      const bool read = p.step([&] { tag = v.Tag(m); });
+      if (pos.pinIndexed(m, read ? tag : 0) || !read || tag <= 0) return;
+      const int j = findEntry(p, pos, tag, N - 1);
+      if (j > m) p.step([&] { pos.move(j, m); });
+    });
+  }
   p.step([&] { pos.apply(); });
 
   p.step([&] { ScalaAnzeigen(c); });
