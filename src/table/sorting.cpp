@@ -313,7 +313,8 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   std::vector<std::int16_t> tags;
   if (v.NumberOfTags > 0) {
     p.step([&] { pos.readNumbers(); });
-    for (int m = 0; m < v.NumberOfTags && m <= v.Tag.upper(); ++m) tags.push_back(v.Tag(m));
+    const int readable = std::min(static_cast<int>(v.NumberOfTags), v.Tag.upper() + 1);
+    tags.assign(&v.Tag(0), &v.Tag(0) + readable);
     if (hi == N - 1) p.step([&] { pos.indexMarks(tags); });
   }
   // On the index with every mark read, nothing in the mark loops can fail but the count: they run
