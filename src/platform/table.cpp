@@ -192,14 +192,11 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
   while (unmoved < order.size() && order[unmoved] == first + static_cast<int>(unmoved)) ++unmoved;
   if (unmoved == order.size()) return;
   std::vector<char> seen(order.size(), 0);
-  bool moves = false;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int from = order[k];
+  for (const int from : order) {
     if (from < first || from > last || seen[static_cast<std::size_t>(from - first)]) throw invalidCall();
     seen[static_cast<std::size_t>(from - first)] = 1;
-    moves = moves || from != first + static_cast<int>(k);
   }
-  if (!moves || !cells_) return;
+  if (!cells_) return;
   // Positions outside first..last keep their entries; position first + k takes order[k]'s.
   const auto placeOf = [&](int j) { return static_cast<std::uint32_t>(storedEntry(j)); };
   auto places = std::make_shared<Places>();

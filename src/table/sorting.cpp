@@ -172,7 +172,6 @@ class Positions {
 
   // pinIndexed for every mark in turn.
   void pinAllIndexed(const std::vector<std::int16_t>& tags) {
-    pinning_ = true;
     const std::size_t placeable = std::min(tags.size(), order_.size());
     for (std::size_t m = 0; m < placeable; ++m) pinIndexed(static_cast<int>(m), tags[m]);
   }

@@ -79,7 +79,6 @@ class SheetText {
 // Reads and splits one sheet file; Fault (file not found, file access) when it cannot.
 SheetText readSheet(const std::filesystem::path& file);
 
-
 class SheetLibrary : public Library {
  public:
   explicit SheetLibrary(std::filesystem::path dataFolder);
