@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 #include "control/elements.h"
-#include "geometry/screen.h"
+#include "services/screen.h"
 
 namespace qmv::panel {
 

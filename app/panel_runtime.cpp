@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "control/startup.h"
+#include "lifecycle/startup.h"
 #include "data/shift_change.h"
 #include "platform/fault.h"
 #include "platform/reporter.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "control/control.h"
+#include "services/process.h"
 
 namespace qmv {
 

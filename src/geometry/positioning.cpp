@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "control/control.h"
+#include "services/process.h"
 
 namespace qmv {
 

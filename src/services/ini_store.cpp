@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "control/control.h"
+#include "services/process.h"
 #include "platform/fault.h"
 
 namespace qmv {

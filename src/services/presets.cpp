@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "control/control.h"
 #include "services/ini_store.h"
+#include "services/process.h"
+#include "services/status_view.h"
 
 namespace qmv {
 
@@ -27,10 +28,8 @@ std::string tagKey(std::int16_t i) { return "Tag" + std::to_string(i); }
 
 }  // namespace
 
-void IniLesen(Control& c, const Flag& readMode) {
-  Procedure p(c.process.errors, "IniLesen");
-  Process& process = c.process;
-  StatusView& v = c.view;
+void IniLesen(Process& process, StatusView& v, const Flag& readMode) {
+  Procedure p(process.errors, "IniLesen");
 
   p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
   if (p.test([&] { return readMode != 0; }))
@@ -67,10 +66,8 @@ void IniLesen(Control& c, const Flag& readMode) {
   p.step([&] { CloseIni(process, p); });
 }
 
-void IniSchreiben(Control& c, const std::int16_t& modeToStore) {
-  Procedure p(c.process.errors, "IniSchreiben");
-  Process& process = c.process;
-  StatusView& v = c.view;
+void IniSchreiben(Process& process, StatusView& v, const std::int16_t& modeToStore) {
+  Procedure p(process.errors, "IniSchreiben");
 
   p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
   p.step([&] { OutputIni(process, kModeSection, "Modus", Value::i16(modeToStore)); });

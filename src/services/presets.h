@@ -8,11 +8,12 @@
 
 namespace qmv {
 
-struct Control;
+struct Process;
+struct StatusView;
 
 inline constexpr const char* kPresetsFile = "c:\\TovinPresets.ini";
 
-void IniLesen(Control& c, const Flag& readMode);
-void IniSchreiben(Control& c, const std::int16_t& modeToStore);
+void IniLesen(Process& process, StatusView& view, const Flag& readMode);
+void IniSchreiben(Process& process, StatusView& view, const std::int16_t& modeToStore);
 
 }  // namespace qmv

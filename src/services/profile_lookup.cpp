@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "control/control.h"
+#include "services/process.h"
 #include "platform/profile.h"
 
 namespace qmv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/screen.h"
+#include "services/screen.h"
 #include "support/fake_platform.h"
 
 namespace qmv {

@@ -34,14 +34,14 @@ TEST_F(PresetsTest, WithoutAFileEveryModeStartsFromItsDefaults) {
     view().Sort = kTrue;
     view().WithRejectCounter = kTrue;
     mark({4});
-    IniLesen(control, kFalse);
+    IniLesen(control.process, control.view, kFalse);
     EXPECT_EQ(view().Modus, mode);
     EXPECT_EQ(view().Zoom, mode == 3 ? 50 : 60) << mode;
     EXPECT_EQ(view().NumberOfTags, 0);
     EXPECT_EQ(view().Sort, kFalse);
   }
   view().Modus = 2;
-  IniLesen(control, kTrue);
+  IniLesen(control.process, control.view, kTrue);
   EXPECT_EQ(view().Modus, 1);
   EXPECT_FALSE(exists());
   EXPECT_TRUE(tp.host.messages.empty());
@@ -66,7 +66,7 @@ TEST_P(PresetsReadTest, AppliesTheStoredPresetsWithTheirCorrections) {
   store(c.file);
   view().Modus = c.modeBefore;
   view().WithRejectCounter = c.withRejectCounter;
-  IniLesen(control, c.readMode);
+  IniLesen(control.process, control.view, c.readMode);
   EXPECT_EQ(view().Modus, c.modus);
   EXPECT_EQ(view().Zoom, c.zoom);
   ASSERT_EQ(view().NumberOfTags, static_cast<std::int16_t>(c.tags.size()));
@@ -164,7 +164,7 @@ TEST_F(PresetsTest, WritesTheModeAndThePresetsOfTheCurrentMode) {
   view().Zoom = 60;
   view().Sort = kTrue;
   mark({17, 9});
-  IniSchreiben(control, 1);
+  IniSchreiben(control.process, control.view, 1);
   EXPECT_EQ(stored(),
             "[QMV_VazezeDur]\r\nModus=1\r\n"
             "[M1_QMV_Status]\r\nZoom=60\r\nNumberOfTags=2\r\nTag0=17\r\nTag1=9\r\nSort=true\r\n");
@@ -174,12 +174,12 @@ TEST_F(PresetsTest, WritesTheModeAndThePresetsOfTheCurrentMode) {
   view().Sort = kFalse;
   view().Modus = 0;
   mark({5});
-  IniSchreiben(control, 0);
+  IniSchreiben(control.process, control.view, 0);
   EXPECT_EQ(view().Modus, 1);
   EXPECT_EQ(stored(),
             "[M1_QMV_Status]\r\nZoom=60\r\nNumberOfTags=1\r\nTag0=5\r\nTag1=2\r\nTag2=3\r\nSort=false\r\n"
             "[QMV_VazezeDur]\r\nModus=0\r\n");
-  IniLesen(control, kFalse);
+  IniLesen(control.process, control.view, kFalse);
   EXPECT_EQ(view().NumberOfTags, 1);
   EXPECT_TRUE(reports().empty());
 }
@@ -188,7 +188,7 @@ TEST_F(PresetsTest, RejectsSortIsStoredAlsoWithoutTheRejectCounter) {
   view().Modus = 3;
   view().Zoom = 50;
   view().Sort = kTrue;
-  IniSchreiben(control, 3);
+  IniSchreiben(control.process, control.view, 3);
   EXPECT_EQ(stored(),
             "[QMV_VazezeDur]\r\nModus=3\r\n[M1_QMV_Rejects]\r\nZoom=50\r\nNumberOfTags=0\r\nSort=true\r\n");
 }
@@ -200,15 +200,15 @@ TEST_F(PresetsTest, TwoMachinesKeepSeparateSections) {
   control.view.Zoom = 60;
   mark({17});
   second.view.Zoom = 240;
-  IniSchreiben(control, 1);
-  IniSchreiben(second, 1);
+  IniSchreiben(control.process, control.view, 1);
+  IniSchreiben(second.process, second.view, 1);
   EXPECT_EQ(stored(),
             "[QMV_VazezeDur]\r\nModus=1\r\n"
             "[M1_QMV_Status]\r\nZoom=60\r\nNumberOfTags=1\r\nTag0=17\r\nSort=false\r\n"
             "[M2_QMV_Status]\r\nZoom=240\r\nNumberOfTags=0\r\nSort=false\r\n");
   control.view.Zoom = second.view.Zoom = 0;
-  IniLesen(control, kTrue);
-  IniLesen(second, kTrue);
+  IniLesen(control.process, control.view, kTrue);
+  IniLesen(second.process, second.view, kTrue);
   EXPECT_EQ(control.view.Zoom, 60);
   EXPECT_EQ(control.view.NumberOfTags, 1);
   EXPECT_EQ(second.view.Zoom, 240);
@@ -222,9 +222,9 @@ TEST_F(PresetsTest, ModeChangeSavesTheOldModeThenReadsTheNewOne) {
   view().Modus = 1;
   view().Zoom = 120;
   mark({11, 12});
-  IniSchreiben(control, 2);
+  IniSchreiben(control.process, control.view, 2);
   view().Modus = 2;
-  IniLesen(control, kFalse);
+  IniLesen(control.process, control.view, kFalse);
   EXPECT_EQ(stored(),
             "[QMV_VazezeDur]\r\nModus=2\r\n"
             "[M1_QMV_Warnings]\r\nZoom=30\r\nNumberOfTags=1\r\nTag0=4\r\nSort=true\r\n"
@@ -244,7 +244,7 @@ std::string tagLines(int n, int value) {
 TEST_F(PresetsTest, MoreTagsThanPlacesAreReportedTwiceAndClearTheMarks) {
   store("[M1_QMV_Status]\r\nZoom=60\r\nNumberOfTags=1500\r\n" + tagLines(1001, 5));
   view().Modus = 1;
-  IniLesen(control, kFalse);
+  IniLesen(control.process, control.view, kFalse);
   EXPECT_EQ(reports(), (std::vector<std::string>{"IniLesen", "IniLesen"}));
   for (const auto& call : tp.reports.calls) EXPECT_EQ(call.number, err::kSubscript);
   EXPECT_EQ(view().NumberOfTags, 0);
@@ -257,14 +257,14 @@ TEST_F(PresetsTest, AllPlacesInUseAreWrittenAndReadBack) {
   view().Modus = 1;
   view().NumberOfTags = 1001;
   for (int i = 0; i <= 1000; ++i) view().Tag(i) = static_cast<std::int16_t>(i + 1);
-  IniSchreiben(control, 1);
+  IniSchreiben(control.process, control.view, 1);
   const std::string text = stored();
   EXPECT_NE(text.find("\r\nTag1000=1001\r\nSort=false\r\n"), std::string::npos);
   EXPECT_EQ(text.find("Tag1001"), std::string::npos);
 
   view().Tag.fill(0);
   view().NumberOfTags = 0;
-  IniLesen(control, kFalse);
+  IniLesen(control.process, control.view, kFalse);
   EXPECT_EQ(view().NumberOfTags, 1001);
   EXPECT_EQ(view().Tag(1000), 1001);
   EXPECT_TRUE(reports().empty());
@@ -274,14 +274,14 @@ TEST_F(PresetsTest, FileTheStoreCannotHoldIsReportedUsedAsFarAsReadAndNeverWritt
   std::string text = "[QMV_VazezeDur]\r\nModus=2\r\n[M1_QMV_Warnings]\r\nZoom=30\r\nSort=true\r\n";
   for (int i = 0; i < 1000; ++i) text += "[Other" + std::to_string(i) + "]\r\n";
   store(text);
-  IniLesen(control, kTrue);
+  IniLesen(control.process, control.view, kTrue);
   EXPECT_EQ(reports(), std::vector<std::string>{"IniLesen"});
   EXPECT_EQ(view().Modus, 2);
   EXPECT_EQ(view().Zoom, 30);
   EXPECT_EQ(view().Sort, kTrue);
 
   view().Zoom = 240;
-  IniSchreiben(control, 2);
+  IniSchreiben(control.process, control.view, 2);
   EXPECT_EQ(reports(), (std::vector<std::string>{"IniLesen", "IniSchreiben"}));
   EXPECT_EQ(stored(), text);
 }

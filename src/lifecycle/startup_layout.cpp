@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/control.h"
-#include "control/startup.h"
+#include "lifecycle/startup.h"
 #include "geometry/pictures.h"
 #include "geometry/positioning.h"
 #include "modes/mode_layout.h"

@@ -1,4 +1,4 @@
-#include "control/startup.h"
+#include "lifecycle/startup.h"
 
 #include <gtest/gtest.h>
 

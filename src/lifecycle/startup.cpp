@@ -1,4 +1,4 @@
-#include "control/startup.h"
+#include "lifecycle/startup.h"
 
 #include <string>
 
@@ -76,7 +76,7 @@ void UserControl_Initialize(Control& c) {
     v.WithRejectCounter = LoadIniBoolean(process, "Project", "WithRejectCounter", kProgramIni, kTrue, kFalse);
   });
 
-  p.step([&] { IniLesen(c, kTrue); });
+  p.step([&] { IniLesen(process, v, kTrue); });
 
   p.step([&] { v.HinterBde = toFlag(vars.ReadVariable("Ch-1.param_client<.hinter_bde>")); });
   p.step([&] { applyScheme(v, v.HinterBde != 0 ? kHScheme : kFScheme); });
