@@ -1,6 +1,7 @@
 #include "data/fetch.h"
 
 #include "control/control.h"
+#include "services/mode_table.h"
 #include "table/sorting.h"
 #include "table/value_display.h"
 
@@ -17,13 +18,6 @@ constexpr std::int32_t kFaultTable = 0, kRunTime = 1, kOutputCount = 2;
 datalib::DataObject& statistics(Control& c) {
   if (!c.view.DatenQmv) throw Fault::objectNotSet();
   return *c.view.DatenQmv;
-}
-
-// The field by which the library orders the entries: wherever the Zeit column is shown, Sort true
-// orders by what it shows and false by what Zahl shows.
-std::int32_t orderSelector(const StatusView& v) {
-  if (v.Modus == 3) return v.WithRejectCounter != 0 && v.Sort != 0 ? 2 : 1;
-  return v.Sort != 0 ? 1 : 2;
 }
 
 // The stored table has `lastField` + 1 fields and exactly `entries` entries, and its first element
@@ -68,42 +62,23 @@ void HoleDaten(Control& c) {
   // The previous table is no fallback: it is gone before the request.
   run([&] { v.FaultTable.clear(); });
 
-  auto requestTable = [&] { statistics(c).GetData(kFaultTable, v.FaultTable, orderSelector(v), 1, 0); };
-  auto checkTable = [&](int lastField, std::int16_t entries) {
-    run([&] {
-      if (!faultTableValid(v.FaultTable, lastField, entries)) v.DataInvalid = kTrue;
-    });
-  };
-
-  const std::int16_t modus = v.Modus;
-  if (modus >= 1 && modus <= 3) {
+  const Mode* mode = modeOf(v.Modus);
+  if (mode) {
     guarded = true;
     v.DataInvalid = kFalse;
-  }
-  switch (modus) {
-    case 1:
-      run(requestTable);
-      checkTable(2, v.NumberOfAlarms);
+    const std::int16_t& tableSize = v.*(mode->tableSize);
+    // Asked as often as the mode asks; the last answer is the one kept.
+    for (int k = 0; k < mode->requests; ++k)
+      run([&] {
+        statistics(c).GetData(kFaultTable, v.FaultTable, orderField(*mode, v.Sort, v.WithRejectCounter), 1, 0);
+      });
+    run([&] {
+      if (!faultTableValid(v.FaultTable, lastField(*mode, v.WithRejectCounter), tableSize)) v.DataInvalid = kTrue;
+    });
+    if (mode->fetchesRunTimeAndOutput) {
       run([&] { fetchSingle(c, kRunTime, v.RunTime); });
       run([&] { fetchSingle(c, kOutputCount, v.OutputCount); });
-      break;
-    case 2:
-      // Asked twice in succession; the second answer is the one kept.
-      run(requestTable);
-      run(requestTable);
-      checkTable(2, v.NumberOfWarnings);
-      break;
-    case 3:
-      run(requestTable);
-      checkTable(v.WithRejectCounter != 0 ? 2 : 1, v.NumberOfRejects);
-      break;
-    default:
-      break;  // the presets keep Modus within 1..3
-  }
-
-  if (modus >= 1 && modus <= 3) {
-    const std::int16_t& tableSize =
-        modus == 1 ? v.NumberOfAlarms : (modus == 2 ? v.NumberOfWarnings : v.NumberOfRejects);
+    }
     run([&] { WerteSortieren(c, tableSize); });
   }
   run([&] { WerteAnzeigen(c); });

@@ -7,6 +7,7 @@
 
 #include "control/control.h"
 #include "data/fetch.h"
+#include "services/mode_table.h"
 
 // Sections: data items, NeueSchicht.
 
@@ -73,16 +74,13 @@ std::string shiftSourceName(const Control& c) {
 
 std::string statisticsRanges(const Control& c) {
   const StatusView& v = c.view;
-  switch (v.Modus) {
-    case 1:
-      return "!B41-D" + std::to_string(add16(v.NumberOfAlarms, 40)) + ",B15,F38";
-    case 2:
-      return "!H41-J" + std::to_string(add16(v.NumberOfWarnings, 40));
-    case 3:
-      return (v.WithRejectCounter != 0 ? "!M41-O" : "!M41-N") + std::to_string(add16(v.NumberOfRejects, 40));
-    default:
-      return "";
-  }
+  const Mode* mode = modeOf(v.Modus);
+  if (!mode) return "";
+  // One column per field of an entry, from the first entry's row to the last one's.
+  const char lastColumn = static_cast<char>(mode->firstColumn + lastField(*mode, v.WithRejectCounter));
+  const std::int16_t lastRow = add16(v.*(mode->tableSize), kFirstEntryRow - 1);
+  return std::string("!") + mode->firstColumn + std::to_string(kFirstEntryRow) + "-" + lastColumn +
+         std::to_string(lastRow) + mode->extraRanges;
 }
 
 // --- NeueSchicht ----------------------------------------------------------------------------------
@@ -129,7 +127,7 @@ void NeueSchicht(Control& c) {
   reconnect(
       p, platform, v.DatenQmv, v.DataSourceOpen, kDataFault, [&c] { DatenQmv_OnNewData(c); },
       [&]() -> std::string {
-        if (v.Modus < 1 || v.Modus > 3) return "";  // opens nothing
+        if (!modeOf(v.Modus)) return "";  // opens nothing
         return source + statisticsRanges(c);
       });
 }

@@ -5,34 +5,19 @@
 #include "control/control.h"
 #include "geometry/pictures.h"
 #include "geometry/positioning.h"
+#include "services/mode_table.h"
 #include "services/profile_lookup.h"
 
-// Sections: column and stripe tables, helpers, the mode blocks, colours and scale, NeuerModus.
+// Sections: stripe table, helpers, the mode block, colours and scale, background picture,
+// NeuerModus.
 
 namespace qmv {
 
 namespace {
 
 constexpr const char* kProgramIni = "Parameter\\Program.ini";
-constexpr std::int16_t kAlignRight = 1, kAlignCentre = 2;
 
-// --- column and stripe tables ---------------------------------------------------------------------
-
-struct Columns {
-  float left[4];
-  float width[4];  // 0: the column is not set in this mode, the previous values stay
-  float barLeft, barWidth;
-};
-
-// [mode - 1][0: 800, 1: the large screens]
-constexpr Columns kColumns[3][2] = {
-    {{{8340, 8985, 10050, 10560}, {525, 930, 390, 795}, 5085, 3165},
-     {{13380, 14400, 16080, 16890}, {825, 1485, 615, 1245}, 8225, 5010}},
-    {{{8340, 9270, 0, 0}, {810, 930, 0, 0}, 5085, 3165},
-     {{13380, 14850, 0, 0}, {1275, 1485, 0, 0}, 8225, 5010}},
-    {{{8340, 9270, 0, 0}, {810, 810, 0, 0}, 5085, 3165},
-     {{13380, 14850, 0, 0}, {1275, 1275, 0, 0}, 8225, 5010}},
-};
+// --- stripe table --------------------------------------------------------------------------------
 
 struct Stripe {
   float left, width;
@@ -64,8 +49,8 @@ float largeX(Control& c, float twips) {
 }
 
 // Sets the column table (the columns the mode uses) and the bar area for the resolution.
-void setColumns(Control& c, Procedure& p, int modus) {
-  const Columns& t = kColumns[modus - 1][smallScreen(c) ? 0 : 1];
+void setColumns(Control& c, Procedure& p, const Mode& mode) {
+  const ModeColumns& t = mode.columns[smallScreen(c) ? 0 : 1];
   for (int k = 0; k < 4; ++k) {
     if (t.width[k] == 0) continue;
     p.step([&] { c.view.ColumnLeft(k + 1) = largeX(c, t.left[k]); });
@@ -101,10 +86,12 @@ void placeBars(Control& c, Procedure& p, int i) {
 
 // The configured table size: at least `minimum`, then down to a multiple of 16. A missing entry
 // reads as -1 and so becomes the minimum.
-void readTableSize(Control& c, Procedure& p, std::int16_t& member, const char* key, std::int16_t minimum) {
-  p.assign(member, [&] { return LoadIniInteger(c.process, "Project", key, kProgramIni, kTrue, kFalse); });
+void readTableSize(Control& c, Procedure& p, const Mode& mode) {
+  std::int16_t& member = c.view.*(mode.tableSize);
+  p.assign(member,
+           [&] { return LoadIniInteger(c.process, "Project", mode.tableSizeKey, kProgramIni, kTrue, kFalse); });
   p.step([&] {
-    if (member < minimum) member = minimum;
+    if (member < mode.tableSizeMinimum) member = mode.tableSizeMinimum;
   });
   p.step([&] { member = static_cast<std::int16_t>(member / 16 * 16); });
 }
@@ -114,72 +101,54 @@ void showSortKeys(Control& c, Procedure& p, bool show) {
   p.step([&] { c.ui.SortTaste(2).setVisible(show); });
 }
 
-// --- the mode blocks ------------------------------------------------------------------------------
+// --- the mode block ------------------------------------------------------------------------------
 
-void statusBlock(Control& c, Procedure& p) {
-  setColumns(c, p, 1);
-  setStripes(c, p);
-  p.loop(1, kRows, [&](std::int16_t i) {
-    placeColumn(c, p, c.ui.MPBF, i, 4);
-    p.step([&] { c.ui.MPBF(i).setColor("ForeColor", c.view.MtbfColor); });
-    placeColumn(c, p, c.ui.MTBF, i, 3);
-    p.step([&] { c.ui.MTBF(i).setColor("ForeColor", c.view.MtbfColor); });
-    placeColumn(c, p, c.ui.Zeit, i, 2);
-    p.step([&] { c.ui.Zeit(i).set("Alignment", Value::i16(kAlignCentre)); });
-    placeColumn(c, p, c.ui.Zahl, i, 1);
-    placeBars(c, p, i);
-  });
-  readTableSize(c, p, c.view.NumberOfAlarms, "NumberOfAlarms", 256);
-  p.step([&] { c.ui.Ueberschrift.set("TextKey", Value::text("@QMV_Status.0")); });
-  showSortKeys(c, p, true);
-  p.step([&] { c.ui.AuswurfVerdecken.setVisible(false); });
-}
-
-void warningsBlock(Control& c, Procedure& p) {
-  setColumns(c, p, 2);
-  p.loop(1, kRows, [&](std::int16_t i) {
-    placeColumn(c, p, c.ui.Zeit, i, 2);
-    p.step([&] { c.ui.Zeit(i).set("Alignment", Value::i16(kAlignCentre)); });
-    placeColumn(c, p, c.ui.Zahl, i, 1);
-    placeBars(c, p, i);
-  });
-  readTableSize(c, p, c.view.NumberOfWarnings, "NumberOfWarnings", 160);
-  p.step([&] { c.ui.Ueberschrift.set("TextKey", Value::text("@QMV_Warnings.0")); });
-  showSortKeys(c, p, true);
-  p.step([&] { c.ui.AuswurfVerdecken.setVisible(false); });
-}
-
-void rejectsBlock(Control& c, Procedure& p) {
-  readTableSize(c, p, c.view.NumberOfRejects, "NumberOfRejects", 48);
-  setColumns(c, p, 3);
+// Without the second value the count bar alone fills the height of both bars.
+void placeCountBarAlone(Control& c, Procedure& p, int i) {
   const float v = c.process.screen.ScaleY;
+  p.step([&] { c.ui.BalkenAnzahl(i).setLeft(c.view.BarLeft); });
+  p.step([&] { c.ui.BalkenAnzahl(i).setTop(snapY(c, c.ui.Nummer(i).top() - 30 * v)); });
+  p.step([&] { c.ui.BalkenAnzahl(i).setHeight(add16(snapY(c, 225 * v), snapY(c, 240 * v))); });
+}
+
+void modeBlock(Control& c, Procedure& p, const Mode& mode) {
+  const bool second = showsSecond(mode, c.view.WithRejectCounter);
+  if (mode.tableSizeFirst) readTableSize(c, p, mode);
+  setColumns(c, p, mode);
+  if (mode.setsStripes) setStripes(c, p);
   p.loop(1, kRows, [&](std::int16_t i) {
+    if (mode.showsMtbf) {
+      placeColumn(c, p, c.ui.MPBF, i, 4);
+      p.step([&] { c.ui.MPBF(i).setColor("ForeColor", c.view.MtbfColor); });
+      placeColumn(c, p, c.ui.MTBF, i, 3);
+      p.step([&] { c.ui.MTBF(i).setColor("ForeColor", c.view.MtbfColor); });
+    }
     placeColumn(c, p, c.ui.Zeit, i, 2);
-    p.step([&] { c.ui.Zeit(i).set("Alignment", Value::i16(kAlignRight)); });
+    p.step([&] { c.ui.Zeit(i).set("Alignment", Value::i16(static_cast<std::int16_t>(mode.zeitAlignment))); });
     placeColumn(c, p, c.ui.Zahl, i, 1);
-    if (p.test([&] { return c.view.WithRejectCounter != 0; })) {
+    if (second) {
       placeBars(c, p, i);
     } else {
-      // Without a counter the count bar alone fills the height of both bars.
-      p.step([&] { c.ui.BalkenAnzahl(i).setLeft(c.view.BarLeft); });
-      p.step([&] { c.ui.BalkenAnzahl(i).setTop(snapY(c, c.ui.Nummer(i).top() - 30 * v)); });
-      p.step([&] { c.ui.BalkenAnzahl(i).setHeight(add16(snapY(c, 225 * v), snapY(c, 240 * v))); });
+      placeCountBarAlone(c, p, i);
     }
   });
-  p.step([&] { c.ui.Ueberschrift.set("TextKey", Value::text("@QMV_Reject.0")); });
-  if (p.test([&] { return c.view.WithRejectCounter != 0; })) {
-    p.step([&] { c.ui.AuswurfVerdecken.setVisible(false); });
-    showSortKeys(c, p, true);
+  if (!mode.tableSizeFirst) readTableSize(c, p, mode);
+  p.step([&] { c.ui.Ueberschrift.set("TextKey", Value::text(mode.headingKey)); });
+  // One value per entry leaves nothing to choose between: no sort keys, and the cover hides the
+  // second value's column of the background picture. A mode whose second value depends on the
+  // plant decides the cover first.
+  if (mode.secondNeedsCounter) {
+    p.step([&] { c.ui.AuswurfVerdecken.setVisible(!second); });
+    showSortKeys(c, p, second);
   } else {
-    // One value per entry: there is nothing to choose between.
-    p.step([&] { c.ui.AuswurfVerdecken.setVisible(true); });
-    showSortKeys(c, p, false);
+    showSortKeys(c, p, true);
+    p.step([&] { c.ui.AuswurfVerdecken.setVisible(false); });
   }
 }
 
 // --- colours and scale ----------------------------------------------------------------------------
 
-void coloursAndScale(Control& c, Procedure& p) {
+void coloursAndScale(Control& c, Procedure& p, const Mode* mode) {
   p.loop(1, kRows, [&](std::int16_t i) {
     p.step([&] { c.ui.BalkenZeit(i).setColor("BorderColor", c.view.TimeColor); });
     p.step([&] { c.ui.BalkenZeit(i).setColor("FillColor", c.view.TimeColor); });
@@ -197,7 +166,7 @@ void coloursAndScale(Control& c, Procedure& p) {
   p.step([&] { scala(1).setLeft(c.view.BarLeft - overhang); });
   p.step([&] { scala(4).setLeft(c.view.BarLeft + c.view.BarWidth - scala(4).width() + overhang); });
   p.step([&] { span = scala(4).left() + scala(4).width() - scala(1).left(); });
-  if (c.view.Modus == 1 || c.view.Modus == 2) {
+  if (mode && mode->scaleInThirds) {
     // Captions centred at the thirds.
     p.step([&] { d = snapX(c, span / 3); });
     p.step([&] { scala(2).setLeft(scala(1).left() + static_cast<float>(d) - scala(2).width() / 2); });
@@ -214,11 +183,10 @@ void coloursAndScale(Control& c, Procedure& p) {
 
 // --- background picture ---------------------------------------------------------------------------
 
-void backgroundPicture(Control& c, Procedure& p, int modus) {
-  static constexpr const char* kParts[3][2] = {{"_F_S_", "_H_S_"}, {"_F_W_", "_H_W_"}, {"_F_R_", "_H_R_"}};
+void backgroundPicture(Control& c, Procedure& p, const Mode& mode) {
   std::string name;
   p.step([&] {
-    const char* part = kParts[modus - 1][c.view.HinterBde != 0 ? 1 : 0];
+    const char* part = mode.picturePart[c.view.HinterBde != 0 ? 1 : 0];
     name = c.view.OcxName + "\\" + c.view.OcxName + part + c.process.screen.ResolutionText + ".bmp";
   });
   // The loader warns about a missing picture and returns an empty one: the surface is then bare.
@@ -235,22 +203,10 @@ void NeuerModus(Control& c) {
   // FIXME: ModusAnzeigen (the three mode keys brought into line with Modus) joins here once the
   // mode keys are built.
 
-  const std::int16_t modus = c.view.Modus;
-  switch (modus) {
-    case 1:
-      statusBlock(c, p);
-      break;
-    case 2:
-      warningsBlock(c, p);
-      break;
-    case 3:
-      rejectsBlock(c, p);
-      break;
-    default:
-      break;  // the presets keep Modus within 1..3
-  }
-  coloursAndScale(c, p);
-  if (modus >= 1 && modus <= 3) backgroundPicture(c, p, modus);
+  const Mode* mode = modeOf(c.view.Modus);
+  if (mode) modeBlock(c, p, *mode);
+  coloursAndScale(c, p, mode);
+  if (mode) backgroundPicture(c, p, *mode);
 }
 
 }  // namespace qmv

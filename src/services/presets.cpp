@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/ini_store.h"
+#include "services/mode_table.h"
 #include "services/process.h"
 #include "services/status_view.h"
 
@@ -12,17 +13,13 @@ namespace {
 
 const std::string kModeSection = "QMV_VazezeDur";
 
-// The presets section of the machine for mode 1, 2 or 3.
-std::string presetsSection(const StatusView& v) {
-  switch (v.Modus) {
-    case 2:
-      return v.MachinePrefix + "_QMV_Warnings";
-    case 3:
-      return v.MachinePrefix + "_QMV_Rejects";
-    default:
-      return v.MachinePrefix + "_QMV_Status";
-  }
+// The presets section of the machine for its mode; the procedures bring Modus into the modes
+// first, the Status section stands for any other.
+const Mode& presetsMode(const StatusView& v) {
+  const Mode* mode = modeOf(v.Modus);
+  return mode ? *mode : kModes[0];
 }
+std::string presetsSection(const StatusView& v) { return v.MachinePrefix + presetsMode(v).presetsSection; }
 
 std::string tagKey(std::int16_t i) { return "Tag" + std::to_string(i); }
 
@@ -34,13 +31,13 @@ void IniLesen(Process& process, StatusView& v, const Flag& readMode) {
   p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
   if (p.test([&] { return readMode != 0; }))
     p.step([&] { v.Modus = InputIniInteger(process, kModeSection, "Modus", kFalse); });
-  if (p.test([&] { return v.Modus < 1 || v.Modus > 3; })) p.step([&] { v.Modus = 1; });
+  if (p.test([&] { return !modeOf(v.Modus); })) p.step([&] { v.Modus = kModes[0].number; });
 
   std::string section;
   p.step([&] { section = presetsSection(v); });
 
   p.step([&] { v.Zoom = InputIniInteger(process, section, "Zoom", kFalse); });
-  if (p.test([&] { return v.Zoom < 0; })) p.step([&] { v.Zoom = v.Modus == 3 ? 50 : 60; });
+  if (p.test([&] { return v.Zoom < 0; })) p.step([&] { v.Zoom = presetsMode(v).defaultZoom; });
 
   p.step([&] { v.NumberOfTags = InputIniInteger(process, section, "NumberOfTags", kFalse); });
   if (p.test([&] { return v.NumberOfTags < 0; })) p.step([&] { v.NumberOfTags = 0; });
@@ -57,7 +54,8 @@ void IniLesen(Process& process, StatusView& v, const Flag& readMode) {
            return true;
          });
 
-  if (p.test([&] { return v.Modus == 3 && v.WithRejectCounter == 0; })) {
+  // With one value per entry there is nothing to order by but that one.
+  if (p.test([&] { return !showsSecond(presetsMode(v), v.WithRejectCounter); })) {
     p.step([&] { v.Sort = kFalse; });
   } else {
     p.step([&] { v.Sort = InputIniBoolean(process, section, "Sort", kFalse); });
@@ -71,7 +69,7 @@ void IniSchreiben(Process& process, StatusView& v, const std::int16_t& modeToSto
 
   p.step([&] { OpenIni(process, p, kPresetsFile, kFalse, kFalse); });
   p.step([&] { OutputIni(process, kModeSection, "Modus", Value::i16(modeToStore)); });
-  if (p.test([&] { return v.Modus < 1 || v.Modus > 3; })) p.step([&] { v.Modus = 1; });
+  if (p.test([&] { return !modeOf(v.Modus); })) p.step([&] { v.Modus = kModes[0].number; });
 
   std::string section;
   p.step([&] { section = presetsSection(v); });

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "control/control.h"
+#include "services/mode_table.h"
 #include "table/table_values.h"
 
 namespace qmv {
@@ -30,9 +31,9 @@ void BalkenAnzeigen(Control& c) {
   Elements& ui = c.ui;
   Procedure p(c.process.errors, "BalkenAnzeigen");
   const Table& t = v.FaultTable;
-  const bool timeModes = v.Modus == 1 || v.Modus == 2;
-  const bool rejectCounter = v.Modus == 3 && v.WithRejectCounter != 0;
-  const int countField = timeModes ? 2 : 1;
+  const Mode* mode = modeOf(v.Modus);
+  const bool second = mode && showsSecond(*mode, v.WithRejectCounter);
+  const int countField = mode ? mode->countField : 1;  // without a mode the count bar reads field 1
   const double zoom = v.Zoom;
   const double barWidth = v.BarWidth;
 
@@ -58,13 +59,13 @@ void BalkenAnzeigen(Control& c) {
     p.step([&] { w = std::floor(cellNumber(t.at(countField, e)) * barWidth / zoom); });
     sizeBar(p, ui.BalkenAnzahl(i), w, v.BarWidth);
 
-    if (timeModes || rejectCounter) {
+    if (second) {
       w = 0;
-      if (timeModes) {
+      if (mode->secondIsDuration) {
         // Duration in days against Zoom minutes.
-        p.step([&] { w = std::floor(cellNumber(t.at(1, e)) * barWidth / (zoom * 60 / 86400)); });
+        p.step([&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400)); });
       } else {
-        p.step([&] { w = std::floor(cellNumber(t.at(2, e)) * barWidth / zoom); });
+        p.step([&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / zoom); });
       }
       sizeBar(p, ui.BalkenZeit(i), w, v.BarWidth);
     } else {

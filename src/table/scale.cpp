@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "control/control.h"
+#include "services/mode_table.h"
 #include "table/table_values.h"
 
 namespace qmv {
@@ -33,10 +34,10 @@ void ScalaAnzeigen(Control& c) {
   StatusView& v = c.view;
   Elements& ui = c.ui;
   Procedure p(c.process.errors, "ScalaAnzeigen");
-  const bool timeModes = v.Modus == 1 || v.Modus == 2;
+  const Mode* mode = modeOf(v.Modus);
   const double zoom = v.Zoom;
 
-  if (timeModes) {
+  if (mode && mode->scaleInThirds) {
     const double d = std::floor(zoom / 3);
     caption(p, ui.Scala(2), d);
     caption(p, ui.Scala(3), 2 * d);
@@ -45,11 +46,11 @@ void ScalaAnzeigen(Control& c) {
   }
   caption(p, ui.Scala(4), zoom);
 
-  // The first and last steps of the zoom ladders.
-  setKeyState(p, ui.ZoomTaste(1), "Enabled", (timeModes && v.Zoom > 3) || (v.Modus == 3 && v.Zoom > 10));
-  setKeyState(p, ui.ZoomTaste(2), "Enabled", (timeModes && v.Zoom < 6000) || (v.Modus == 3 && v.Zoom < 5000));
+  // The zoom keys stop at the ends of the mode's ladder.
+  setKeyState(p, ui.ZoomTaste(1), "Enabled", mode && v.Zoom > mode->zoomLadder.front());
+  setKeyState(p, ui.ZoomTaste(2), "Enabled", mode && v.Zoom < mode->zoomLadder.back());
 
-  if (timeModes || (v.Modus == 3 && v.WithRejectCounter != 0)) {
+  if (mode && showsSecond(*mode, v.WithRejectCounter)) {
     for (int k = 1; k <= 2; ++k) {
       forms::Element& key = ui.SortTaste(k);
       if (p.test([&] { return !key.flag("Enabled"); })) {

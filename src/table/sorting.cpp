@@ -8,6 +8,7 @@
 
 #include "control/control.h"
 #include "platform/checked16.h"
+#include "services/mode_table.h"
 #include "table/scale.h"
 #include "table/table_values.h"
 
@@ -276,16 +277,18 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   v.EntryCount = 0;
 
-  if (v.Modus == 1 || v.Modus == 2) {
-    const int field = v.Sort != 0 ? 1 : 2;
+  const Mode* mode = modeOf(v.Modus);
+  if (mode && !mode->gathersEntries) {
+    // The entries worth showing carry a value in the field that orders them.
+    const int field = orderField(*mode, v.Sort, v.WithRejectCounter);
     if (!countPositive(t, field, N, v.EntryCount)) {
       p.loop(0, N - 1, [&](std::int16_t e) {
         // A cell that is no number is reported and counts as no value.
         if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
       });
     }
-  } else if (v.Modus == 3) {
-    const bool withCounter = v.WithRejectCounter != 0;
+  } else if (mode) {
+    const bool withSecond = showsSecond(*mode, v.WithRejectCounter);
     // Stable gathering in one pass: the entries with values in their order, then the others in
     // theirs; the same result as moving each entry with values to the front in turn, in O(N).
     std::vector<int>& order = pos.order();
@@ -295,8 +298,8 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     p.loop(0, N - 1, [&](std::int16_t e) {
       // Both fields are read, as the test of the two values does; a field that fails is reported and
       // counts as no value, so the other one still decides.
-      const bool first = isPositive(p, t, 1, e);
-      const bool withValue = (withCounter && isPositive(p, t, 2, e)) || first;
+      const bool first = isPositive(p, t, mode->countField, e);
+      const bool withValue = (withSecond && isPositive(p, t, mode->secondField, e)) || first;
       if (e < lo || e > hi) return;
       if (withValue) {
         order[gathered++] = e;

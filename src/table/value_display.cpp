@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/control.h"
+#include "services/mode_table.h"
 #include "table/bars.h"
 #include "table/table_values.h"
 
@@ -18,20 +19,9 @@ void caption(Procedure& p, forms::Element& label, const std::string& text) {
 }  // namespace
 
 std::string designationKey(const Control& c, double faultNumber) {
-  const char* prefix = nullptr;
-  switch (c.view.Modus) {
-    case 1:
-      prefix = "Alarms.";
-      break;
-    case 2:
-      prefix = "Warnings.";
-      break;
-    case 3:
-      prefix = "Rejects.";
-      break;
-    default:
-      return "";  // no designations outside the three modes
-  }
+  const Mode* mode = modeOf(c.view.Modus);
+  if (!mode) return "";  // no designations outside the modes
+  const char* prefix = mode->textPrefix;
   const std::string number = decimal(faultNumber);
   std::string key;
   key.reserve(std::strlen(prefix) + c.view.MachinePrefix.size() + 1 + number.size());
@@ -48,8 +38,9 @@ void WerteAnzeigen(Control& c) {
   Procedure p(c.process.errors, "WerteAnzeigen");
   if (v.DataInvalid != 0) return;
   const Table& t = v.FaultTable;
-  const bool alarms = v.Modus == 1, warnings = v.Modus == 2, rejects = v.Modus == 3;
-  const bool rejectCounter = v.WithRejectCounter != 0;
+  const Mode* mode = modeOf(v.Modus);
+  const bool second = mode && showsSecond(*mode, v.WithRejectCounter);
+  const bool mtbf = mode && mode->showsMtbf;
 
   // The machine's first fault; an unreadable one is reported and leaves F = 0, which points at
   // fault 250.
@@ -81,12 +72,14 @@ void WerteAnzeigen(Control& c) {
       if (!key.empty()) ui.Bezeichnung(i).setCaption(ui.VWLanguage.LookupText(key));
     });
 
-    if (alarms || warnings) {
-      p.step([&] { caption(p, ui.Zeit(i), formatTimeOfDay(cellNumber(t.at(1, e)))); });
-      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(2, e))); });
-    } else if (rejects) {
-      if (rejectCounter) p.step([&] { caption(p, ui.Zeit(i), toText(t.at(2, e))); });
-      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(1, e))); });
+    if (mode) {
+      if (second) {
+        p.step([&] {
+          const Value& cell = t.at(mode->secondField, e);
+          caption(p, ui.Zeit(i), mode->secondIsDuration ? formatTimeOfDay(cellNumber(cell)) : toText(cell));
+        });
+      }
+      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(mode->countField, e))); });
     }
 
     // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
@@ -95,10 +88,10 @@ void WerteAnzeigen(Control& c) {
     setKeyState(p, mark, "Pressed", marked);
     p.step([&] { showIf(mark, true); });
 
-    if (alarms) {
+    if (mtbf) {
       // An unreadable count is reported and gives 0 like an empty one, never a stale figure.
       double count = 0;
-      p.step([&] { count = cellNumber(t.at(2, e)); });
+      p.step([&] { count = cellNumber(t.at(mode->countField, e)); });
       p.step([&] {
         const double mtbf = count != 0 ? toDouble(v.RunTime) * 1440 / count : 0;
         caption(p, ui.MTBF(i), formatWhole(mtbf));
@@ -109,17 +102,17 @@ void WerteAnzeigen(Control& c) {
       });
     }
 
-    if (alarms || warnings || rejects) {
+    if (mode) {
       p.step([&] { showIf(ui.Nummer(i), true); });
       p.step([&] { showIf(ui.Bezeichnung(i), true); });
       p.step([&] { showIf(ui.Zahl(i), true); });
-      p.step([&] { showIf(ui.Zeit(i), !rejects || rejectCounter); });
-      p.step([&] { showIf(ui.MTBF(i), alarms); });
-      p.step([&] { showIf(ui.MPBF(i), alarms); });
+      p.step([&] { showIf(ui.Zeit(i), second); });
+      p.step([&] { showIf(ui.MTBF(i), mtbf); });
+      p.step([&] { showIf(ui.MPBF(i), mtbf); });
     }
 
     // A fault number that cannot be read is reported and marks no row.
-    if (alarms && v.SelectedShift == 1) {
+    if (mode && mode->highlightsFirstFault && v.SelectedShift == 1) {
       p.step([&] {
         const double number = cellNumber(t.at(0, e));
         if (number == firstFault || (number == 250 && noFirstFault)) highlight = i;

@@ -36,6 +36,9 @@ namespace qmv::forms {
 enum class Kind { Surface, Label, Shape, PictureBox, Key, Header, TextIndex, ScrollBar, Footer, ShiftSelect,
                   LanguageSelect };
 
+// A label's "Alignment" property.
+enum class Alignment : std::int16_t { Left = 0, Right = 1, Centre = 2 };
+
 constexpr std::int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 inline int red(std::int32_t c) { return c & 0xFF; }
 inline int green(std::int32_t c) { return (c >> 8) & 0xFF; }
