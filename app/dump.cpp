@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "panel_faults.h"
 #include "platform/fault.h"
 
 namespace qmv::panel {
@@ -70,7 +71,8 @@ QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen) {
       forms::PicturePtr pic;
       try {
         pic = e.picture();
-      } catch (const Fault&) {
+      } catch (const Fault& fault) {
+        reportPanelFault("dumping", fault);
       }
       o["picture"] = pic ? QJsonValue(QString::fromStdString(pic->path)) : QJsonValue(QJsonValue::Null);
     }

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   runtime.start();
 
   if (o.headless()) {
-    runtime.connectData();
+    runtime.show();
     runtime.settle();
     int rc = 0;
     if (!o.dump.empty()) {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   PanelWidget widget(runtime);
   runtime.host().setDialogParent(&widget);
   widget.show();
-  runtime.connectData();
+  runtime.show();
 
   if (!o.grab.empty()) {
     QTimer::singleShot(o.grabAfterMs, &widget, [&] {

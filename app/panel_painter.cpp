@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "panel_faults.h"
 #include "platform/fault.h"
 
 // Sections: helpers, PanelPainter (page, dispatch), plain elements, keys, header, scroll bar,
@@ -16,30 +17,31 @@
 namespace qmv::panel {
 
 using forms::Element;
-using forms::Kind;
 
 namespace {
 
 // --- helpers --------------------------------------------------------------------------------------
 
-QColor colour(std::int32_t c) { return QColor(forms::red(c), forms::green(c), forms::blue(c)); }
-
-// Reading a property must never stop the drawing: a refused or missing one gives the fallback.
+// Reading a property must never stop the drawing: a refused one is reported and gives the fallback.
 template <typename F, typename T>
 T read(F f, T fallback) {
   try {
     return f();
-  } catch (const Fault&) {
+  } catch (const Fault& fault) {
+    reportPanelFault("drawing", fault);
     return fallback;
   }
 }
 
 bool isVisible(const Element& e) {
-  return read([&] { return !e.has("Visible") || e.visible(); }, true);
+  return read([&] { return e.visible(); }, true);
 }
 
-std::int32_t colourOf(const Element& e, const char* property, std::int32_t fallback) {
-  return read([&] { return e.color(property); }, fallback);
+// A colour of the element; `get` reads it from the element's face.
+template <typename E, typename Get>
+QColor colourOf(const E& e, Get get, forms::Colour fallback) {
+  const forms::Colour c = read([&] { return (e.*get)(); }, fallback);
+  return QColor(forms::red(c), forms::green(c), forms::blue(c));
 }
 
 QImage imageOf(const forms::PicturePtr& pic) {
@@ -65,37 +67,32 @@ void drawCentred(QPainter& p, const QRect& r, const QImage& img, double opacity 
   p.restore();
 }
 
-// Label alignment 0 left, 1 right, 2 centre; the text index adds the mirrored 3..5 of a
-// right-to-left screen, where "left" stands at the right.
-Qt::Alignment alignment(int a) {
+// Mirrored (on a right-to-left screen), "left" stands at the right.
+Qt::Alignment alignment(forms::Alignment a, bool mirrored = false) {
   switch (a) {
-    case 1:
-      return Qt::AlignRight;
-    case 2:
-    case 5:
+    case forms::Alignment::Right:
+      return mirrored ? Qt::AlignLeft : Qt::AlignRight;
+    case forms::Alignment::Centre:
       return Qt::AlignHCenter;
-    case 3:
-      return Qt::AlignRight;
-    case 4:
-      return Qt::AlignLeft;
-    default:
-      return Qt::AlignLeft;
+    case forms::Alignment::Left:
+      break;
   }
+  return mirrored ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-QFont fontOf(const Element& e, double points) {
-  QFont f(PanelPainter::fontFamily(QString::fromStdString(
-      read([&] { return toText(e.get("Font.Name")); }, std::string("Lucida Sans Unicode")))));
+QFont fontOf(const forms::ConstFont& font, double points) {
+  QFont f(PanelPainter::fontFamily(
+      QString::fromStdString(read([&] { return font.name(); }, std::string("Lucida Sans Unicode")))));
   // Points at 96 dots per inch, the panel's design density.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 4.0 / 3.0))));
-  const bool bold = read([&] { return e.flag("Font.Bold"); }, false) ||
-                    read([&] { return e.number("Font.Weight"); }, 400.0f) >= 600;
+  const bool bold = read([&] { return font.bold(); }, false) ||
+                    read([&] { return static_cast<int>(font.weight()); }, 400) >= 600;
   f.setBold(bold);
   return f;
 }
 
-double fontPoints(const Element& e) {
-  return read([&] { return static_cast<double>(e.number("Font.Size")); }, 10.0);
+double fontPoints(const forms::ConstFont& font) {
+  return read([&] { return static_cast<double>(font.size()); }, 10.0);
 }
 
 QFont uiFont(int pixelSize, bool bold = true) {
@@ -150,10 +147,10 @@ QString PanelPainter::fontFamily(const QString& requested) {
 }
 
 QRect PanelPainter::pixels(const Element& e) const {
-  auto px = [&](const char* prop) {
-    return static_cast<int>(std::lround(read([&] { return e.number(prop); }, 0.0f) / twips_));
+  auto px = [&](float (Element::*get)() const) {
+    return static_cast<int>(std::lround(read([&] { return (e.*get)(); }, 0.0f) / twips_));
   };
-  return QRect(px("Left"), px("Top"), px("Width"), px("Height"));
+  return QRect(px(&Element::left), px(&Element::top), px(&Element::width), px(&Element::height));
 }
 
 QSize PanelPainter::pageSize(const Elements& ui) const {
@@ -171,118 +168,105 @@ void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ct
                            std::vector<HitArea>* hits) {
   if (!isVisible(e)) return;
   p.save();
-  switch (e.kind()) {
-    case Kind::Surface: {
-      const QRect r(QPoint(0, 0), pixels(e).size());
-      p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
-      // The background picture carries the table frame and column titles, drawn 1:1 from the origin.
-      const QImage img = imageOf(pictureOf(e));
-      if (!img.isNull()) p.drawImage(QPoint(0, 0), img);
-      break;
-    }
-    case Kind::Label:
-      label(p, e);
-      break;
-    case Kind::TextIndex:
-      textIndex(p, e, ctx);
-      break;
-    case Kind::Shape:
-      shape(p, e);
-      break;
-    case Kind::PictureBox: {
-      const QRect r = pixels(e);
-      p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
-      drawCentred(p, r, imageOf(pictureOf(e)));
-      break;
-    }
-    case Kind::Key:
-      key(p, e, ctx.heldElement == &e, hits);
-      break;
-    case Kind::Header:
-      header(p, e, ctx, hits);
-      break;
-    case Kind::ScrollBar:
-      scrollBar(p, e, hits);
-      break;
-    case Kind::Footer:
-      footer(p, e, ctx, hits);
-      break;
-    case Kind::ShiftSelect:
-      shiftSelect(p, e, ctx, hits);
-      break;
-    case Kind::LanguageSelect:
-      break;
+  if (const auto* surface = forms::as<forms::Surface>(e)) {
+    const QRect r(QPoint(0, 0), pixels(e).size());
+    p.fillRect(r, colourOf(*surface, &forms::Surface::backColor, forms::rgb(0, 128, 128)));
+    // The background picture carries the table frame and column titles, drawn 1:1 from the origin.
+    const QImage img = imageOf(pictureOf(e));
+    if (!img.isNull()) p.drawImage(QPoint(0, 0), img);
+  } else if (const auto* l = forms::as<forms::Label>(e)) {
+    label(p, *l);
+  } else if (const auto* t = forms::as<forms::TextIndex>(e)) {
+    textIndex(p, *t, ctx);
+  } else if (const auto* sh = forms::as<forms::Shape>(e)) {
+    shape(p, *sh);
+  } else if (const auto* box = forms::as<forms::PictureBox>(e)) {
+    const QRect r = pixels(e);
+    p.fillRect(r, colourOf(*box, &forms::PictureBox::backColor, forms::rgb(0, 128, 128)));
+    drawCentred(p, r, imageOf(pictureOf(e)));
+  } else if (const auto* k = forms::as<forms::Key>(e)) {
+    key(p, *k, ctx.heldElement == &e, hits);
+  } else if (const auto* h = forms::as<forms::Header>(e)) {
+    header(p, *h, ctx, hits);
+  } else if (const auto* bar = forms::as<forms::ScrollBar>(e)) {
+    scrollBar(p, *bar, hits);
+  } else if (const auto* f = forms::as<forms::Footer>(e)) {
+    footer(p, *f, ctx, hits);
+  } else if (const auto* d = forms::as<forms::ShiftSelect>(e)) {
+    shiftSelect(p, *d, ctx, hits);
   }
   p.restore();
 }
 
 // --- plain elements -------------------------------------------------------------------------------
 
-void PanelPainter::label(QPainter& p, const Element& e) {
+void PanelPainter::label(QPainter& p, const forms::Label& e) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
-  if (read([&] { return toInt16(e.get("BackStyle")); }, std::int16_t{0}) != 0)
-    p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(255, 255, 255))));
+  if (read([&] { return e.opaque(); }, false))
+    p.fillRect(r, colourOf(e, &forms::Label::backColor, forms::rgb(255, 255, 255)));
   const std::string text = read([&] { return e.caption(); }, std::string());
   if (text.empty()) return;
   p.setClipRect(r);
-  p.setFont(fontOf(e, fontPoints(e)));
-  p.setPen(colour(colourOf(e, "ForeColor", 0)));
-  const int a = read([&] { return static_cast<int>(toInt16(e.get("Alignment"))); }, 0);
+  p.setFont(fontOf(e.font(), fontPoints(e.font())));
+  p.setPen(colourOf(e, &forms::Label::foreColor, 0));
+  const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Left);
   p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(text));
 }
 
-void PanelPainter::textIndex(QPainter& p, const Element& e, const PaintContext& ctx) {
+void PanelPainter::textIndex(QPainter& p, const forms::TextIndex& e, const PaintContext& ctx) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
-  p.fillRect(r, colour(colourOf(e, "BackColor", forms::rgb(0, 128, 128))));
-  const std::string key = read([&] { return toText(e.get("TextKey")); }, std::string());
+  p.fillRect(r, colourOf(e, &forms::TextIndex::backColor, forms::rgb(0, 128, 128)));
+  const std::string key = read([&] { return e.textKey(); }, std::string());
   if (key.empty() || !ctx.texts) return;
   // The font class "LSU<n>" names Lucida Sans Unicode at n points; without one the font's own size.
-  double points = fontPoints(e);
-  const std::string fontClass = read([&] { return toText(e.get("FontClass")); }, std::string());
+  double points = fontPoints(e.font());
+  const std::string fontClass = read([&] { return e.fontClass(); }, std::string());
   if (fontClass.size() > 3 && fontClass.compare(0, 3, "LSU") == 0) {
     bool ok = false;
     const int n = QString::fromStdString(fontClass.substr(3)).toInt(&ok);
     if (ok && n > 0) points = n;
   }
-  const int a = read([&] { return static_cast<int>(toInt16(e.get("Alignment"))); }, 2);
+  const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Centre);
+  const bool mirrored = read([&] { return e.mirrored(); }, false);
   p.setClipRect(r);
-  p.setFont(fontOf(e, points));
-  p.setPen(colour(colourOf(e, "ForeColor", forms::rgb(255, 255, 255))));
-  if (a >= 3) p.setLayoutDirection(Qt::RightToLeft);
-  p.drawText(r.adjusted(6, 0, -6, 0), static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
+  p.setFont(fontOf(e.font(), points));
+  p.setPen(colourOf(e, &forms::TextIndex::foreColor, forms::rgb(255, 255, 255)));
+  if (mirrored) p.setLayoutDirection(Qt::RightToLeft);
+  p.drawText(r.adjusted(6, 0, -6, 0),
+             static_cast<int>(alignment(a, mirrored) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(ctx.texts->LookupText(key)));
 }
 
-void PanelPainter::shape(QPainter& p, const Element& e) {
+void PanelPainter::shape(QPainter& p, const forms::Shape& e) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
-  p.fillRect(r, colour(colourOf(e, "FillColor", 0)));
-  p.setPen(colour(colourOf(e, "BorderColor", 0)));
+  p.fillRect(r, colourOf(e, &forms::Shape::fillColor, 0));
+  p.setPen(colourOf(e, &forms::Shape::borderColor, 0));
   p.setBrush(Qt::NoBrush);
   p.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
 // --- keys -----------------------------------------------------------------------------------------
 
-void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<HitArea>* hits) {
+void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
-  const bool pressed = read([&] { return e.flag("Pressed"); }, false);
-  const bool enabled = read([&] { return e.flag("Enabled"); }, true);
-  const bool operable = read([&] { return e.flag("Operable"); }, true);
+  const bool pressed = read([&] { return e.pressed(); }, false);
+  const bool enabled = read([&] { return e.enabled(); }, true);
+  const bool operable = read([&] { return e.operable(); }, true);
   const int bevel = r.width() >= 36 ? 2 : 1;
   const bool sunken = pressed || (held && enabled && operable);
-  drawBevel(p, r, colour(colourOf(e, "BaseColor", forms::rgb(0, 128, 128))),
-            colour(colourOf(e, "LightColor", forms::rgb(0, 176, 176))),
-            colour(colourOf(e, "HighlightColor", forms::rgb(0, 192, 192))),
-            colour(colourOf(e, "ShadowColor", forms::rgb(0, 96, 64))), sunken, bevel);
+  const QColor base = colourOf(e, &forms::Key::baseColor, forms::rgb(0, 128, 128));
+  drawBevel(p, r, base, colourOf(e, &forms::Key::lightColor, forms::rgb(0, 176, 176)),
+            colourOf(e, &forms::Key::highlightColor, forms::rgb(0, 192, 192)),
+            colourOf(e, &forms::Key::shadowColor, forms::rgb(0, 96, 64)), sunken, bevel);
   QRect face = r.adjusted(bevel + 1, bevel + 1, -bevel - 1, -bevel - 1);
   if (sunken) face.translate(1, 1);
   const QImage img = imageOf(pictureOf(e));
-  const std::string text = read([&] { return toText(e.get("Text")); }, std::string());
+  const std::string text = read([&] { return e.text(); }, std::string());
   if (!img.isNull()) {
     if (enabled) {
       drawCentred(p, face, img);
@@ -295,7 +279,6 @@ void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<Hit
   if (!text.empty()) {
     p.setClipRect(r);
     p.setFont(uiFont(std::max(8, r.height() * 2 / 5)));
-    const QColor base = colour(colourOf(e, "BaseColor", 0));
     QColor ink = base.lightness() > 140 ? QColor(0, 0, 0) : QColor(255, 255, 255);
     if (!enabled) ink = base.lightness() > 140 ? base.darker(140) : base.lighter(150);
     p.setPen(ink);
@@ -306,7 +289,7 @@ void PanelPainter::key(QPainter& p, const Element& e, bool held, std::vector<Hit
 
 // --- header ---------------------------------------------------------------------------------------
 
-void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx,
+void PanelPainter::header(QPainter& p, const forms::Header& e, const PaintContext& ctx,
                           std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
@@ -357,15 +340,13 @@ void PanelPainter::header(QPainter& p, const Element& e, const PaintContext& ctx
 
 // --- scroll bar -----------------------------------------------------------------------------------
 
-void PanelPainter::scrollBar(QPainter& p, const Element& e, std::vector<HitArea>* hits) {
+void PanelPainter::scrollBar(QPainter& p, const forms::ScrollBar& e, std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
-  const int range =
-      std::max<int>(kRows, read([&] { return static_cast<int>(toInt16(e.get("Range"))); }, kRows));
+  const int range = std::max<int>(kRows, read([&] { return static_cast<int>(e.range()); }, kRows));
   const int last = range - kRows + 1;  // the last position that still fills all rows
-  const int pos =
-      std::clamp<int>(read([&] { return static_cast<int>(toInt16(e.get("Position"))); }, 1), 1, last);
-  const int line = std::max(1, read([&] { return static_cast<int>(toInt16(e.get("LineWidth"))); }, 2));
+  const int pos = std::clamp<int>(read([&] { return static_cast<int>(e.position()); }, 1), 1, last);
+  const int line = std::max(1, read([&] { return static_cast<int>(e.lineWidth()); }, 2));
 
   const int w = r.width();
   const QRect up(r.left(), r.top(), w, std::min(w, r.height() / 3));
@@ -411,7 +392,8 @@ QImage PanelPainter::footerPicture(const std::string& relativeName) {
   std::string full;
   try {
     full = paths_.ResolvePath(relativeName);
-  } catch (const Fault&) {
+  } catch (const Fault& fault) {
+    reportPanelFault("footer picture " + relativeName, fault);
     return {};
   }
   const QString path = QString::fromStdString(full);
@@ -424,19 +406,18 @@ QImage PanelPainter::footerPicture(const std::string& relativeName) {
   return img;
 }
 
-void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx,
+void PanelPainter::footer(QPainter& p, const forms::Footer& e, const PaintContext& ctx,
                           std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.isEmpty()) return;
   p.fillRect(r, kStrip);
   p.fillRect(QRect(r.left(), r.top(), r.width(), 2), kStripLine);
-  constexpr int kKeys = 11;
+  constexpr int kKeys = forms::Footer::kKeys;
   for (int i = 1; i <= kKeys; ++i) {
     const int x0 = r.left() + r.width() * (i - 1) / kKeys, x1 = r.left() + r.width() * i / kKeys;
     const QRect slot(x0 + 3, r.top() + 5, x1 - x0 - 6, r.height() - 8);
-    if (!read([&] { return e.flag(forms::indexed("KeyVisible", i)); }, false)) continue;
-    const std::string name =
-        read([&] { return toText(e.get(forms::indexed("KeyPicture", i))); }, std::string());
+    if (!read([&] { return e.keyVisible(i); }, false)) continue;
+    const std::string name = read([&] { return e.keyPicture(i); }, std::string());
     const QImage img = name.empty() ? QImage() : footerPicture(name);
     const bool held = ctx.heldFooterKey == i;
     if (img.isNull()) {
@@ -450,7 +431,7 @@ void PanelPainter::footer(QPainter& p, const Element& e, const PaintContext& ctx
 
 // --- shift-select dialog --------------------------------------------------------------------------
 
-void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext& ctx,
+void PanelPainter::shiftSelect(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
                                std::vector<HitArea>* hits) {
   const QRect r = pixels(e);
   if (r.width() <= 0 || r.height() <= 0) return;
@@ -473,7 +454,7 @@ void PanelPainter::shiftSelect(QPainter& p, const Element& e, const PaintContext
   for (const ArchiveEntry& a : ctx.archive) {
     const QRect row(r.left() + 6, y, r.width() - 12, rowH - 2);
     if (row.bottom() >= cancel.top() - 2) break;
-    const bool selected = read([&] { return toText(e.get("Selection")); }, std::string()) == a.result;
+    const bool selected = read([&] { return e.selection(); }, std::string()) == a.result;
     drawBevel(p, row, selected ? kNeutralFace.darker(115) : kNeutralFace, kNeutralLight, kNeutralHighlight,
               kNeutralShadow, selected, 1);
     p.setPen(QColor(0, 0, 0));

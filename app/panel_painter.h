@@ -71,14 +71,15 @@ class PanelPainter {
 
  private:
   void element(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
-  void label(QPainter& p, const forms::Element& e);
-  void textIndex(QPainter& p, const forms::Element& e, const PaintContext& ctx);
-  void shape(QPainter& p, const forms::Element& e);
-  void key(QPainter& p, const forms::Element& e, bool held, std::vector<HitArea>* hits);
-  void header(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
-  void scrollBar(QPainter& p, const forms::Element& e, std::vector<HitArea>* hits);
-  void footer(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
-  void shiftSelect(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void label(QPainter& p, const forms::Label& e);
+  void textIndex(QPainter& p, const forms::TextIndex& e, const PaintContext& ctx);
+  void shape(QPainter& p, const forms::Shape& e);
+  void key(QPainter& p, const forms::Key& e, bool held, std::vector<HitArea>* hits);
+  void header(QPainter& p, const forms::Header& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void scrollBar(QPainter& p, const forms::ScrollBar& e, std::vector<HitArea>* hits);
+  void footer(QPainter& p, const forms::Footer& e, const PaintContext& ctx, std::vector<HitArea>* hits);
+  void shiftSelect(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
+                   std::vector<HitArea>* hits);
   // A footer picture by its relative name; a null image when it cannot be resolved or read.
   QImage footerPicture(const std::string& relativeName);
 

@@ -3,13 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimer>
-#include <algorithm>
 
-#include "lifecycle/startup.h"
-#include "data/shift_change.h"
-#include "platform/fault.h"
 #include "platform/reporter.h"
 
 namespace qmv::panel {
@@ -41,6 +36,8 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
   files_.setDriveRoot('C', config.driveC.value_or(project_ / "drive_c"));
   files_.setDriveRoot('D', config.driveD.value_or(project_ / "drive_d"));
   texts_.loadFolder(project_ / "texts");
+  // The panel's resolution is the HMI's to give; a command-line choice stands in for it.
+  if (resolution_) variables_.pin("parameter<.aufloesung>", Value::i16(static_cast<std::int16_t>(*resolution_)));
 
   library_.wakeUp = [this] {
     pending_ = true;
@@ -66,29 +63,31 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
 }
 
 PanelRuntime::~PanelRuntime() {
+  terminate();
   // The control's data objects belong to the library: the control goes first.
   control_.reset();
   library_.wakeUp = nullptr;
 }
 
 void PanelRuntime::start() {
-  if (resolution_) {
-    const Value res = Value::i16(static_cast<std::int16_t>(*resolution_));
-    try {
-      variables_.WriteVariable("parameter<.aufloesung>", res);
-    } catch (const Fault&) {
-      variables_.define("parameter<.aufloesung>", res);
-    }
-  }
-  UserControl_Initialize(*control_);
+  initializeControl(*control_);
   emit changed();
 }
 
-void PanelRuntime::connectData() {
-  // FIXME: the show handler of the control will take this over, together with the footer keys of
-  // the component's own INI file; until then the panel connects the data itself.
-  NeueSchicht(*control_);
+void PanelRuntime::show() {
+  showControl(*control_);
   emit changed();
+}
+
+void PanelRuntime::resize() {
+  resizeControl(*control_);
+  emit changed();
+}
+
+void PanelRuntime::terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  terminateControl(*control_);
 }
 
 void PanelRuntime::settle() {
@@ -136,29 +135,15 @@ void PanelRuntime::onVariablesChanged() {
 }
 
 std::vector<ArchiveEntry> PanelRuntime::archiveEntries() const {
-  // Archived sheets are named <topic>_F(d<machine>_YYMMDD_NN); the dialog's result is DDMMYYNN.
-  std::string prefix;
-  try {
-    prefix = toText(control_->ui.QMVShiftSelect.get("MachinePrefix"));
-  } catch (const Fault&) {
-  }
-  static const QRegularExpression name(QStringLiteral(R"(^.*_F\(d(.+)_(\d\d)(\d\d)(\d\d)_(\d\d)\)\.csv$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  std::vector<std::pair<QString, ArchiveEntry>> found;
-  for (const QString& f : QDir(qpath(library_.dataFolder())).entryList(QDir::Files)) {
-    const auto m = name.match(f);
-    if (!m.hasMatch()) continue;
-    if (!prefix.empty() && m.captured(1).compare(QString::fromStdString(prefix), Qt::CaseInsensitive) != 0)
-      continue;
-    const QString yy = m.captured(2), mm = m.captured(3), dd = m.captured(4), nn = m.captured(5);
-    ArchiveEntry e;
-    e.caption = (dd + "." + mm + ".20" + yy + "  /  " + nn).toStdString();
-    e.result = (dd + mm + yy + nn).toStdString();
-    found.emplace_back(yy + mm + dd + nn, e);
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<ArchiveEntry> out;
-  for (auto& [sortKey, e] : found) out.push_back(std::move(e));
+  for (const ArchivedShift& a : archivedShifts(*control_)) {
+    const QString caption = QStringLiteral("%1.%2.%3  /  %4")
+                                .arg(a.day, 2, 10, QLatin1Char('0'))
+                                .arg(a.month, 2, 10, QLatin1Char('0'))
+                                .arg(a.year)
+                                .arg(a.shift, 2, 10, QLatin1Char('0'));
+    out.push_back({caption.toStdString(), a.selection});
+  }
   return out;
 }
 

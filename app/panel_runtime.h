@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "control/control.h"
+#include "lifecycle/lifecycle.h"
 #include "panel_painter.h"
 #include "platform/datalib/sheet_library.h"
 #include "platform/files.h"
@@ -38,10 +38,12 @@ class PanelRuntime : public QObject {
   explicit PanelRuntime(const RuntimeConfig& config, QObject* parent = nullptr);
   ~PanelRuntime() override;
 
-  // Start-up of the control for the panel's resolution.
+  // The host's side of the control's life (lifecycle/lifecycle.h): created for the panel's
+  // resolution, shown (its data connected), resized, terminated (at the latest on destruction).
   void start();
-  // Connects the control to the data of the selected shift.
-  void connectData();
+  void show();
+  void resize();
+  void terminate();
   // Runs queued data events and pending Qt events until none are left (headless renders).
   void settle();
 
@@ -54,7 +56,7 @@ class PanelRuntime : public QObject {
   datalib::SheetLibrary& library() { return library_; }
   const std::filesystem::path& project() const { return project_; }
 
-  // The archived shifts of the data folder the shift-select dialog offers, newest first.
+  // The archived shifts the shift-select dialog offers, newest first.
   std::vector<ArchiveEntry> archiveEntries() const;
 
  signals:
@@ -79,6 +81,7 @@ class PanelRuntime : public QObject {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Process> process_;
   std::unique_ptr<Control> control_;
+  bool terminated_ = false;
 
   QFileSystemWatcher dataWatcher_;
   QFileSystemWatcher variablesWatcher_;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "panel_faults.h"
 #include "platform/fault.h"
 
 namespace qmv::panel {
@@ -18,7 +19,8 @@ PaintContext contextOf(PanelRuntime& runtime) {
   bool dialog = false;
   try {
     dialog = runtime.control().ui.QMVShiftSelect.visible();
-  } catch (const Fault&) {
+  } catch (const Fault& fault) {
+    reportPanelFault("showing the archive dialog", fault);
   }
   if (dialog) ctx.archive = runtime.archiveEntries();
   return ctx;
@@ -118,15 +120,16 @@ void PanelWidget::pressAt(QPoint pos) {
 }
 
 void PanelWidget::scrollTo(int position) {
-  forms::Element& e = runtime_.control().ui.ScrollBar;
+  forms::ScrollBar& bar = runtime_.control().ui.ScrollBar;
   try {
-    const int range = std::max<int>(kRows, toInt16(e.get("Range")));
+    const int range = std::max<int>(kRows, bar.range());
     const int pos = std::clamp(position, 1, range - kRows + 1);
-    if (pos == toInt16(e.get("Position"))) return;
-    e.set("Position", Value::i16(static_cast<std::int16_t>(pos)));
-    if (e.onNeuePos) e.onNeuePos(static_cast<std::int16_t>(pos));
-  } catch (const Fault&) {
+    if (pos == bar.position()) return;
+    bar.setPosition(static_cast<std::int16_t>(pos));
+    if (bar.onNeuePos) bar.onNeuePos(static_cast<std::int16_t>(pos));
+  } catch (const Fault& fault) {
     // The bar refused its position: the maker's control stays where it was.
+    reportPanelFault("scrolling", fault);
   }
 }
 
@@ -134,20 +137,24 @@ void PanelWidget::activate(const HitArea& hit) {
   Control& c = runtime_.control();
   auto position = [&] {
     try {
-      return static_cast<int>(toInt16(hit.element->get("Position")));
-    } catch (const Fault&) {
+      return static_cast<int>(c.ui.ScrollBar.position());
+    } catch (const Fault& fault) {
+      reportPanelFault("scrolling", fault);
       return 1;
     }
   };
   switch (hit.action) {
     case HitArea::Action::Key: {
-      const forms::Element& e = *hit.element;
+      const forms::Key* key = forms::as<forms::Key>(*hit.element);
+      if (!key) break;
+      // A key that cannot tell its state is pressable, as the maker's key is by default.
       bool usable = true;
       try {
-        usable = e.visible() && e.flag("Enabled") && e.flag("Operable");
-      } catch (const Fault&) {
+        usable = key->usable();
+      } catch (const Fault& fault) {
+        reportPanelFault("pressing " + key->name(), fault);
       }
-      if (usable) e.click();
+      if (usable) key->click();
       break;
     }
     case HitArea::Action::ScrollUp:
@@ -182,7 +189,8 @@ void PanelWidget::activate(const HitArea& hit) {
         // Nobody listens: the dialog at least closes again.
         try {
           c.ui.QMVShiftSelect.setVisible(false);
-        } catch (const Fault&) {
+        } catch (const Fault& fault) {
+          reportPanelFault("closing the archive dialog", fault);
         }
       }
       break;

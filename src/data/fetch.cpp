@@ -98,20 +98,20 @@ void FehlerAnzeigen(Control& c, const Flag& /*unused*/) {
   if (p.test([&] { return v.DataInvalid != 0; })) {
     p.loop(1, 7, [&](std::int16_t k) { p.step([&] { ui.HinterGrund(k).setVisible(false); }); });
     p.loop(1, kRows, [&](std::int16_t i) {
-      for (forms::ElementSet* set : {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zeit, &ui.Zahl,
-                                     &ui.BalkenZeit, &ui.BalkenAnzahl, &ui.MTBF, &ui.MPBF})
+      for (forms::AnySet* set : ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zeit, &ui.Zahl,
+                                            &ui.BalkenZeit, &ui.BalkenAnzahl, &ui.MTBF, &ui.MPBF})
         p.step([&] { (*set)(i).setVisible(false); });
     });
     p.step([&] { v.ScrollOffset = 0; });
     p.step([&] { v.EntryCount = 0; });
-    p.step([&] { ui.ScrollBar.set("Position", Value::i16(add16(v.ScrollOffset, 1))); });
-    p.step([&] { ui.ScrollBar.set("Range", Value::i16(kRows)); });
-    p.step([&] { ui.ScrollBar.setFlag("Refresh", true); });
+    p.step([&] { ui.ScrollBar.setPosition(add16(v.ScrollOffset, 1)); });
+    p.step([&] { ui.ScrollBar.setRange(kRows); });
+    p.step([&] { ui.ScrollBar.refresh(); });
     p.loop(1, 2, [&](std::int16_t k) {
-      p.step([&] { ui.ZoomTaste(k).setFlag("Enabled", false); });
-      p.step([&] { ui.ZoomTaste(k).setFlag("Refresh", true); });
-      p.step([&] { ui.SortTaste(k).setFlag("Enabled", false); });
-      p.step([&] { ui.SortTaste(k).setFlag("Refresh", true); });
+      p.step([&] { ui.ZoomTaste(k).setEnabled(false); });
+      p.step([&] { ui.ZoomTaste(k).refresh(); });
+      p.step([&] { ui.SortTaste(k).setEnabled(false); });
+      p.step([&] { ui.SortTaste(k).refresh(); });
     });
   }
   if (p.test([&] { return v.ShiftDateInvalid != 0; })) p.step([&] { ui.DatumAnzeige.setCaption("none"); });

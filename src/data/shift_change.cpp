@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/control.h"
+#include "data/archive.h"
 #include "data/fetch.h"
 #include "services/mode_table.h"
 
@@ -18,12 +19,6 @@ namespace {
 constexpr const char* kShiftRanges = "!B7,B8-C8";
 constexpr const char* kShiftFault = "QMV Shift Fault 'new shift'";
 constexpr const char* kDataFault = "QMV Data Fault 'new shift'";
-
-// Characters `start`.. (counted from 1) of `s`, `length` of them; what lies beyond the end is empty.
-std::string mid(const std::string& s, std::size_t start, std::size_t length) {
-  if (start - 1 >= s.size()) return "";
-  return s.substr(start - 1, length);
-}
 
 // Closes (when it was opened before), releases, creates and opens one data object. Each failing
 // sub-step shows `message` to the operator and the next one runs; an empty item opens nothing.
@@ -64,11 +59,8 @@ void reconnect(Procedure& p, Platform& platform, std::unique_ptr<datalib::DataOb
 
 std::string shiftSourceName(const Control& c) {
   const StatusView& v = c.view;
-  if (v.ArchiveDate.size() > 1 && v.SelectedShift == 8 && v.ArchivMaxAgeInDays != 0) {
-    const std::string& d = v.ArchiveDate;
-    return v.Topic + "_F(d" + v.MachinePrefix + "_" + mid(d, 5, 2) + mid(d, 3, 2) + mid(d, 1, 2) + "_" +
-           mid(d, 7, 2) + ")";
-  }
+  if (v.ArchiveDate.size() > 1 && v.SelectedShift == 8 && v.ArchivMaxAgeInDays != 0)
+    return archiveSourceName(v.Topic, v.MachinePrefix, v.ArchiveDate);
   return v.Topic + "_" + std::to_string(v.SelectedShift) + "d";
 }
 
@@ -92,9 +84,9 @@ void NeueSchicht(Control& c) {
   Platform& platform = c.process.platform;
 
   p.step([&] { v.ScrollOffset = 0; });
-  p.step([&] { ui.ScrollBar.set("Position", Value::i16(add16(v.ScrollOffset, 1))); });
-  p.step([&] { ui.ScrollBar.set("Range", Value::i16(kRows)); });
-  p.step([&] { ui.ScrollBar.setFlag("Refresh", true); });
+  p.step([&] { ui.ScrollBar.setPosition(add16(v.ScrollOffset, 1)); });
+  p.step([&] { ui.ScrollBar.setRange(kRows); });
+  p.step([&] { ui.ScrollBar.refresh(); });
 
   // Start-up reads both back, so the selection survives a reload of the screen.
   p.step([&] {

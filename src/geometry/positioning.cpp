@@ -1,9 +1,9 @@
 #include "geometry/positioning.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
+#include "platform/forms/kinds.h"
 #include "services/process.h"
 
 namespace qmv {
@@ -20,11 +20,6 @@ float divide(float a, float b) {
 double divide(double a, double b) {
   if (b == 0) throw a == 0 ? Fault::overflow() : Fault::divisionByZero();
   return a / b;
-}
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 // The design height of a design resolution; 0 when none is defined for it.
@@ -87,27 +82,22 @@ void PosObjekt(Process& process, forms::Element& element, float height, float le
   p.step([&] { fy = divide(s.TwipsPerPixelY * s.TwipsPerPixelY, static_cast<float>(designTwipsY)); });
 
   if (scaleFont == kTrue) {
+    // Any element may carry a font; one without fails here and is reported.
+    forms::Font font(element);
     std::int16_t size = 0;
-    p.step([&] { size = roundToInt16(element.number("Font.Size")); });
+    p.step([&] { size = roundToInt16(font.size()); });
     if (scaled) {
-      p.step([&] {
-        size = to16(static_cast<std::int64_t>(
-            std::floor(static_cast<double>(s.ScaleY * element.number("Font.Size")))));
-      });
+      p.step([&] { size = to16(static_cast<std::int64_t>(std::floor(static_cast<double>(s.ScaleY * font.size())))); });
       if (size < minFontSize) size = minFontSize;
     }
-    if (upper(element.typeName()) == "VWSINDEX") {
-      p.step([&] { element.set("FontClass", Value::text("LSU" + std::to_string(size))); });
+    if (forms::TextIndex* text = forms::as<forms::TextIndex>(element)) {
+      // The text index takes its size as a font class.
+      p.step([&] { text->setFontClass("LSU" + std::to_string(size)); });
       if (keepAlignment == 0 && s.Arabic == kTrue) {
-        if (p.test([&] {
-              const std::int16_t a = toInt16(element.get("Alignment"));
-              return a >= 0 && a <= 2;
-            })) {
-          p.step([&] { element.set("Alignment", Value::i16(add16(toInt16(element.get("Alignment")), 3))); });
-        }
+        if (p.test([&] { return text->canMirror(); })) p.step([&] { text->mirror(); });
       }
     } else {
-      p.step([&] { element.set("Font.Size", Value::single(size)); });
+      p.step([&] { font.setSize(size); });
     }
   }
 

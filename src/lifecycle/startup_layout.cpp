@@ -17,7 +17,6 @@ namespace qmv {
 namespace {
 
 using forms::Element;
-using forms::ElementSet;
 
 // --- helpers --------------------------------------------------------------------------------------
 
@@ -33,12 +32,12 @@ float pxY(const Control& c, float pixels) { return pixels * c.process.screen.Twi
 bool smallScreen(const Control& c) { return c.process.screen.Resolution == 800; }
 
 // The keys' four colours, in the order the key component expects them.
-void keyColours(Control& c, Procedure& p, Element& key) {
+void keyColours(Control& c, Procedure& p, forms::Key& key) {
   const StatusView& v = c.view;
-  p.step([&] { key.setColor("BaseColor", v.BackgroundColor); });
-  p.step([&] { key.setColor("LightColor", v.KeyLightColor); });
-  p.step([&] { key.setColor("HighlightColor", v.KeyHighlightColor); });
-  p.step([&] { key.setColor("ShadowColor", v.KeyShadowColor); });
+  p.step([&] { key.setBaseColor(v.BackgroundColor); });
+  p.step([&] { key.setLightColor(v.KeyLightColor); });
+  p.step([&] { key.setHighlightColor(v.KeyHighlightColor); });
+  p.step([&] { key.setShadowColor(v.KeyShadowColor); });
 }
 
 // The component's own picture for this resolution, e.g. QMV_VazezeDur\QMV_VazezeDur_Status_1024.gif.
@@ -48,7 +47,8 @@ std::string pictureName(const Control& c, const std::string& suffix) {
 
 // A row of keys: the first scaled, each further one a pixel right of its neighbour; then colours,
 // pictures and Refresh.
-void keyRow(Control& c, Procedure& p, ElementSet& keys, std::initializer_list<const char*> suffixes) {
+void keyRow(Control& c, Procedure& p, forms::ElementSet<forms::Key>& keys,
+            std::initializer_list<const char*> suffixes) {
   const auto count = static_cast<std::int16_t>(suffixes.size());
   p.step([&] { place(c, keys(1), 0, 0, 0, 0, kFalse); });
   p.loop(2, count, [&](std::int16_t i) {
@@ -61,7 +61,7 @@ void keyRow(Control& c, Procedure& p, ElementSet& keys, std::initializer_list<co
   p.loop(1, count, [&](std::int16_t i) {
     p.step([&] { keys(i).setPicture(LadeBild(c.process, pictureName(c, *(suffixes.begin() + (i - 1))))); });
   });
-  p.loop(1, count, [&](std::int16_t i) { p.step([&] { keys(i).setFlag("Refresh", true); }); });
+  p.loop(1, count, [&](std::int16_t i) { p.step([&] { keys(i).refresh(); }); });
 }
 
 // --- frame and shift keys -------------------------------------------------------------------------
@@ -82,7 +82,7 @@ void frame(Control& c, Procedure& p) {
 }
 
 void shiftKeys(Control& c, Procedure& p) {
-  ElementSet& keys = c.ui.SchichtTaste;
+  forms::ElementSet<forms::Key>& keys = c.ui.SchichtTaste;
   p.step([&] {
     if (smallScreen(c)) {
       place(c, keys(1), pxY(c, 27), pxX(c, 409), pxY(c, 94), pxX(c, 26), kTrue);
@@ -106,7 +106,7 @@ void shiftKeys(Control& c, Procedure& p) {
 // --- table rows -----------------------------------------------------------------------------------
 
 void markKeys(Control& c, Procedure& p) {
-  ElementSet& keys = c.ui.MTaste;
+  forms::ElementSet<forms::Key>& keys = c.ui.MTaste;
   p.step([&] { place(c, keys(1), 0, 0, 0, 0, kFalse); });
   keyColours(c, p, keys(1));
   p.loop(2, kRows, [&](std::int16_t i) {
@@ -123,29 +123,28 @@ void rowLabels(Control& c, Procedure& p) {
   p.loop(1, 4, [&](std::int16_t i) { p.step([&] { place(c, ui.Scala(i), 0, 0, 0, 0, kTrue); }); });
 
   p.loop(1, kRows, [&](std::int16_t i) {
-    Element& nummer = ui.Nummer(i);
-    Element& bezeichnung = ui.Bezeichnung(i);
+    forms::Label& nummer = ui.Nummer(i);
+    forms::Label& bezeichnung = ui.Bezeichnung(i);
     p.step([&] { place(c, nummer, 0, 0, ui.MTaste(i).top() + pxY(c, 1), 0, kTrue); });
-    p.step([&] { nummer.setColor("ForeColor", c.view.MtbfColor); });
+    p.step([&] { nummer.setForeColor(c.view.MtbfColor); });
     p.step([&] {
       const float gap = pxX(c, smallScreen(c) ? 8 : 13);
       place(c, bezeichnung, 0, nummer.left() + nummer.width() + gap, ui.MTaste(i).top() + pxY(c, 1), 0,
             kTrue);
     });
-    for (const char* font : {"Font.Name", "Font.Charset", "Font.Weight", "Font.Bold"})
-      p.step([&] { bezeichnung.set(font, ui.Ueberschrift.get(font)); });
-    p.step([&] { bezeichnung.setColor("ForeColor", c.view.MtbfColor); });
+    copyHeadingFont(p, ui.Ueberschrift, bezeichnung);
+    p.step([&] { bezeichnung.setForeColor(c.view.MtbfColor); });
   });
 
   if (p.test([&] { return c.process.screen.Arabic != 0; })) {
     p.loop(1, kRows,
-           [&](std::int16_t i) { p.step([&] { ui.Bezeichnung(i).set("Alignment", Value::i16(1)); }); });
+           [&](std::int16_t i) { p.step([&] { ui.Bezeichnung(i).setAlignment(forms::Alignment::Right); }); });
   }
 }
 
 void scrollBar(Control& c, Procedure& p) {
   Elements& ui = c.ui;
-  p.step([&] { ui.ScrollBar.set("LineWidth", Value::i16(c.view.LineWidth)); });
+  p.step([&] { ui.ScrollBar.setLineWidth(c.view.LineWidth); });
   p.step([&] {
     const Element& first = ui.MTaste(1);
     const Element& last = ui.MTaste(kRows);
@@ -158,7 +157,7 @@ void scrollBar(Control& c, Procedure& p) {
 void valueColumns(Control& c, Procedure& p) {
   Elements& ui = c.ui;
   p.loop(1, kRows, [&](std::int16_t i) {
-    for (ElementSet* column : {&ui.MPBF, &ui.MTBF, &ui.Zeit, &ui.Zahl})
+    for (forms::ElementSet<forms::Label>* column : {&ui.MPBF, &ui.MTBF, &ui.Zeit, &ui.Zahl})
       p.step([&] { place(c, (*column)(i), 0, 0, ui.MTaste(i).top() + pxY(c, 1), 0, kTrue); });
   });
 }
@@ -180,11 +179,11 @@ void startupLayout(Control& c, Procedure& p) {
   valueColumns(c, p);
   p.step([&] { v.ScrollOffset = 0; });
 
-  p.step([&] { ui.surface.setColor("BackColor", v.BackgroundColor); });
-  p.step([&] { ui.Ueberschrift.setColor("BackColor", v.BackgroundColor); });
+  p.step([&] { ui.surface.setBackColor(v.BackgroundColor); });
+  p.step([&] { ui.Ueberschrift.setBackColor(v.BackgroundColor); });
   p.loop(1, 8, [&](std::int16_t i) {
     keyColours(c, p, ui.SchichtTaste(i));
-    p.step([&] { ui.SchichtTaste(i).setFlag("Refresh", true); });
+    p.step([&] { ui.SchichtTaste(i).refresh(); });
   });
 
   // FIXME: the shift-selection display (shift keys' pictures and states, footer keys for
@@ -195,28 +194,28 @@ void startupLayout(Control& c, Procedure& p) {
   keyRow(c, p, ui.SortTaste, {"_Sort1_", "_Sort2_"});
 
   p.loop(1, 7, [&](std::int16_t i) {
-    p.step([&] { ui.HinterGrund(i).setColor("FillColor", v.StripeColor); });
-    p.step([&] { ui.HinterGrund(i).setColor("BorderColor", v.StripeColor); });
+    p.step([&] { ui.HinterGrund(i).setFillColor(v.StripeColor); });
+    p.step([&] { ui.HinterGrund(i).setBorderColor(v.StripeColor); });
   });
 
   // One picture shared by all mark keys.
   p.step([&] { v.MarkPicture = LadeBild(c.process, pictureName(c, "_Mark_")); });
   p.loop(1, kRows, [&](std::int16_t i) {
     p.step([&] { ui.MTaste(i).setPicture(v.MarkPicture); });
-    p.step([&] { ui.MTaste(i).setFlag("Refresh", true); });
+    p.step([&] { ui.MTaste(i).refresh(); });
   });
 
   p.step([&] { place(c, ui.AuswurfVerdecken, 0, 0, 0, 0, kFalse); });
-  p.step([&] { ui.AuswurfVerdecken.setColor("BackColor", v.BackgroundColor); });
+  p.step([&] { ui.AuswurfVerdecken.setBackColor(v.BackgroundColor); });
 
   p.step([&] { NeuerModus(c); });
 
   // The archive key: offered only with an age limit.
   if (p.test([&] { return v.ArchivMaxAgeInDays != 0; })) {
-    Element& archive = ui.SchichtTaste(8);
-    p.step([&] { archive.set("Text", Value::text("")); });
+    forms::Key& archive = ui.SchichtTaste(8);
+    p.step([&] { archive.setText(""); });
     p.step([&] { archive.setPicture(LadeBild(c.process, pictureName(c, "More_"))); });
-    p.step([&] { archive.setFlag("Refresh", true); });
+    p.step([&] { archive.refresh(); });
   }
 }
 

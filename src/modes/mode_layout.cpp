@@ -68,7 +68,7 @@ void setStripes(Control& c, Procedure& p) {
   });
 }
 
-void placeColumn(Control& c, Procedure& p, forms::ElementSet& labels, int row, int column) {
+void placeColumn(Control& c, Procedure& p, forms::ElementSet<forms::Label>& labels, int row, int column) {
   p.step([&] { labels(row).setLeft(c.view.ColumnLeft(column)); });
   p.step([&] { labels(row).setWidth(c.view.ColumnWidth(column)); });
 }
@@ -119,12 +119,12 @@ void modeBlock(Control& c, Procedure& p, const Mode& mode) {
   p.loop(1, kRows, [&](std::int16_t i) {
     if (mode.showsMtbf) {
       placeColumn(c, p, c.ui.MPBF, i, 4);
-      p.step([&] { c.ui.MPBF(i).setColor("ForeColor", c.view.MtbfColor); });
+      p.step([&] { c.ui.MPBF(i).setForeColor(c.view.MtbfColor); });
       placeColumn(c, p, c.ui.MTBF, i, 3);
-      p.step([&] { c.ui.MTBF(i).setColor("ForeColor", c.view.MtbfColor); });
+      p.step([&] { c.ui.MTBF(i).setForeColor(c.view.MtbfColor); });
     }
     placeColumn(c, p, c.ui.Zeit, i, 2);
-    p.step([&] { c.ui.Zeit(i).set("Alignment", Value::i16(static_cast<std::int16_t>(mode.zeitAlignment))); });
+    p.step([&] { c.ui.Zeit(i).setAlignment(mode.zeitAlignment); });
     placeColumn(c, p, c.ui.Zahl, i, 1);
     if (second) {
       placeBars(c, p, i);
@@ -133,7 +133,7 @@ void modeBlock(Control& c, Procedure& p, const Mode& mode) {
     }
   });
   if (!mode.tableSizeFirst) readTableSize(c, p, mode);
-  p.step([&] { c.ui.Ueberschrift.set("TextKey", Value::text(mode.headingKey)); });
+  p.step([&] { c.ui.Ueberschrift.setTextKey(mode.headingKey); });
   // One value per entry leaves nothing to choose between: no sort keys, and the cover hides the
   // second value's column of the background picture. A mode whose second value depends on the
   // plant decides the cover first.
@@ -150,12 +150,12 @@ void modeBlock(Control& c, Procedure& p, const Mode& mode) {
 
 void coloursAndScale(Control& c, Procedure& p, const Mode* mode) {
   p.loop(1, kRows, [&](std::int16_t i) {
-    p.step([&] { c.ui.BalkenZeit(i).setColor("BorderColor", c.view.TimeColor); });
-    p.step([&] { c.ui.BalkenZeit(i).setColor("FillColor", c.view.TimeColor); });
-    p.step([&] { c.ui.BalkenAnzahl(i).setColor("BorderColor", c.view.CountColor); });
-    p.step([&] { c.ui.BalkenAnzahl(i).setColor("FillColor", c.view.CountColor); });
-    p.step([&] { c.ui.Zahl(i).setColor("ForeColor", c.view.CountColor); });
-    p.step([&] { c.ui.Zeit(i).setColor("ForeColor", c.view.TimeColor); });
+    p.step([&] { c.ui.BalkenZeit(i).setBorderColor(c.view.TimeColor); });
+    p.step([&] { c.ui.BalkenZeit(i).setFillColor(c.view.TimeColor); });
+    p.step([&] { c.ui.BalkenAnzahl(i).setBorderColor(c.view.CountColor); });
+    p.step([&] { c.ui.BalkenAnzahl(i).setFillColor(c.view.CountColor); });
+    p.step([&] { c.ui.Zahl(i).setForeColor(c.view.CountColor); });
+    p.step([&] { c.ui.Zeit(i).setForeColor(c.view.TimeColor); });
   });
 
   // The first caption starts, and the last one ends, one line width beyond the bar area.

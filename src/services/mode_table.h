@@ -75,6 +75,7 @@ inline constexpr std::array<std::int16_t, 9> kCountsLadder = {10, 20, 50, 100, 2
 
 inline constexpr std::int16_t kFirstEntryRow = 41;
 
+// clang-format off
 inline constexpr std::array<Mode, 3> kModes = {{
     {1, "Alarms.", "@QMV_Status.0", "_QMV_Status", 60,
      'B', ",B15,F38", 1, true,
@@ -104,6 +105,7 @@ inline constexpr std::array<Mode, 3> kModes = {{
       {{13380, 14850, 0, 0}, {1275, 1275, 0, 0}, 8225, 5010}},
      false},
 }};
+// clang-format on
 
 // The row of `modus`, or null for a Modus outside the modes.
 constexpr const Mode* modeOf(std::int16_t modus) {

@@ -12,7 +12,7 @@ namespace {
 
 // Sizes one bar: clipped to the bar area, written only when the width changes (as a single), and
 // hidden when less than one twip is left.
-void sizeBar(Procedure& p, forms::Element& bar, double w, float barWidth) {
+void sizeBar(Procedure& p, forms::Shape& bar, double w, float barWidth) {
   if (w > barWidth) w = barWidth;
   if (w > 0) {
     p.step([&] {

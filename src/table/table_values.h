@@ -30,19 +30,6 @@ inline bool isPositive(Procedure& p, const Table& t, int f, int e) {
   return r;
 }
 
-// A key's Boolean state (Enabled, Pressed) follows `wanted`, with Refresh only after a change; each
-// test and write is a step of its own, so a refusing key is reported and the rest goes on.
-inline void setKeyState(Procedure& p, forms::Element& key, std::string_view property, bool wanted) {
-  if (p.test([&] { return wanted && !key.flag(property); })) {
-    p.step([&] { key.setFlag(property, true); });
-    p.step([&] { key.setFlag("Refresh", true); });
-  }
-  if (p.test([&] { return !wanted && key.flag(property); })) {
-    p.step([&] { key.setFlag(property, false); });
-    p.step([&] { key.setFlag("Refresh", true); });
-  }
-}
-
 // Writes the visibility only when it changes, so a repeat update touches nothing.
 inline void showIf(forms::Element& e, bool visible) {
   if (e.visible() != visible) e.setVisible(visible);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "control/control.h"
+#include "control/key_states.h"
 #include "services/mode_table.h"
 #include "table/bars.h"
 #include "table/table_values.h"
@@ -12,7 +13,7 @@ namespace qmv {
 namespace {
 
 // Captions are compared as texts and written only when they change.
-void caption(Procedure& p, forms::Element& label, const std::string& text) {
+void caption(Procedure& p, forms::Label& label, const std::string& text) {
   if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
 
@@ -60,8 +61,7 @@ void WerteAnzeigen(Control& c) {
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
     if (empty) {
-      for (forms::ElementSet* set :
-           {&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
+      for (forms::AnySet* set : ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
         p.step([&] { showIf((*set)(i), false); });
       return;
     }
@@ -83,9 +83,9 @@ void WerteAnzeigen(Control& c) {
     }
 
     // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
-    forms::Element& mark = ui.MTaste(i);
+    forms::Key& mark = ui.MTaste(i);
     const bool marked = e < v.NumberOfTags;
-    setKeyState(p, mark, "Pressed", marked);
+    setKeyState(p, mark, forms::KeyState::Pressed, marked);
     p.step([&] { showIf(mark, true); });
 
     if (mtbf) {

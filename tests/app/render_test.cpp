@@ -191,7 +191,7 @@ class PanelPress : public PanelRender {
 
 TEST_F(PanelPress, AKeyRaisesItsClickOnlyWhenUsable) {
   std::vector<int> clicks;
-  forms::Element& k = ui().ZoomTaste(2);
+  forms::Key& k = ui().ZoomTaste(2);
   k.onClick = [&](std::int16_t i) { clicks.push_back(i); };
   k.setFlag("Enabled", true);
   k.setFlag("Operable", true);
@@ -209,7 +209,7 @@ TEST_F(PanelPress, AKeyRaisesItsClickOnlyWhenUsable) {
 }
 
 TEST_F(PanelPress, ScrollBarArrowsAndTrackMoveThePosition) {
-  forms::Element& bar = ui().ScrollBar;
+  forms::ScrollBar& bar = ui().ScrollBar;
   bar.setVisible(true);
   bar.set("Range", Value::i16(40));
   bar.set("Position", Value::i16(1));

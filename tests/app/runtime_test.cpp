@@ -85,7 +85,8 @@ TEST_F(Runtime, ArchiveDialogOffersTheArchivedSheetsNewestFirst) {
   temp.write("Data/QMV_M1_F(dM1_221226_01).csv", "");
   temp.write("Data/QMV_M2_F(dM2_221227_01).csv", "");
   temp.write("Data/QMV_M1_1d.csv", "");
-  runtime->control().ui.QMVShiftSelect.set("MachinePrefix", Value::text("M1"));
+  runtime->control().view.Topic = "QMV_M1";
+  runtime->control().view.MachinePrefix = "M1";
   const auto entries = runtime->archiveEntries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].result, "26122201");

@@ -10,7 +10,6 @@ namespace qmv {
 namespace {
 
 using forms::Element;
-using forms::ElementSet;
 using forms::rgb;
 
 constexpr std::int16_t kLeft = 0, kRight = 1, kCentre = 2;
@@ -94,7 +93,7 @@ TEST_F(ElementsTest, ScaleCaptionsAlignAlongTheBarArea) {
 
 struct Column {
   const char* name;
-  ElementSet Elements::*set;
+  const forms::AnySet& (*set)(const Elements&);
   float left, topOffset, width, height;
   const char* caption;  // nullptr for shapes and keys
   std::int32_t colour;  // text colour of labels, fill of shapes
@@ -103,22 +102,22 @@ struct Column {
 
 const std::int32_t kCyan = rgb(0, 255, 255), kYellow = rgb(255, 255, 0), kWhite = rgb(255, 255, 255);
 const Column kColumns[] = {
-    {"MTaste", &Elements::MTaste, 270, -15, 435, 435, nullptr, 0, 0},
-    {"Nummer", &Elements::Nummer, 255, 0, 1185, 405, "000", kWhite, kRight},
-    {"Bezeichnung", &Elements::Bezeichnung, 1620, 0, 6450, 405, "00000000", kWhite, kLeft},
-    {"BalkenZeit", &Elements::BalkenZeit, 8225, -30, 5010, 240, nullptr, kCyan, 0},
-    {"BalkenAnzahl", &Elements::BalkenAnzahl, 8225, 210, 5010, 225, nullptr, kYellow, 0},
-    {"Zahl", &Elements::Zahl, 13380, 0, 825, 405, "0000", kYellow, kRight},
-    {"Zeit", &Elements::Zeit, 14400, 0, 1485, 405, "00:00:00", kCyan, kCentre},
-    {"MTBF", &Elements::MTBF, 16080, 0, 615, 405, "000", kYellow, kRight},
-    {"MPBF", &Elements::MPBF, 16890, 0, 1245, 405, "000000", kCyan, kRight},
+    {"MTaste", [](const Elements& u) -> const forms::AnySet& { return u.MTaste; }, 270, -15, 435, 435, nullptr, 0, 0},
+    {"Nummer", [](const Elements& u) -> const forms::AnySet& { return u.Nummer; }, 255, 0, 1185, 405, "000", kWhite, kRight},
+    {"Bezeichnung", [](const Elements& u) -> const forms::AnySet& { return u.Bezeichnung; }, 1620, 0, 6450, 405, "00000000", kWhite, kLeft},
+    {"BalkenZeit", [](const Elements& u) -> const forms::AnySet& { return u.BalkenZeit; }, 8225, -30, 5010, 240, nullptr, kCyan, 0},
+    {"BalkenAnzahl", [](const Elements& u) -> const forms::AnySet& { return u.BalkenAnzahl; }, 8225, 210, 5010, 225, nullptr, kYellow, 0},
+    {"Zahl", [](const Elements& u) -> const forms::AnySet& { return u.Zahl; }, 13380, 0, 825, 405, "0000", kYellow, kRight},
+    {"Zeit", [](const Elements& u) -> const forms::AnySet& { return u.Zeit; }, 14400, 0, 1485, 405, "00:00:00", kCyan, kCentre},
+    {"MTBF", [](const Elements& u) -> const forms::AnySet& { return u.MTBF; }, 16080, 0, 615, 405, "000", kYellow, kRight},
+    {"MPBF", [](const Elements& u) -> const forms::AnySet& { return u.MPBF; }, 16890, 0, 1245, 405, "000000", kCyan, kRight},
 };
 
 class TableColumn : public ElementsTest, public ::testing::WithParamInterface<Column> {};
 
 TEST_P(TableColumn, EveryRowHasTheDesignPlaceAndLook) {
   const Column& c = GetParam();
-  const ElementSet& set = ui.*c.set;
+  const forms::AnySet& set = c.set(ui);
   ASSERT_EQ(set.count(), 19);
   for (int k = 1; k <= 19; ++k) {
     SCOPED_TRACE(k);

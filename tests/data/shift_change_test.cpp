@@ -219,6 +219,7 @@ TEST_F(ShiftChangeTest, ModeOutsideOpensNoStatistics) {
 TEST(ShiftChangeWithoutObjects, AMissingObjectIsAFailedCreation) {
   struct NoObjects : datalib::Library {
     std::unique_ptr<datalib::DataObject> create() override { return nullptr; }
+    std::vector<std::string> sources() const override { return {}; }
   } none;
   test::TestPlatform tp;
   Platform platform{tp.host, tp.files, tp.variables, tp.paths, tp.texts, none, tp.reports.factory()};

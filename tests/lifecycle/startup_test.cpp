@@ -302,7 +302,7 @@ TEST_F(StartUp, AtTheMidResolutionNothingOverlapsOrLeavesThePanel) {
   expectApart(header);
 
   std::vector<const Element*> keyRow;
-  for (const forms::ElementSet* set : {&ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
+  for (const forms::AnySet* set : ElementSets{&ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
     for (const Element& k : *set) keyRow.push_back(&k);
   expectApart(keyRow);
 
@@ -310,7 +310,7 @@ TEST_F(StartUp, AtTheMidResolutionNothingOverlapsOrLeavesThePanel) {
     // The mark key lies on the number label by design (the label is transparent, its text right-aligned).
     expectApart({&ui().MTaste(k), &ui().Bezeichnung(k)});
     std::vector<const Element*> row{&ui().Nummer(k), &ui().Bezeichnung(k), &ui().ScrollBar};
-    for (const forms::ElementSet* set : {&ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
+    for (const forms::AnySet* set : ElementSets{&ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
       if ((*set)(k).visible()) row.push_back(&(*set)(k));
     expectApart(row);
     if (k < kRows) {
@@ -333,8 +333,7 @@ TEST_F(StartUp, KeysGetTheirColoursInOrderThenRefresh) {
   ASSERT_GE(order.size(), 5u);
   EXPECT_EQ(Strings(order.begin(), order.begin() + 5),
             (Strings{"BaseColor", "LightColor", "HighlightColor", "ShadowColor", "Refresh"}));
-  for (const forms::ElementSet* set :
-       {&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
+  for (const forms::AnySet* set : ElementSets{&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
     for (const Element& k : *set) {
       EXPECT_EQ(k.color("BaseColor"), rgb(170, 170, 170)) << k.name() << k.index();
       EXPECT_EQ(k.color("LightColor"), rgb(220, 220, 220)) << k.name() << k.index();

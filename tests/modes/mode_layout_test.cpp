@@ -174,7 +174,7 @@ TEST_F(ModeLayoutTest, At1024EverythingEndsLeftOfTheScrollBar) {
     SCOPED_TRACE(modus);
     layout(modus, true);
     for (int i = 1; i <= kRows; ++i)
-      for (forms::ElementSet* set : {&ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF}) {
+      for (forms::AnySet* set : ElementSets{&ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF}) {
         const forms::Element& e = (*set)(i);
         EXPECT_LE(e.left() + e.width(), limit) << e.name() << i;
       }

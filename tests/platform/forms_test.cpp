@@ -5,6 +5,7 @@
 
 #include "platform/fault.h"
 #include "platform/forms/element.h"
+#include "platform/forms/kinds.h"
 #include "support/faults.h"
 
 namespace qmv::forms {
@@ -166,14 +167,14 @@ TEST_F(ElementTest, PicturesBelongToKeysAndAreJournalledByFile) {
 }
 
 TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
-  Element key(Kind::Key, "SchichtTaste", 5, nullptr);
+  Key key("SchichtTaste", 5, nullptr);
   std::vector<int> clicked;
   key.click();  // not wired: nothing happens
   key.onClick = [&](std::int16_t i) { clicked.push_back(i); };
   key.click();
   EXPECT_EQ(clicked, std::vector<int>{5});
 
-  Element language(Kind::LanguageSelect, "VWLanguage", 0, nullptr);
+  LanguageSelect language("VWLanguage", 0, nullptr);
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 91);
   language.lookup = [](const std::string& k) { return "text of " + k; };
   EXPECT_EQ(language.LookupText("Alarms.M1.17"), "text of Alarms.M1.17");
@@ -183,7 +184,7 @@ TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
 
 TEST(ElementSet, IsIndexedFromOne) {
   Journal journal;
-  ElementSet rows(Kind::Label, "Zahl", 19, &journal);
+  ElementSet<Label> rows("Zahl", 19, &journal);
   EXPECT_EQ(rows.count(), 19);
   EXPECT_EQ(rows(1).index(), 1);
   EXPECT_EQ(rows(19).index(), 19);
@@ -193,7 +194,7 @@ TEST(ElementSet, IsIndexedFromOne) {
     EXPECT_EQ(f.number(), 9) << bad;
     EXPECT_EQ(f.description(), "Subscript out of range");
   }
-  const ElementSet& constRows = rows;
+  const ElementSet<Label>& constRows = rows;
   EXPECT_EQ(faultOf([&] { constRows(20); }).number(), 9);
 }
 

@@ -93,6 +93,8 @@ class FakeDataObject : public datalib::DataObject {
 class FakeLibrary : public datalib::Library {
  public:
   std::unique_ptr<datalib::DataObject> create() override;
+  std::vector<std::string> sources() const override { return sourceNames; }
+  std::vector<std::string> sourceNames;
   // Objects get their log in creation order: first object created uses logs[0], and so on; when
   // the list runs out, a fresh log is added.
   std::vector<std::shared_ptr<FakeDataObject::Log>> logs;

@@ -61,8 +61,7 @@ TEST_F(ValueDisplay, RowsBeyondTheEntryCountAreHidden) {
   EXPECT_EQ(ui().Nummer(3).caption(), "17");
   EXPECT_EQ(ui().Bezeichnung(3).caption(), "Alarms text 17");
   for (int i = 4; i <= 19; ++i) {
-    for (const forms::ElementSet* set :
-         {&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
+    for (const forms::AnySet* set : ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
       EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << " row " << i;
     EXPECT_TRUE(ui().journal.of("Nummer", "Caption", i).empty()) << "row " << i;
   }
@@ -93,7 +92,7 @@ TEST_P(RowValues, ShowTheFieldsOfTheMode) {
   WerteAnzeigen(control);
   EXPECT_EQ(ui().Nummer(1).caption(), "17");
   EXPECT_EQ(ui().Bezeichnung(1).caption(), k.designation);
-  const auto check = [&](const forms::ElementSet& set, const char* expected) {
+  const auto check = [&](const forms::AnySet& set, const char* expected) {
     const forms::Element& label = set(1);
     if (expected == nullptr) {
       EXPECT_FALSE(label.visible()) << label.name();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/table.h"
 
@@ -30,6 +31,8 @@ class Library {
   virtual ~Library() = default;
   // A new data object; Fault when the library cannot create one.
   virtual std::unique_ptr<DataObject> create() = 0;
+  // The names of the sources an item can name, in name order.
+  virtual std::vector<std::string> sources() const = 0;
 };
 
 }  // namespace qmv::datalib

@@ -669,4 +669,22 @@ void SheetLibrary::dispatchPending() {
 
 const fs::path& SheetLibrary::dataFolder() const { return state_->folder; }
 
+std::vector<std::string> SheetLibrary::sources() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(state_->folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    if (!equalIgnoringCase(file.extension().string(), ".csv")) continue;
+    const std::string source = file.stem().string();
+    try {
+      checkSource(source);
+    } catch (const Fault&) {
+      continue;  // a file no item could name
+    }
+    names.push_back(source);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace qmv::datalib

@@ -87,6 +87,9 @@ class SheetLibrary : public Library {
   SheetLibrary& operator=(const SheetLibrary&) = delete;
 
   std::unique_ptr<DataObject> create() override;
+  // The sheets of the data folder ("<source>.csv", the extension in any case) that an item may
+  // name.
+  std::vector<std::string> sources() const override;
 
   // Re-checks every connected sheet and queues OnNewData for those that changed.
   void filesChanged();

@@ -13,6 +13,7 @@ std::string indexed(std::string_view property, int i) {
 }
 
 void Journal::record(const Element& e, std::string_view property, const Value& value) {
+  if (designing_ > 0) return;
   ++generation_;
   if (enabled) writes_.push_back({e.name(), e.index(), std::string(property), value});
 }
@@ -179,29 +180,9 @@ void Element::setPicture(PicturePtr picture) {
   if (journal_) journal_->record(*this, "Picture", Value::text(picture_ ? picture_->path : ""));
 }
 
-void Element::click() const {
-  if (onClick) onClick(index_);
-}
-
-std::string Element::LookupText(const std::string& key) const {
-  check("LookupText");
-  if (!lookup) throw Fault::objectNotSet();
-  return lookup(key);
-}
-
-ElementSet::ElementSet(Kind kind, const std::string& name, int count, Journal* journal) {
-  elements_.reserve(static_cast<std::size_t>(count));
-  for (int i = 1; i <= count; ++i) elements_.emplace_back(kind, name, static_cast<std::int16_t>(i), journal);
-}
-
-Element& ElementSet::operator()(int i) {
+std::size_t AnySet::checked(int i) const {
   if (i < 1 || i > count()) throw Fault::subscript();
-  return elements_[static_cast<std::size_t>(i - 1)];
-}
-
-const Element& ElementSet::operator()(int i) const {
-  if (i < 1 || i > count()) throw Fault::subscript();
-  return elements_[static_cast<std::size_t>(i - 1)];
+  return static_cast<std::size_t>(i - 1);
 }
 
 }  // namespace qmv::forms

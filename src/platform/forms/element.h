@@ -1,21 +1,10 @@
 #pragma once
-// The forms layer: the control's child elements as this project's own element model. Procedures
-// write properties by name, the panel draws them, tests read the journal of writes.
+// The forms layer's store: the control's child elements as this project's own element model, with
+// their properties by name, a journal of writes for the tests, and per-property refusal to inject
+// failures. Procedures and the painter do not name properties: they use the typed element kinds of
+// kinds.h, which keep the names in one place.
 //
-// Sections: kinds and property names, Journal, Element, ElementSet.
-//
-// Properties every placed element has: "Left", "Top", "Width", "Height" (single, twips), "Visible".
-// Fonts: "Font.Name", "Font.Size", "Font.Bold", "Font.Weight", "Font.Charset".
-// Label: "Caption", "ForeColor", "BackColor", "BackStyle" (0 transparent), "Alignment" (0 left,
-//   1 right, 2 centre). Shape: "FillColor", "BorderColor". PictureBox and surface: "BackColor".
-// Key: "Pressed", "Operable", "Enabled", "Refresh", "Text", "BaseColor", "LightColor",
-//   "HighlightColor", "ShadowColor"; picture "Picture"; click event with the key's index.
-// TextIndex ("VWSINDEX"): "TextKey", "FontClass", "Alignment", "BackColor", "ForeColor", fonts.
-// ScrollBar: "Position", "Range", "Refresh", "LineWidth"; event NeuePos.
-// Footer: "KeyPicture(i)", "KeyVisible(i)", "KeyCode(i)" for keys 1..11.
-// ShiftSelect: "Selection", "Prepared", "MachineNumber", "TypeAppendix", "ArchivDir", "DateFormat",
-//   "MachinePrefix", "Active"; event Ergebnis.
-// LanguageSelect: LookupText. Header: event SpracheGeandert.
+// Sections: kinds, colours, Journal, Element, ElementSet.
 //
 // Colours are 24-bit RGB values as 32-bit numbers, red in the low byte (r + 256 g + 65536 b).
 
@@ -36,9 +25,10 @@ namespace qmv::forms {
 enum class Kind { Surface, Label, Shape, PictureBox, Key, Header, TextIndex, ScrollBar, Footer, ShiftSelect,
                   LanguageSelect };
 
-// A label's "Alignment" property.
+// How a label or a text index places its text.
 enum class Alignment : std::int16_t { Left = 0, Right = 1, Centre = 2 };
 
+using Colour = std::int32_t;
 constexpr std::int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 inline int red(std::int32_t c) { return c & 0xFF; }
 inline int green(std::int32_t c) { return (c >> 8) & 0xFF; }
@@ -73,9 +63,22 @@ class Journal {
   // Counts every write, recorded or not, so a host can tell that something changed.
   std::uint64_t generation() const { return generation_; }
 
+  // While one lives, writes are the elements' design values: neither recorded nor counted.
+  class Designing {
+   public:
+    explicit Designing(Journal& j) : j_(j) { ++j_.designing_; }
+    ~Designing() { --j_.designing_; }
+    Designing(const Designing&) = delete;
+    Designing& operator=(const Designing&) = delete;
+
+   private:
+    Journal& j_;
+  };
+
  private:
   std::vector<Write> writes_;
   std::uint64_t generation_ = 0;
+  int designing_ = 0;
 };
 
 class Element {
@@ -103,7 +106,7 @@ class Element {
   void refuse(std::string_view property) { refused_.emplace(property); }
   void allow(std::string_view property) { refused_.erase(std::string(property)); }
 
-  // Typed access to the common properties.
+  // Placement and visibility, which every placed element has.
   float left() const { return static_cast<float>(toDouble(get(kLeft))); }
   float top() const { return static_cast<float>(toDouble(get(kTop))); }
   float width() const { return static_cast<float>(toDouble(get(kWidth))); }
@@ -117,30 +120,32 @@ class Element {
     return v.type() == VType::Boolean ? v.number() != 0 : toBool(v);
   }
   void setVisible(bool v) { set(kVisible, Value::flag(v)); }
+  // The caption of a label, kept in a fixed place since most updates write some.
   std::string caption() const { return toText(get(kCaption)); }
   // Whether the caption reads as `text`, without copying it.
   bool captionIs(std::string_view text) const;
   void setCaption(std::string_view s);
+
+  // Typed reads and writes by name, for the kinds and for tests.
   bool flag(std::string_view property) const { return toBool(get(property)); }
   void setFlag(std::string_view property, bool v) { set(property, Value::flag(v)); }
   float number(std::string_view property) const { return static_cast<float>(toDouble(get(property))); }
-  std::int32_t color(std::string_view property) const { return toInt32(get(property)); }
-  void setColor(std::string_view property, std::int32_t c) { set(property, Value::i32(c)); }
+  std::int16_t integer(std::string_view property) const { return toInt16(get(property)); }
+  void setInteger(std::string_view property, std::int16_t v) { set(property, Value::i16(v)); }
+  std::string text(std::string_view property) const { return toText(get(property)); }
+  void setText(std::string_view property, std::string_view v) { set(property, Value::text(std::string(v))); }
+  Colour color(std::string_view property) const { return toInt32(get(property)); }
+  void setColor(std::string_view property, Colour c) { set(property, Value::i32(c)); }
 
-  // Events, connected when the control wires its children.
-  std::function<void(std::int16_t index)> onClick;               // keys
-  std::function<void(std::int16_t position)> onNeuePos;          // scroll bar
-  std::function<void(std::int16_t unused)> onSpracheGeandert;    // header
-  std::function<void(const std::string& result)> onErgebnis;     // shift-select dialog
-  std::function<std::string(const std::string& key)> lookup;     // language selector
-
-  // Raising events (the host's input, tests).
-  void click() const;
-  // The language selector's text lookup; Fault when not connected or refused.
-  std::string LookupText(const std::string& key) const;
-
-  // The whole property set, for drawing and dumps.
+  // The whole property set, for dumps.
   const Properties& properties() const { return props_; }
+
+ protected:
+  // Only tests refuse anything, so the panel pays for the empty test alone.
+  void check(std::string_view property) const {
+    if (!refused_.empty()) checkRefused(property);
+  }
+  [[noreturn]] void lacks(std::string_view property) const;
 
  private:
   // The properties every update reads and writes (placement, visibility, caption) keep their place
@@ -158,12 +163,7 @@ class Element {
   const Property* frequent(Frequent f) const { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
   Property* frequent(Frequent f) { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
 
-  // Only tests refuse anything, so the panel pays for the empty test alone.
-  void check(std::string_view property) const {
-    if (!refused_.empty()) checkRefused(property);
-  }
   void checkRefused(std::string_view property) const;
-  [[noreturn]] void lacks(std::string_view property) const;
   // The property's entry, or null when the element lacks it.
   const Property* find(std::string_view property) const;
   Property* find(std::string_view property);
@@ -185,19 +185,60 @@ class Element {
 };
 
 // An indexed set of elements numbered from 1; an index outside the set is a subscript Fault.
-class ElementSet {
+// AnySet lets a procedure treat sets of different kinds alike (hide row i of every column).
+class AnySet {
  public:
-  ElementSet(Kind kind, const std::string& name, int count, Journal* journal);
-  Element& operator()(int i);
-  const Element& operator()(int i) const;
-  int count() const { return static_cast<int>(elements_.size()); }
+  virtual ~AnySet() = default;
+  virtual int count() const = 0;
+  Element& operator()(int i) { return element(checked(i)); }
+  const Element& operator()(int i) const { return const_cast<AnySet*>(this)->element(checked(i)); }
+
+  // Elements 1..count in order.
+  template <class Set, class E>
+  class Iterator {
+   public:
+    Iterator(Set* set, int i) : set_(set), i_(i) {}
+    E& operator*() const { return (*set_)(i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+   private:
+    Set* set_;
+    int i_;
+  };
+  Iterator<AnySet, Element> begin() { return {this, 1}; }
+  Iterator<AnySet, Element> end() { return {this, count() + 1}; }
+  Iterator<const AnySet, const Element> begin() const { return {this, 1}; }
+  Iterator<const AnySet, const Element> end() const { return {this, count() + 1}; }
+
+ protected:
+  std::size_t checked(int i) const;
+  virtual Element& element(std::size_t k) = 0;
+};
+
+template <class T>
+class ElementSet : public AnySet {
+ public:
+  // Elements 1..count named `name`; `args` come before the name and index in T's constructor.
+  template <class... Args>
+  ElementSet(const std::string& name, int count, Journal* journal, const Args&... args) {
+    elements_.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) elements_.emplace_back(args..., name, static_cast<std::int16_t>(i), journal);
+  }
+  int count() const override { return static_cast<int>(elements_.size()); }
+  T& operator()(int i) { return elements_[checked(i)]; }
+  const T& operator()(int i) const { return elements_[checked(i)]; }
   auto begin() { return elements_.begin(); }
   auto end() { return elements_.end(); }
   auto begin() const { return elements_.begin(); }
   auto end() const { return elements_.end(); }
 
  private:
-  std::vector<Element> elements_;
+  Element& element(std::size_t k) override { return elements_[k]; }
+  std::vector<T> elements_;
 };
 
 }  // namespace qmv::forms

@@ -122,6 +122,7 @@ void Variables::reload() {
   auto seeded = readSeedFile(seedFile_);
   if (!seeded) return;
   for (auto& [name, value] : *seeded) values_.insert_or_assign(name, std::move(value));
+  for (const auto& [name, value] : pinned_) values_.insert_or_assign(name, value);
 }
 
 Value Variables::ReadVariable(const std::string& name) const {
@@ -139,6 +140,11 @@ std::int16_t Variables::WriteVariable(const std::string& name, const Value& valu
 
 void Variables::define(const std::string& name, Value value) {
   values_.insert_or_assign(name, std::move(value));
+}
+
+void Variables::pin(const std::string& name, Value value) {
+  values_.insert_or_assign(name, value);
+  pinned_.insert_or_assign(name, std::move(value));
 }
 
 }  // namespace qmv::hmi

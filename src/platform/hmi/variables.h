@@ -26,10 +26,14 @@ class Variables {
   std::int16_t WriteVariable(const std::string& name, const Value& value);  // Fault when unknown
   // Defines a variable (the host's or a test's set-up).
   void define(const std::string& name, Value value);
+  // A value the host fixes (a command-line override): defined now, and kept over the seed file's
+  // on every reload.
+  void pin(const std::string& name, Value value);
 
  private:
   std::filesystem::path seedFile_;
   std::map<std::string, Value> values_;
+  std::map<std::string, Value> pinned_;
 };
 
 // Seed values: a number reads as a number (double unless it is whole), "true"/"false" as a flag,

@@ -1,0 +1,26 @@
+#pragma once
+// Archived shifts: the sheets the data-collection system keeps for the shifts of earlier days,
+// one per machine, day and shift, named <topic>_F(d<machine prefix>_<YYMMDD>_<SS>). The name is
+// made and read here alone, so that the archive dialog offers exactly the shifts that then load.
+
+#include <string>
+#include <vector>
+
+namespace qmv {
+
+struct Control;
+
+struct ArchivedShift {
+  int year = 0, month = 0, day = 0;  // the shift's day (20YY)
+  int shift = 0;
+  std::string selection;  // what the archive dialog returns for it: "DDMMYYSS"
+};
+
+// The source of the archived shift `selection` ("DDMMYYSS") of the machine.
+std::string archiveSourceName(const std::string& topic, const std::string& machinePrefix,
+                              const std::string& selection);
+
+// The archived shifts of the control's machine that the data library has, newest first.
+std::vector<ArchivedShift> archivedShifts(const Control& c);
+
+}  // namespace qmv

@@ -1,0 +1,11 @@
+#pragma once
+// The host's events after start-up: the control kept at the panel's full size, and shut-down.
+
+namespace qmv {
+
+struct Control;
+
+void UserControl_Resize(Control& c);
+void UserControl_Terminate(Control& c);
+
+}  // namespace qmv

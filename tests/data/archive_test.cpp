@@ -1,0 +1,57 @@
+#include "data/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/shift_change.h"
+#include "support/fake_platform.h"
+
+namespace qmv {
+namespace {
+
+struct Archive : test::ControlFixture {
+  Archive() {
+    view().Topic = "QMV_M1";
+    view().MachinePrefix = "M1";
+  }
+  std::vector<std::string> selections() {
+    std::vector<std::string> out;
+    for (const ArchivedShift& a : archivedShifts(control)) out.push_back(a.selection);
+    return out;
+  }
+};
+
+TEST_F(Archive, ListsTheMachinesArchivedShiftsNewestFirst) {
+  tp.data.sourceNames = {"QMV_M1_1d",
+                         "QMV_M1_F(dM1_221225_03)",
+                         "QMV_M1_F(dM1_221226_01)",
+                         "qmv_m1_f(dm1_230101_02)",  // names match without regard to case
+                         "QMV_M1_F(dM1_221226_02)",
+                         "QMV_M2_F(dM2_221227_01)",   // another machine
+                         "QMV_M1_F(dM12_221227_01)",  // another machine whose prefix starts alike
+                         "QMV_M1_F(dM1_221331_01)",   // no such day
+                         "QMV_M1_F(dM1_2212x6_01)",
+                         "QMV_M1_F(dM1_221226_01)x"};
+  EXPECT_EQ(selections(), (std::vector<std::string>{"01012302", "26122202", "26122201", "25122203"}));
+  const ArchivedShift newest = archivedShifts(control).front();
+  EXPECT_EQ(newest.year, 2023);
+  EXPECT_EQ(newest.month, 1);
+  EXPECT_EQ(newest.day, 1);
+  EXPECT_EQ(newest.shift, 2);
+}
+
+TEST_F(Archive, AListedShiftIsTheSourceItsSelectionOpens) {
+  tp.data.sourceNames = {"QMV_M1_F(dM1_240229_03)"};
+  ASSERT_EQ(selections(), std::vector<std::string>{"29022403"});
+  view().SelectedShift = 8;
+  view().ArchivMaxAgeInDays = 150;
+  view().ArchiveDate = selections()[0];
+  EXPECT_EQ(shiftSourceName(control), tp.data.sourceNames[0]);
+}
+
+TEST_F(Archive, NothingArchivedGivesAnEmptyList) { EXPECT_TRUE(archivedShifts(control).empty()); }
+
+}  // namespace
+}  // namespace qmv
