@@ -1,260 +1,183 @@
 #include "gif_encoder.h"
 
+#include <gif_lib.h>
+
 #include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <bit>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qmv::pictures {
 
 namespace {
 
-constexpr int kColours = 256;
-constexpr int kMinCodeSize = 8;
-constexpr int kClear = 1 << kMinCodeSize;
-constexpr int kEnd = kClear + 1;
-constexpr int kMaxCode = 4095;
+constexpr int kMaxColours = 256;
+constexpr int kMaxSide = 65535;
 
-void put16(QByteArray& out, int v) {
-  out.append(static_cast<char>(v & 0xFF));
-  out.append(static_cast<char>((v >> 8) & 0xFF));
+bool isTransparent(QRgb c) { return qAlpha(c) < 128; }
+
+GifColorType gifColour(int r, int g, int b) {
+  return {static_cast<GifByteType>(r), static_cast<GifByteType>(g), static_cast<GifByteType>(b)};
 }
 
-// Packs codes least significant bit first into data sub-blocks of at most 255 bytes.
-class CodeWriter {
- public:
-  explicit CodeWriter(QByteArray& out) : out_(out) {}
-  void write(int code, int bits) {
-    acc_ |= static_cast<std::uint32_t>(code) << nbits_;
-    nbits_ += bits;
-    while (nbits_ >= 8) {
-      byte(static_cast<std::uint8_t>(acc_ & 0xFF));
-      acc_ >>= 8;
-      nbits_ -= 8;
-    }
-  }
-  void finish() {
-    if (nbits_ > 0) byte(static_cast<std::uint8_t>(acc_ & 0xFF));
-    acc_ = 0;
-    nbits_ = 0;
-    flush();
-    out_.append('\0');  // block terminator
-  }
-
- private:
-  void byte(std::uint8_t b) {
-    block_[len_++] = b;
-    if (len_ == 255) flush();
-  }
-  void flush() {
-    if (len_ == 0) return;
-    out_.append(static_cast<char>(len_));
-    out_.append(reinterpret_cast<const char*>(block_.data()), len_);
-    len_ = 0;
-  }
-  QByteArray& out_;
-  std::uint32_t acc_ = 0;
-  int nbits_ = 0;
-  std::array<std::uint8_t, 255> block_{};
-  int len_ = 0;
+// The picture as palette indexes, row by row; index 0 is the transparent colour when any pixel is
+// transparent.
+struct Indexed {
+  std::vector<GifColorType> palette;
+  std::vector<GifPixelType> pixels;
+  bool transparent = false;
 };
 
-void lzw(const std::vector<std::uint8_t>& indexes, QByteArray& out) {
-  out.append(static_cast<char>(kMinCodeSize));
-  CodeWriter w(out);
-  // The string table as a trie: next[code * 256 + byte] is the code of that string plus byte.
-  std::vector<std::uint16_t> next(static_cast<std::size_t>(kMaxCode + 1) * kColours, 0);
-  int codeSize = kMinCodeSize + 1;
-  int lastCode = kEnd;
-  w.write(kClear, codeSize);
-  int current = -1;
-  for (std::uint8_t px : indexes) {
-    if (current < 0) {
-      current = px;
-      continue;
-    }
-    const std::size_t slot = static_cast<std::size_t>(current) * kColours + px;
-    if (next[slot] != 0) {
-      current = next[slot];
-      continue;
-    }
-    w.write(current, codeSize);
-    next[slot] = static_cast<std::uint16_t>(++lastCode);
-    if (lastCode >= (1 << codeSize) && codeSize < 12) ++codeSize;
-    if (lastCode == kMaxCode) {
-      // The table is full: start a fresh one, as every decoder expects after a clear code.
-      w.write(kClear, codeSize);
-      std::fill(next.begin(), next.end(), 0);
-      codeSize = kMinCodeSize + 1;
-      lastCode = kEnd;
-    }
-    current = px;
+// More colours than the palette holds: giflib's median cut (of the colours reduced to 5 bits a
+// channel) groups them into at most `size` entries; each entry is then the mean of the full colours
+// of its pixels, so an entry keeps the low bits the grouping drops. Appends the entries to `palette`
+// and returns each colour's index.
+std::optional<std::vector<GifPixelType>> quantise(const std::vector<QRgb>& colours, int size,
+                                                  std::vector<GifColorType>& palette) {
+  const std::size_t n = colours.size();
+  std::vector<GifByteType> r(n), g(n), b(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    r[k] = static_cast<GifByteType>(qRed(colours[k]));
+    g[k] = static_cast<GifByteType>(qGreen(colours[k]));
+    b[k] = static_cast<GifByteType>(qBlue(colours[k]));
   }
-  if (current >= 0) w.write(current, codeSize);
-  w.write(kEnd, codeSize);
-  w.finish();
+  std::vector<GifPixelType> indexes(n);
+  std::array<GifColorType, kMaxColours> map{};
+  int count = size;
+  if (GifQuantizeBuffer(static_cast<unsigned>(n), 1, &count, r.data(), g.data(), b.data(), indexes.data(),
+                        map.data()) != GIF_OK)
+    return std::nullopt;
+
+  struct Sum {
+    long long r = 0, g = 0, b = 0, n = 0;
+  };
+  std::vector<Sum> sums(static_cast<std::size_t>(count));
+  for (std::size_t k = 0; k < n; ++k) {
+    Sum& s = sums[indexes[k]];
+    s.r += r[k], s.g += g[k], s.b += b[k], ++s.n;
+  }
+  const auto first = static_cast<GifPixelType>(palette.size());
+  for (int i = 0; i < count; ++i) {
+    const Sum& s = sums[static_cast<std::size_t>(i)];
+    if (s.n == 0)
+      palette.push_back(map[static_cast<std::size_t>(i)]);
+    else
+      palette.push_back(gifColour(static_cast<int>((s.r + s.n / 2) / s.n),
+                                  static_cast<int>((s.g + s.n / 2) / s.n),
+                                  static_cast<int>((s.b + s.n / 2) / s.n)));
+  }
+  for (GifPixelType& i : indexes) i = static_cast<GifPixelType>(i + first);
+  return indexes;
 }
 
-// Median cut: the colour box with the widest spread is split at its weighted median along that
-// channel until there are `boxes` boxes; each gives the weighted mean of its colours.
-std::vector<QRgb> medianCut(const QHash<QRgb, int>& counts, int boxes) {
-  struct Entry {
-    QRgb c;
-    int n;
-  };
-  std::vector<Entry> all;
-  all.reserve(static_cast<std::size_t>(counts.size()));
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) all.push_back({it.key(), it.value()});
-  auto channel = [](QRgb c, int k) { return k == 0 ? qRed(c) : k == 1 ? qGreen(c) : qBlue(c); };
-  struct Box {
-    std::size_t begin, end;
-    int spread = 0, axis = 0;
-  };
-  auto measure = [&](Box& b) {
-    b.spread = -1;
-    for (int k = 0; k < 3; ++k) {
-      int lo = 255, hi = 0;
-      for (std::size_t i = b.begin; i < b.end; ++i)
-        lo = std::min(lo, channel(all[i].c, k)), hi = std::max(hi, channel(all[i].c, k));
-      if (hi - lo > b.spread) b.spread = hi - lo, b.axis = k;
+std::optional<Indexed> indexed(const QImage& img) {
+  const int w = img.width(), h = img.height();
+  Indexed out;
+  std::vector<QRgb> opaque;  // the opaque pixels' colours without their alpha, in pixel order
+  opaque.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  QHash<QRgb, GifPixelType> distinct;
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (isTransparent(line[x])) {
+        out.transparent = true;
+      } else {
+        opaque.push_back(line[x] | 0xFF000000u);
+        distinct.insert(opaque.back(), 0);
+      }
     }
-  };
-  std::vector<Box> list{{0, all.size()}};
-  measure(list[0]);
-  while (static_cast<int>(list.size()) < boxes) {
-    auto widest = std::max_element(list.begin(), list.end(), [](const Box& a, const Box& b) {
-      return (a.end - a.begin > 1 ? a.spread : -1) < (b.end - b.begin > 1 ? b.spread : -1);
-    });
-    if (widest->end - widest->begin < 2) break;
-    Box b = *widest;
-    std::sort(all.begin() + static_cast<std::ptrdiff_t>(b.begin),
-              all.begin() + static_cast<std::ptrdiff_t>(b.end),
-              [&](const Entry& x, const Entry& y) { return channel(x.c, b.axis) < channel(y.c, b.axis); });
-    long long total = 0, run = 0;
-    for (std::size_t i = b.begin; i < b.end; ++i) total += all[i].n;
-    std::size_t cut = b.begin + 1;
-    for (std::size_t i = b.begin; i + 1 < b.end; ++i) {
-      run += all[i].n;
-      cut = i + 1;
-      if (2 * run >= total) break;
-    }
-    Box lower{b.begin, cut}, upper{cut, b.end};
-    measure(lower);
-    measure(upper);
-    *widest = lower;
-    list.push_back(upper);
   }
-  std::vector<QRgb> out;
-  for (const Box& b : list) {
-    long long r = 0, g = 0, bl = 0, n = 0;
-    for (std::size_t i = b.begin; i < b.end; ++i) {
-      r += static_cast<long long>(qRed(all[i].c)) * all[i].n;
-      g += static_cast<long long>(qGreen(all[i].c)) * all[i].n;
-      bl += static_cast<long long>(qBlue(all[i].c)) * all[i].n;
-      n += all[i].n;
+  if (out.transparent) out.palette.push_back(gifColour(0, 0, 0));
+  const int room = kMaxColours - static_cast<int>(out.palette.size());
+
+  std::vector<GifPixelType> opaqueIndexes;
+  if (distinct.size() <= room) {
+    // Few enough colours: every one kept exactly.
+    std::vector<QRgb> colours(distinct.keyBegin(), distinct.keyEnd());
+    std::sort(colours.begin(), colours.end());
+    for (QRgb c : colours) {
+      distinct[c] = static_cast<GifPixelType>(out.palette.size());
+      out.palette.push_back(gifColour(qRed(c), qGreen(c), qBlue(c)));
     }
-    out.push_back(qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
-                       static_cast<int>((bl + n / 2) / n)));
+    opaqueIndexes.reserve(opaque.size());
+    for (QRgb c : opaque) opaqueIndexes.push_back(distinct.value(c));
+  } else {
+    auto q = quantise(opaque, room, out.palette);
+    if (!q) return std::nullopt;
+    opaqueIndexes = std::move(*q);
+  }
+
+  out.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  std::size_t k = 0;
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < w; ++x) out.pixels.push_back(isTransparent(line[x]) ? 0 : opaqueIndexes[k++]);
   }
   return out;
 }
 
-int distance(QRgb a, QRgb b) {
-  const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
-  return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+// giflib's encoder writes into the QByteArray given to EGifOpen.
+int append(GifFileType* gif, const GifByteType* data, int length) {
+  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+  return length;
 }
+
+struct MapFree {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+struct GifClose {
+  void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
 
 }  // namespace
 
 QByteArray encodeGif(const QImage& source) {
+  if (source.isNull() || source.width() > kMaxSide || source.height() > kMaxSide) return {};
   const QImage img = source.convertToFormat(QImage::Format_ARGB32);
   const int w = img.width(), h = img.height();
+  std::optional<Indexed> ix = indexed(img);
+  if (!ix) return {};
 
-  // Palette: index 0 is transparent when any pixel is.
-  QHash<QRgb, int> counts;
-  bool transparent = false;
-  for (int y = 0; y < h; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      if (qAlpha(line[x]) < 128)
-        transparent = true;
-      else
-        ++counts[line[x] | 0xFF000000u];
-    }
-  }
-  std::vector<QRgb> palette;
-  if (transparent) palette.push_back(0xFF000000u);
-  const int room = kColours - static_cast<int>(palette.size());
-  if (counts.size() <= room) {
-    // Few enough colours: every one kept exactly.
-    std::vector<QRgb> exact(counts.keyBegin(), counts.keyEnd());
-    std::sort(exact.begin(), exact.end());
-    palette.insert(palette.end(), exact.begin(), exact.end());
-  } else {
-    for (QRgb c : medianCut(counts, room)) palette.push_back(c);
-  }
-  if (palette.empty()) palette.push_back(0xFF000000u);
-  const int first = transparent ? 1 : 0;
-  QHash<QRgb, std::uint8_t> indexOf;
-  for (int i = first; i < static_cast<int>(palette.size()); ++i)
-    indexOf.insert(palette[i], static_cast<std::uint8_t>(i));
+  // A giflib colour table has a power of two entries, at least two; the rest stay black.
+  const std::size_t entries = std::max<std::size_t>(2, std::bit_ceil(ix->palette.size()));
+  ix->palette.resize(entries, gifColour(0, 0, 0));
+  const std::unique_ptr<ColorMapObject, MapFree> map(
+      GifMakeMapObject(static_cast<int>(entries), ix->palette.data()));
+  if (!map) return {};
 
-  std::vector<std::uint8_t> indexes;
-  indexes.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      if (qAlpha(line[x]) < 128) {
-        indexes.push_back(0);
-        continue;
-      }
-      const QRgb c = line[x] | 0xFF000000u;
-      auto it = indexOf.constFind(c);
-      if (it == indexOf.cend()) {
-        int best = first, bestD = distance(c, palette[first]);
-        for (int i = first + 1; i < static_cast<int>(palette.size()); ++i) {
-          const int d = distance(c, palette[i]);
-          if (d < bestD) best = i, bestD = d;
-        }
-        it = indexOf.insert(c, static_cast<std::uint8_t>(best));
-      }
-      indexes.push_back(it.value());
-    }
+  QByteArray out;
+  std::unique_ptr<GifFileType, GifClose> gif(EGifOpen(&out, append, nullptr));
+  if (!gif) return {};
+  EGifSetGifVersion(gif.get(), true);
+  bool ok = EGifPutScreenDesc(gif.get(), w, h, 8, 0, map.get()) == GIF_OK;
+  if (ok && ix->transparent) {
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DelayTime = 0;
+    gcb.TransparentColor = 0;
+    GifByteType extension[4];
+    const auto length = static_cast<int>(EGifGCBToExtension(&gcb, extension));
+    ok = EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK;
   }
-
-  QByteArray out("GIF89a");
-  put16(out, w);
-  put16(out, h);
-  out.append(static_cast<char>(0xF7));  // global colour table of 256 entries, 8 bits per primary
-  out.append('\0');                     // background colour index
-  out.append('\0');                     // no aspect ratio
-  for (int i = 0; i < kColours; ++i) {
-    const QRgb c = i < static_cast<int>(palette.size()) ? palette[i] : 0xFF000000u;
-    out.append(static_cast<char>(qRed(c)));
-    out.append(static_cast<char>(qGreen(c)));
-    out.append(static_cast<char>(qBlue(c)));
-  }
-  if (transparent) {
-    const char gce[] = {'\x21', '\xF9', '\x04', '\x01', '\0', '\0', '\0', '\0'};  // index 0 transparent
-    out.append(gce, sizeof gce);
-  }
-  out.append('\x2C');
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, w);
-  put16(out, h);
-  out.append('\0');  // no local colour table, not interlaced
-  lzw(indexes, out);
-  out.append('\x3B');
-  return out;
+  ok = ok && EGifPutImageDesc(gif.get(), 0, 0, w, h, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < h; ++y)
+    ok = EGifPutLine(gif.get(), ix->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                     w) == GIF_OK;
+  // Closing writes the trailer; it frees giflib's state whether or not a step failed.
+  ok = EGifCloseFile(gif.release(), nullptr) == GIF_OK && ok;
+  return ok ? out : QByteArray();
 }
 
 bool writeGif(const QImage& image, const QString& file) {
+  const QByteArray bytes = encodeGif(image);
+  if (bytes.isEmpty()) return false;
   QFile f(file);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const QByteArray bytes = encodeGif(image);
   return f.write(bytes) == bytes.size();
 }
 

@@ -39,7 +39,7 @@ QImage footerPicture(const QString& caption, const QString& symbol, int resoluti
 // Every picture for the resolutions 800, 1024 and 1280.
 std::vector<PictureFile> allPictures();
 
-// Writes all pictures below `projectRoot` (GIF by the own encoder, BMP by Qt); false with `error`
+// Writes all pictures below `projectRoot` (GIF through giflib, BMP by Qt); false with `error`
 // when a file cannot be written.
 bool writeAll(const QString& projectRoot, QString* error);
 
