@@ -7,6 +7,7 @@
 #include "atomic_file.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/value.h"
 
 namespace qmv::tools {
@@ -234,9 +235,9 @@ std::string withVariable(const std::string& fileText, const std::string& name, c
     const bool carriageReturn = !line.empty() && line.back() == '\r';
     if (carriageReturn) line.pop_back();
     const std::size_t eq = line.find('=');
-    std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.erase(0, 1);
+    const std::string key = eq == std::string::npos
+                                ? std::string()
+                                : std::string(trimBlanks(std::string_view(line).substr(0, eq)));
     if (key == name) {
       line = name + "=" + value;
       found = true;

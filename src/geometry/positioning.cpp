@@ -1,10 +1,10 @@
 #include "geometry/positioning.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "control/control.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -20,11 +20,6 @@ float divide(float a, float b) {
 double divide(double a, double b) {
   if (b == 0) throw a == 0 ? Fault::overflow() : Fault::divisionByZero();
   return a / b;
-}
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 // The design height of a design resolution; 0 when none is defined for it.
@@ -96,7 +91,7 @@ void PosObjekt(Process& process, forms::Element& element, float height, float le
       });
       if (size < minFontSize) size = minFontSize;
     }
-    if (upper(element.typeName()) == "VWSINDEX") {
+    if (equalsIgnoringAsciiCase(element.typeName(), "VWSINDEX")) {
       p.step([&] { element.set("FontClass", Value::text("LSU" + std::to_string(size))); });
       if (keepAlignment == 0 && s.Arabic == kTrue) {
         if (p.test([&] {
