@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "atomic_file.h"
+#include "plant_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -180,13 +180,13 @@ std::vector<fs::path> initPlant(const Plant& plant) {
   std::vector<fs::path> written;
   for (const ShiftOfPlant& shift : shifts) {
     const fs::path file = plant.dataFolder() / (shift.source + ".csv");
-    writeFileAtomically(file, shiftSheet(plant, shift).csv());
+    writeFileAtomically(file, shiftSheet(plant, shift).csv(), kPlantFileWrite);
     written.push_back(file);
   }
   for (const char* language : {"de", "en"}) {
     const fs::path file = plant.project / "texts" / (std::string(language) + ".txt");
     const std::string existing = fs::exists(file) ? readFile(file) : std::string();
-    writeFileAtomically(file, languageFile(language, plant.machine, plant.sizes, existing));
+    writeFileAtomically(file, languageFile(language, plant.machine, plant.sizes, existing), kPlantFileWrite);
     written.push_back(file);
   }
   return written;

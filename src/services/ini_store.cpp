@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "control/control.h"
+#include "platform/atomic_file.h"
 #include "platform/fault.h"
 #include "platform/text.h"
 
@@ -133,27 +134,10 @@ void writeBack(Process& process) {
     std::ofstream probe(target, std::ios::binary | std::ios::app);
     if (!probe) throw fileAccess();
   }
-  fs::path temporary = target;
-  temporary += ".tmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) throw fileAccess();
   const std::string text = fileText(s);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  auto discard = [&] { fs::remove(temporary, ec); };
-  if (out.fail()) {
-    discard();
-    throw fileAccess();
-  }
-  if (exists) fs::permissions(temporary, status.permissions(), ec);
   try {
-    if (process.ini.replaceFile) {
-      process.ini.replaceFile(temporary, target);
-    } else {
-      fs::rename(temporary, target);
-    }
+    writeFileAtomically(target, text, {.keepPermissions = true, .replace = s.replaceFile});
   } catch (const std::exception&) {
-    discard();
     throw fileAccess();
   }
 }
