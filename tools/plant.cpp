@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "atomic_file.h"
+#include "plant_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/value.h"
 
 namespace qmv::tools {
@@ -179,13 +180,13 @@ std::vector<fs::path> initPlant(const Plant& plant) {
   std::vector<fs::path> written;
   for (const ShiftOfPlant& shift : shifts) {
     const fs::path file = plant.dataFolder() / (shift.source + ".csv");
-    writeFileAtomically(file, shiftSheet(plant, shift).csv());
+    writeFileAtomically(file, shiftSheet(plant, shift).csv(), kPlantFileWrite);
     written.push_back(file);
   }
   for (const char* language : {"de", "en"}) {
     const fs::path file = plant.project / "texts" / (std::string(language) + ".txt");
     const std::string existing = fs::exists(file) ? readFile(file) : std::string();
-    writeFileAtomically(file, languageFile(language, plant.machine, plant.sizes, existing));
+    writeFileAtomically(file, languageFile(language, plant.machine, plant.sizes, existing), kPlantFileWrite);
     written.push_back(file);
   }
   return written;
@@ -234,9 +235,9 @@ std::string withVariable(const std::string& fileText, const std::string& name, c
     const bool carriageReturn = !line.empty() && line.back() == '\r';
     if (carriageReturn) line.pop_back();
     const std::size_t eq = line.find('=');
-    std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.erase(0, 1);
+    const std::string key = eq == std::string::npos
+                                ? std::string()
+                                : std::string(trimBlanks(std::string_view(line).substr(0, eq)));
     if (key == name) {
       line = name + "=" + value;
       found = true;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "line_random.h"
+#include "platform/text.h"
 
 namespace qmv::tools {
 
@@ -171,10 +172,7 @@ std::vector<Designation> designations(int count, const std::vector<Designation>&
 std::string keyOf(const std::string& line) {
   const auto eq = line.find('=');
   if (eq == std::string::npos) return {};
-  std::string key = line.substr(0, eq);
-  while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-  while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.erase(0, 1);
-  return key;
+  return std::string(trimBlanks(std::string_view(line).substr(0, eq)));
 }
 
 }  // namespace

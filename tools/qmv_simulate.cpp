@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "atomic_file.h"
 #include "plant.h"
+#include "plant_files.h"
 #include "platform/fault.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +93,8 @@ void setFirstFault(const Plant& plant, int number) {
     std::cerr << "qmv-simulate: " << file.string() << " not found, first fault not published\n";
     return;
   }
-  writeFileAtomically(file, withVariable(readFile(file), plant.firstFaultVariable(), std::to_string(number)));
+  writeFileAtomically(file, withVariable(readFile(file), plant.firstFaultVariable(), std::to_string(number)),
+                      kPlantFileWrite);
 }
 
 int runLine(const Options& o) {
@@ -110,7 +111,7 @@ int runLine(const Options& o) {
     // Read anew each time, so that edits made to the sheet meanwhile are kept.
     Grid sheet(qmv::datalib::readSheet(sheetFile));
     const std::string account = stepLine(sheet, random, o.plant.sizes, kLineSecondsPerCycle);
-    writeFileAtomically(sheetFile, sheet.csv());
+    writeFileAtomically(sheetFile, sheet.csv(), kPlantFileWrite);
     std::cout << "cycle " << cycle << ": " << account;
     if (random.chance(0.2)) {
       const int fault = pickFirstFault(sheet, random, o.plant.sizes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -20,13 +21,6 @@ bool hasControlCharacter(std::string_view s) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
   });
-}
-
-char lowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 std::vector<std::string> splitComponents(std::string_view relative) {
@@ -54,7 +48,7 @@ std::string matchComponent(const fs::path& dir, const std::string& component) {
   bool found = false;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (equalsIgnoringCase(name, component) && (!found || name < best)) {
+    if (equalsIgnoringAsciiCase(name, component) && (!found || name < best)) {
       best = name;
       found = true;
     }
@@ -73,7 +67,7 @@ Files::Files(fs::path projectRoot) {
 void Files::setDriveRoot(char letter, fs::path root) {
   std::error_code ec;
   fs::path full = fs::absolute(root, ec);
-  drives_[lowerAscii(letter)] = ec ? std::move(root) : std::move(full);
+  drives_[asciiLower(letter)] = ec ? std::move(root) : std::move(full);
 }
 
 fs::path Files::map(std::string_view systemName) const {
@@ -81,7 +75,7 @@ fs::path Files::map(std::string_view systemName) const {
   const bool drive = systemName.size() >= 2 && std::isalpha(static_cast<unsigned char>(systemName[0])) &&
                      systemName[1] == ':';
   if (drive) {
-    const char letter = lowerAscii(systemName[0]);
+    const char letter = asciiLower(systemName[0]);
     const auto it = drives_.find(letter);
     const fs::path root = it != drives_.end() ? it->second : projectRoot_ / (std::string("drive_") + letter);
     return matchBelow(root, systemName.substr(2));

@@ -5,24 +5,14 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace qmv {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string trimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+// A "\r" too: the lines of a file written with CR LF end in one.
+std::string trimmed(std::string_view s) { return std::string(trimBlanks(s, " \t\r")); }
 
 // The value of the first entry `key` in the first section `section`, trimmed and with one pair of
 // surrounding quotes removed; nothing when the file, the section or the entry is missing.
@@ -30,28 +20,28 @@ std::optional<std::string> findEntry(const std::string& section, const std::stri
                                      const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string wantedSection = trimBlanks(section);
-  const std::string wantedKey = trimBlanks(key);
+  const std::string wantedSection = trimmed(section);
+  const std::string wantedKey = trimmed(key);
   bool inSection = false, sectionSeen = false;
   std::string line;
   while (std::getline(in, line)) {
-    const std::string t = trimBlanks(line);
+    const std::string t = trimmed(line);
     if (t.empty() || t.front() == ';') continue;
     if (t.front() == '[') {
       if (inSection) return std::nullopt;  // only the first matching section counts
       const auto close = t.find(']');
       const std::string name =
-          trimBlanks(std::string_view(t).substr(1, close == std::string::npos ? close : close - 1));
-      inSection = !sectionSeen && equalsIgnoringCase(name, wantedSection);
+          trimmed(std::string_view(t).substr(1, close == std::string::npos ? close : close - 1));
+      inSection = !sectionSeen && equalsIgnoringAsciiCase(name, wantedSection);
       sectionSeen = sectionSeen || inSection;
       continue;
     }
     if (!inSection) continue;
     const auto eq = t.find('=');
     if (eq == std::string::npos ||
-        !equalsIgnoringCase(trimBlanks(std::string_view(t).substr(0, eq)), wantedKey))
+        !equalsIgnoringAsciiCase(trimmed(std::string_view(t).substr(0, eq)), wantedKey))
       continue;
-    std::string value = trimBlanks(std::string_view(t).substr(eq + 1));
+    std::string value = trimmed(std::string_view(t).substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
     return value;

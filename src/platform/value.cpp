@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -15,20 +16,12 @@ const std::string kNoText;
 // The runtime's date range: 0100-01-01 .. 9999-12-31.
 constexpr double kFirstSerial = -657434, kLastSerial = 2958465;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Line ends too, around a number or a flag written as text.
+constexpr std::string_view kWhiteSpace = " \t\r\n";
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+bool isBlank(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
 
-std::string trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string_view trimmed(std::string_view s) { return trimBlanks(s, kWhiteSpace); }
 
 // Round to nearest, a half to the even neighbour, whatever the current rounding mode is.
 double roundHalfEven(double x) {
@@ -189,7 +182,7 @@ std::int32_t toInt32(const Value& v) {
 bool toBool(const Value& v) {
   if (v.isNumeric()) return v.number() != 0;  // flags and numbers, read on every update
   if (v.isText()) {
-    const std::string u = upper(trimmed(v.str()));
+    const std::string u = asciiUpper(trimmed(v.str()));
     if (u == "TRUE") return true;
     if (u == "FALSE") return false;
     double d = 0;

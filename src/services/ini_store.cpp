@@ -3,12 +3,13 @@
 // Sections: helpers, OpenIni and its reading loop, look-ups, OutputIni, CloseIni and its writing.
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "services/process.h"
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -20,18 +21,6 @@ namespace {
 
 Fault fileAccess() { return Fault(err::kFileAccess, "Path/File access error"); }
 
-// Letters a-z only: the files are 8-bit text in the panel's code page, kept byte for byte.
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimBlanks(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The place after `count` in a table of 0..max; a full table is a subscript failure and leaves the
 // counter as it was, so the store stays consistent with what it holds.
 std::int16_t nextPlace(std::int16_t count, int max) {
@@ -42,7 +31,7 @@ std::int16_t nextPlace(std::int16_t count, int max) {
 
 // Index of the first section named `section` (any case), 0 when there is none.
 int findSection(const IniStore& s, const std::string& section) {
-  const std::string wanted = upper(section);
+  const std::string wanted = asciiUpper(section);
   for (int i = 1; i <= s.IniSectionCount; ++i)
     if (s.sections.at(static_cast<std::size_t>(i)).UpperName == wanted) return i;
   return 0;
@@ -50,7 +39,7 @@ int findSection(const IniStore& s, const std::string& section) {
 
 // Index of the first entry `key` (any case) of section i, 0 when there is none.
 int findEntry(const IniStore& s, int i, const std::string& key) {
-  const std::string wanted = upper(key);
+  const std::string wanted = asciiUpper(key);
   const IniSection& sec = s.sections.at(static_cast<std::size_t>(i));
   for (int j = sec.FirstEntry; j <= sec.LastEntry; ++j)
     if (s.entries.at(static_cast<std::size_t>(j)).UpperName == wanted) return j;
@@ -87,7 +76,7 @@ void readLines(IniStore& s, std::ifstream& in) {
       const std::int16_t n = nextPlace(s.IniEntryCount, IniStore::kMaxEntries);
       IniEntry& e = s.entries[static_cast<std::size_t>(n)];
       e.Name = line.substr(0, eq);
-      e.UpperName = upper(e.Name);
+      e.UpperName = asciiUpper(e.Name);
       e.Value = line.substr(eq + 1);
       s.IniEntryCount = n;
       s.sections[current].LastEntry = n;
@@ -98,7 +87,7 @@ void readLines(IniStore& s, std::ifstream& in) {
     const std::int16_t n = nextPlace(s.IniSectionCount, IniStore::kMaxSections);
     IniSection& sec = s.sections[static_cast<std::size_t>(n)];
     sec.Name = line.substr(open + 1, close - open - 1);
-    sec.UpperName = upper(sec.Name);
+    sec.UpperName = asciiUpper(sec.Name);
     sec.FirstEntry = add16(s.IniEntryCount, 1);
     sec.LastEntry = 0;
     s.IniSectionCount = n;
@@ -145,28 +134,10 @@ void writeBack(Process& process) {
     std::ofstream probe(target, std::ios::binary | std::ios::app);
     if (!probe) throw fileAccess();
   }
-
-  fs::path temporary = target;
-  temporary += ".tmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) throw fileAccess();
   const std::string text = fileText(s);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  auto discard = [&] { fs::remove(temporary, ec); };
-  if (out.fail()) {
-    discard();
-    throw fileAccess();
-  }
-  if (exists) fs::permissions(temporary, status.permissions(), ec);
   try {
-    if (process.ini.replaceFile) {
-      process.ini.replaceFile(temporary, target);
-    } else {
-      fs::rename(temporary, target);
-    }
+    writeFileAtomically(target, text, {.keepPermissions = true, .replace = s.replaceFile});
   } catch (const std::exception&) {
-    discard();
     throw fileAccess();
   }
 }
@@ -261,7 +232,7 @@ std::string InputIniString(Process& process, const std::string& section, const s
 Flag InputIniBoolean(Process& process, const std::string& section, const std::string& key, Flag report) {
   Procedure p(process.errors, "InputIniBoolean");
   Flag result = kFalse;
-  p.step([&] { result = flag(upper(FindeIniEintrag(process, section, key, report)) == "TRUE"); });
+  p.step([&] { result = flag(asciiUpper(FindeIniEintrag(process, section, key, report)) == "TRUE"); });
   return result;
 }
 
@@ -294,7 +265,7 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
       p.step([&] { text = toText(value); });
       break;
   }
-  text = trimBlanks(text);
+  text = std::string(trimBlanks(text, " "));  // blanks only: a tab is kept as written
 
   int i = 0;
   p.step([&] { i = findSection(s, section); });
@@ -302,8 +273,8 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
     p.step([&] {
       const std::int16_t si = nextPlace(s.IniSectionCount, IniStore::kMaxSections);
       const std::int16_t ei = nextPlace(s.IniEntryCount, IniStore::kMaxEntries);
-      s.sections[static_cast<std::size_t>(si)] = IniSection{section, upper(section), ei, ei};
-      s.entries[static_cast<std::size_t>(ei)] = IniEntry{key, upper(key), text};
+      s.sections[static_cast<std::size_t>(si)] = IniSection{section, asciiUpper(section), ei, ei};
+      s.entries[static_cast<std::size_t>(ei)] = IniEntry{key, asciiUpper(key), text};
       s.IniSectionCount = si;
       s.IniEntryCount = ei;
     });
@@ -322,7 +293,7 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
         if (place < 1 || place > count) throw Fault::subscript();
         const auto first = s.entries.begin() + place;
         std::move_backward(first, s.entries.begin() + s.IniEntryCount + 1, s.entries.begin() + count + 1);
-        *first = IniEntry{key, upper(key), text};
+        *first = IniEntry{key, asciiUpper(key), text};
         s.IniEntryCount = count;
         sec.LastEntry = place;
         for (int k = i + 1; k <= s.IniSectionCount; ++k) {

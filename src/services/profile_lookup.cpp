@@ -1,10 +1,10 @@
 #include "services/profile_lookup.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "services/process.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -72,10 +72,7 @@ Flag LoadIniBoolean(Process& process, const std::string& section, const std::str
   std::string s;
   std::filesystem::path file;
   if (!hostFile(process, p, fileName, resolve, file)) return kFalse;
-  p.step([&] {
-    s = readString(section, key, file);
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  });
+  p.step([&] { s = asciiUpper(readString(section, key, file)); });
   if (report == kTrue && s != "TRUE" && s != "FALSE") notFound(process, p, section, key, fileName);
   return flag(s == "TRUE");
 }

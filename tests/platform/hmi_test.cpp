@@ -140,6 +140,12 @@ TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
   expectUnknown([&] { vars.ReadVariable("Ch-1.intern<.ocxname>"); }, "Ch-1.intern<.ocxname>");
 }
 
+TEST(Variables, OfTwoLinesWithTheSameNameTheLaterCounts) {
+  Variables vars;
+  vars.seedFromText("k=1\nk=2\n");
+  EXPECT_EQ(vars.ReadVariable("k"), Value::i32(2));
+}
+
 TEST(Variables, MissingSeedFileGivesARuntimeWithoutVariables) {
   test::TempDir dir;
   Variables vars(dir.path() / "variables.txt");
@@ -224,6 +230,13 @@ TEST_F(TextsTest, AMissingKeyOrNoTextsAtAllGiveTheKeyItself) {
   EXPECT_EQ(texts.LookupText("Alarms.M1.17"), "Alarms.M1.17");
   texts.loadFolder(dir.path() / "texts");
   EXPECT_EQ(texts.LookupText("Alarms.M1.99"), "Alarms.M1.99");
+}
+
+TEST_F(TextsTest, OfTwoLinesWithTheSameKeyTheFirstCounts) {
+  dir.write("texts/en.txt", "k=first\nk=second\n");
+  texts.loadFolder(dir.path() / "texts");
+  texts.setLanguage("en");
+  EXPECT_EQ(texts.LookupText("k"), "first");
 }
 
 TEST(Texts, FirstAddedLanguageIsCurrent) {

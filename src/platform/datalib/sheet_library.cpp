@@ -21,6 +21,7 @@
 
 #include "platform/fault.h"
 #include "platform/table.h"
+#include "platform/text.h"
 
 namespace qmv::datalib {
 
@@ -43,21 +44,6 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // --- data items and ranges ------------------------------------------------------------------------
 
 struct Range {  // 0-based, inclusive
@@ -75,8 +61,8 @@ Fault malformedRange(std::string_view text) {
 bool parseCell(std::string_view s, int& column, int& row) {
   std::size_t i = 0;
   long long c = 0;
-  while (i < s.size() && upper(s[i]) >= 'A' && upper(s[i]) <= 'Z' && i < 3)
-    c = c * 26 + (upper(s[i++]) - 'A' + 1);
+  while (i < s.size() && asciiUpper(s[i]) >= 'A' && asciiUpper(s[i]) <= 'Z' && i < 3)
+    c = c * 26 + (asciiUpper(s[i++]) - 'A' + 1);
   if (i == 0) return false;
   const std::size_t digitsFrom = i;
   long long r = 0;
@@ -465,7 +451,7 @@ struct SheetLibrary::State {
     std::optional<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
-      if (equalIgnoringCase(p.filename().string(), name) && (!found || p < *found)) found = p;
+      if (equalsIgnoringAsciiCase(p.filename().string(), name) && (!found || p < *found)) found = p;
     }
     if (!found) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
     return *found;

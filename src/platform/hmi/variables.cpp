@@ -4,38 +4,24 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
-#include <sstream>
 
 #include "platform/fault.h"
+#include "platform/name_value.h"
+#include "platform/text.h"
 
 namespace qmv::hmi {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimBlanks(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && isBlank(s[b])) ++b;
-  while (e > b && isBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// name=value lines; comment, blank and malformed lines are skipped.
-std::map<std::string, Value> parseSeed(std::istream& in) {
+// name=value lines; of two lines with the same name the later one counts, and a byte order mark
+// stays part of the first name.
+std::map<std::string, Value> parseSeed(std::string_view text) {
   std::map<std::string, Value> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string trimmed = trimBlanks(line);
-    if (trimmed.empty() || trimmed.front() == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string name = trimBlanks(line.substr(0, eq));
-    if (name.empty()) continue;
-    out.insert_or_assign(name, parseSeedValue(line.substr(eq + 1)));
-  }
+  forEachNameValue(text, {}, [&](std::string_view name, std::string_view value) {
+    out.insert_or_assign(std::string(name), parseSeedValue(std::string(value)));
+  });
   return out;
 }
 
@@ -43,7 +29,7 @@ std::optional<std::map<std::string, Value>> readSeedFile(const std::filesystem::
   if (file.empty()) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  return parseSeed(in);
+  return parseSeed(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 bool allDigits(std::string_view s) {
@@ -83,13 +69,6 @@ bool isPlainNumber(std::string_view s, bool& whole) {
   return i == s.size();
 }
 
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return i == a.size() && !b[i];
-}
-
 Fault unknownVariable(const std::string& name) {
   return Fault(err::kInvalidCall, "Unknown process variable '" + name + "'");
 }
@@ -98,8 +77,8 @@ Fault unknownVariable(const std::string& name) {
 
 Value parseSeedValue(const std::string& text) {
   if (text.empty()) return Value::text("");
-  if (equalsIgnoringCase(text, "true")) return Value::flag(true);
-  if (equalsIgnoringCase(text, "false")) return Value::flag(false);
+  if (equalsIgnoringAsciiCase(text, "true")) return Value::flag(true);
+  if (equalsIgnoringAsciiCase(text, "false")) return Value::flag(false);
   bool whole = false;
   if (isPlainNumber(text, whole)) {
     const double d = std::strtod(text.c_str(), nullptr);
@@ -113,10 +92,7 @@ Variables::Variables(std::filesystem::path seedFile) : seedFile_(std::move(seedF
   if (auto seeded = readSeedFile(seedFile_)) values_ = std::move(*seeded);
 }
 
-void Variables::seedFromText(const std::string& text) {
-  std::istringstream in(text);
-  values_ = parseSeed(in);
-}
+void Variables::seedFromText(const std::string& text) { values_ = parseSeed(text); }
 
 void Variables::reload() {
   auto seeded = readSeedFile(seedFile_);
