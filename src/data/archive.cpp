@@ -1,11 +1,11 @@
 #include "data/archive.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 #include <tuple>
 
 #include "control/control.h"
+#include "platform/text.h"
 
 namespace qmv {
 
@@ -23,11 +23,7 @@ std::string prefixOf(const std::string& topic, const std::string& machinePrefix)
 
 // Sheet names are matched without regard to case, as the library opens them.
 bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(s[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+  return s.size() >= prefix.size() && equalsIgnoringAsciiCase(s.substr(0, prefix.size()), prefix);
 }
 
 bool digits(std::string_view s) {

@@ -660,7 +660,7 @@ std::vector<std::string> SheetLibrary::sources() const {
   std::error_code ec;
   for (fs::directory_iterator it(state_->folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& file = it->path();
-    if (!equalIgnoringCase(file.extension().string(), ".csv")) continue;
+    if (!equalsIgnoringAsciiCase(file.extension().string(), ".csv")) continue;
     const std::string source = file.stem().string();
     try {
       checkSource(source);
