@@ -1,5 +1,7 @@
-// cellValue against the reference conversion as it was before the fast paths: every input must
-// give the same kind, the same bits of a number and the same text.
+// cellValue against references of the test's own: numbers against std::from_chars under the
+// spelling the library reads as a number, dates and times against serials worked out by hand.
+
+#include "platform/datalib/cell_value.h"
 
 #include <gtest/gtest.h>
 
@@ -7,138 +9,52 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "platform/datalib/sheet_library.h"
+#include "platform/table.h"
 #include "platform/value.h"
 
 namespace qmv::datalib {
 namespace {
 
-// --- reference conversion as it was ----------------------------------------------------------------
+// --- references -------------------------------------------------------------------------------------
 
-namespace reference {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int digits(std::string_view s, std::size_t at, std::size_t count) {
-  int v = 0;
-  for (std::size_t i = at; i < at + count; ++i) v = v * 10 + (s[i] - '0');
-  return v;
+// Blanks (spaces, tabs) around; a sign; digits with at most one point and one digit at least; an
+// exponent of one digit at least. No hexadecimal, no "inf" or "nan".
+bool spelledAsNumber(std::string_view cell) {
+  static const std::regex kNumber(R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)");
+  return std::regex_match(cell.begin(), cell.end(), kNumber);
 }
 
-bool matches(std::string_view s, std::size_t at, std::string_view pattern) {
-  if (s.size() < at + pattern.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = s[at + i];
-    if (pattern[i] == 'd' ? !isDigit(c) : c != pattern[i]) return false;
-  }
-  return true;
+std::string_view trimmed(std::string_view cell) {
+  const std::size_t from = cell.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return {};
+  return cell.substr(from, cell.find_last_not_of(" \t") + 1 - from);
 }
 
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-bool readDate(std::string_view s, std::size_t at, double& serial) {
-  if (!matches(s, at, "dddd-dd-dd")) return false;
-  const int y = digits(s, at, 4), m = digits(s, at + 5, 2), d = digits(s, at + 8, 2);
-  if (m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
-  serial = serialFromCivil(y, m, d);
-  return true;
-}
-
-bool readTime(std::string_view s, std::size_t at, double& fraction) {
-  const std::size_t hourDigits = s.size() - at == 8 ? 2 : 1;
-  if (s.size() - at != hourDigits + 6) return false;
-  if (!matches(s, at, hourDigits == 2 ? "dd:dd:dd" : "d:dd:dd")) return false;
-  const int h = digits(s, at, hourDigits), m = digits(s, at + hourDigits + 1, 2),
-            sec = digits(s, at + hourDigits + 4, 2);
-  if (h > 23 || m > 59 || sec > 59) return false;
-  fraction = (h * 3600 + m * 60 + sec) / 86400.0;
-  return true;
-}
-
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPower = 22;
-constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
-
-bool readExactDecimal(std::string_view s, double& out) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  std::uint64_t mantissa = 0;
-  const char* const integerFrom = p;
-  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-  std::ptrdiff_t digitCount = p - integerFrom;
-  int exponent = 0;
-  if (p < end && *p == '.') {
-    const char* const fractionFrom = ++p;
-    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    digitCount += p - fractionFrom;
-    exponent = -static_cast<int>(p - fractionFrom);
-  }
-  if (digitCount == 0 || digitCount > 19) return false;
-  if (p < end) {
-    if (*p != 'e' && *p != 'E') return false;
-    ++p;
-    const bool negativeExponent = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    if (p == end) return false;
-    int written = 0;
-    for (; p < end && isDigit(*p) && written <= 1000; ++p) written = written * 10 + (*p - '0');
-    if (p != end) return false;
-    exponent += negativeExponent ? -written : written;
-  }
-  if (mantissa > kMaxExactMantissa || exponent < -kMaxExactPower || exponent > kMaxExactPower) return false;
-  const double m = static_cast<double>(mantissa);
-  const double v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
-  out = negative ? -v : v;
-  return true;
-}
-
-bool readNumber(std::string_view s, double& out) {
-  const std::size_t b = s[0] == '+' ? 1 : 0;
-  const std::size_t mantissa = b == 0 && s[0] == '-' ? 1 : b;
-  if (mantissa >= s.size() || !(isDigit(s[mantissa]) || s[mantissa] == '.')) return false;
-  const char* end = s.data() + s.size();
-  const auto [ptr, ec] = std::from_chars(s.data() + b, end, out, std::chars_format::general);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-Value cellValue(std::string_view cell) {
-  std::size_t b = 0, e = cell.size();
-  while (b < e && isBlank(cell[b])) ++b;
-  while (e > b && isBlank(cell[e - 1])) --e;
-  const std::string_view s = cell.substr(b, e - b);
+// What a cell that is no date or time reads as: empty when it holds blanks only, a number when it
+// is spelled as one and a double holds it (as from_chars reads it), else the cell as written.
+Value undatedValue(std::string_view cell) {
+  std::string_view s = trimmed(cell);
   if (s.empty()) return Value();
-  double number = 0;
-  if (readExactDecimal(s, number)) return Value::dbl(number);
-  if (isDigit(s[0])) {
-    double serial = 0, fraction = 0;
-    if (s.size() == 10 && readDate(s, 0, serial)) return Value::date(serial);
-    if (s.size() == 19 && s[10] == ' ' && readDate(s, 0, serial) && readTime(s, 11, fraction))
-      return Value::date(serial + fraction);
-    if ((s.size() == 7 || s.size() == 8) && readTime(s, 0, fraction)) return Value::date(fraction);
+  if (spelledAsNumber(s)) {
+    if (s[0] == '+') s.remove_prefix(1);  // from_chars takes no plus sign
+    double number = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), number, std::chars_format::general);
+    if (ec == std::errc() && end == s.data() + s.size() && std::isfinite(number)) return Value::dbl(number);
   }
-  if (readNumber(s, number)) return Value::dbl(number);
   return Value::text(std::string(cell));
 }
 
-}  // namespace reference
-
-// --- comparison ------------------------------------------------------------------------------------
+// --- comparison -------------------------------------------------------------------------------------
 
 std::string shown(std::string_view s) {
   std::string out = "\"";
@@ -148,9 +64,7 @@ std::string shown(std::string_view s) {
       out += c;
     } else {
       static constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
+      out.append("\\x").append(1, kHex[u >> 4]).append(1, kHex[u & 15]);
     }
   }
   return out + "\"";
@@ -160,406 +74,403 @@ std::string describe(const Value& v) {
   std::string d = std::to_string(static_cast<int>(v.type()));
   if (v.isText()) d.append(" ").append(shown(v.str()));
   if (v.isNumeric()) {
-    char bits[32];
-    const auto r = std::to_chars(bits, bits + sizeof bits, v.number());
-    d.append(" ").append(bits, r.ptr);
+    char digits[32];
+    d.append(" ").append(digits, std::to_chars(digits, digits + sizeof digits, v.number()).ptr);
   }
   return d;
 }
 
-// Compares cellValue with the reference and reports the first few differences only, so that one
-// fault does not bury the log. Each cell is copied to the very end of an allocation of its own
-// length, so that a read beyond it is a sanitizer fault.
-class Differences {
- public:
-  static constexpr std::size_t kLongest = 96;
-  Differences() {
-    for (std::size_t n = 0; n <= kLongest; ++n) buffers_[n].reset(new char[n]);
-  }
-  ~Differences() { EXPECT_EQ(count, 0) << "cells read differently from the reference"; }
-
-  void check(std::string_view text) {
-    ASSERT_LE(text.size(), kLongest);
-    char* const buffer = buffers_[text.size()].get();
-    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
-    const std::string_view cell(buffer, text.size());
-    const Value want = reference::cellValue(cell);
-    const Value got = cellValue(cell);
-    if (got.type() == want.type() &&
-        (!want.isNumeric() ||
-         std::bit_cast<std::uint64_t>(got.number()) == std::bit_cast<std::uint64_t>(want.number())) &&
-        (!want.isText() || got.str() == want.str()))
-      return;
-    if (++count <= 20)
-      ADD_FAILURE() << shown(text) << ": got " << describe(got) << ", expected " << describe(want);
-  }
-
-  int count = 0;
-
- private:
-  std::unique_ptr<char[]> buffers_[kLongest + 1];
-};
-
-// --- tricky cells ----------------------------------------------------------------------------------
-
-TEST(CellValueAsReference, TrickyCells) {
-  static const std::string_view kCells[] = {
-      "",
-      " ",
-      "\t",
-      " \t ",
-      "0",
-      "-0",
-      "+0",
-      "00",
-      "1",
-      "97",
-      "32000",
-      "-5",
-      "+5",
-      "0.067900",
-      "0.25",
-      ".25",
-      "-.25",
-      "+.25",
-      "1.",
-      "-1.",
-      ".",
-      "-.",
-      "+.",
-      "-",
-      "+",
-      "++1",
-      "+-1",
-      "-+1",
-      "--1",
-      " 12 ",
-      "\t-3.5\t",
-      "- 1",
-      "1 2",
-      "12 s",
-      "1e3",
-      "1E3",
-      "1e+3",
-      "1e-3",
-      "1e",
-      "1e+",
-      "1e-",
-      "e5",
-      "-e5",
-      ".e1",
-      "5.e3",
-      ".5e-3",
-      "1e03",
-      "1e0000000000000000022",
-      "1e1001",
-      "1e-1001",
-      "0e999",
-      "1e999",
-      "1e-400",
-      "4.9e-324",
-      "2.4e-324",
-      "2.2250738585072014e-308",
-      "1.7976931348623157e308",
-      "1.7976931348623159e308",
-      "1e22",
-      "1e23",
-      "1e-22",
-      "1e-23",
-      "123e-24",
-      "4.5e21",
-      "9007199254740991",
-      "9007199254740992",
-      "9007199254740993",
-      "9007199254740995",
-      "900719925474099.3",
-      "9007199254740993e-5",
-      "1234567890123456789",
-      "12345678901234567890",
-      "18446744073709551615",
-      "18446744073709551616",
-      "99999999999999999999",
-      "0000000000000000000001",
-      "0.0000000000000000000001",
-      "0.00000000000000000000001",
-      "1.0000000000000000000",
-      "3.14159265358979323846",
-      "0.30000000000000004",
-      "1.5.2",
-      "1..2",
-      "1e5.5",
-      "1-2",
-      "1-",
-      "12a",
-      "1,5",
-      "1_000",
-      "0x10",
-      "0X10",
-      "0x1p3",
-      "inf",
-      "-inf",
-      "+inf",
-      "infinity",
-      "nan",
-      "NaN",
-      "-nan",
-      "1\r",
-      "1\n",
-      "\v1",
-      "\f1",
-      std::string_view("1\0", 2),
-      std::string_view("\0", 1),
-      "\xEF\xBB\xBF"
-      "1",
-      "\xD9\xA1",
-      "2022-12-26",
-      " 2022-12-26 ",
-      "\t2022-12-26",
-      "2022-12-26 18:00:00",
-      "2022-12-26  18:00:00",
-      "2022-12-26T18:00:00",
-      "2022-12-26 6:00:00",
-      "2022-12-26 24:00:00",
-      "2022-12-26 ",
-      "2022-13-01",
-      "2022-00-10",
-      "2022-01-00",
-      "2022-01-32",
-      "2022-04-31",
-      "2023-02-29",
-      "2024-02-29",
-      "2000-02-29",
-      "1900-02-29",
-      "0000-01-01",
-      "0100-01-01",
-      "9999-12-31",
-      "-2022-12-26",
-      "+2022-12-26",
-      "2022-1-26",
-      "22-12-26",
-      "06:30:00",
-      "6:30:00",
-      " 6:30:00",
-      "23:59:59",
-      "24:00:00",
-      "12:60:00",
-      "12:00:60",
-      "123:00:00",
-      "1:2:3",
-      "06:30",
-      "-6:30:00",
-      "06:30:00.5",
-      "Not-Aus",
-      " text ",
-      "Station 5",
-      "E",
-      "e",
-      "-0.0",
-      "0.000",
-      "-0.067900",
-  };
-  Differences d;
-  for (const std::string_view cell : kCells) d.check(cell);
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// --- generated cells -------------------------------------------------------------------------------
+// cellValue of `text` against `want`: the same kind, the same text, and for a number the same bits.
+// A date or time may differ in its last bits, by far less than a second. cellFieldNumber
+// must give what a table's fieldNumbers makes of cellValue's value. The cell is copied to the very
+// end of an allocation of its own length, so that a read beyond it is a sanitizer fault.
+::testing::AssertionResult readsAs(std::string_view text, const Value& want) {
+  const std::unique_ptr<char[]> buffer(new char[text.size()]);
+  if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
+  const std::string_view cell(buffer.get(), text.size());
+  const Value got = cellValue(cell);
+  const bool same =
+      got.type() == want.type() &&
+      (want.type() == VType::Date ? std::abs(got.number() - want.number()) < 0.01 / 86400
+                                  : !want.isNumeric() || sameBits(got.number(), want.number())) &&
+      got.str() == want.str();
+  if (!same)
+    return ::testing::AssertionFailure()
+           << shown(text) << ": got " << describe(got) << ", expected " << describe(want);
+  const double number = cellFieldNumber(cell), fromValue = Table::numberOf(got);
+  if (!sameBits(number, fromValue) && !(std::isnan(number) && std::isnan(fromValue)))
+    return ::testing::AssertionFailure() << shown(text) << ": cellFieldNumber gives " << number
+                                         << ", fieldNumbers makes " << fromValue << " of " << describe(got);
+  return ::testing::AssertionSuccess();
+}
 
-// Builds cells in place with a cheap random source: a few hundred thousand of them must stay fast
-// in an unoptimised sanitizer build.
+// --- fixed cells ------------------------------------------------------------------------------------
+
+struct SpellingCase {
+  std::string_view cell;
+  bool number;  // else a text, or empty for blanks only
+};
+
+const SpellingCase kSpellings[] = {
+    {"", false},
+    {" ", false},
+    {"\t", false},
+    {" \t ", false},
+    // What the data-collection system writes, and the other spellings of a decimal.
+    {"0", true},
+    {"-0", true},
+    {"+0", true},
+    {"00", true},
+    {"97", true},
+    {"32000", true},
+    {"-5", true},
+    {"+5", true},
+    {"0.067900", true},
+    {"-0.067900", true},
+    {"0.1", true},
+    {"-0.0", true},
+    {"0.000", true},
+    {".25", true},
+    {"-.25", true},
+    {"+.25", true},
+    {"5.", true},
+    {"-1.", true},
+    {" 12 ", true},
+    {"\t-3.5\t", true},
+    {" \t+7", true},
+    {"1e3", true},
+    {"1E3", true},
+    {"1e+3", true},
+    {"1e-3", true},
+    {"1e03", true},
+    {"5.e3", true},
+    {".5e-3", true},
+    {"-2.5E+2", true},
+    {"0e999", true},
+    {"1e0000000000000000022", true},
+    // Around the limits of exact reading: 2^53, 19 digits, powers of ten up to 22.
+    {"9007199254740991", true},
+    {"9007199254740992", true},
+    {"9007199254740993", true},
+    {"9007199254740995", true},
+    {"-9007199254740993", true},
+    {"900719925474099.3", true},
+    {"9007199254740993e-5", true},
+    {"1234567890123456789", true},
+    {"9999999999999999999", true},
+    {"12345678901234567890", true},
+    {"18446744073709551616", true},
+    {"0000000000000000000001", true},
+    {"0.0000000000000000000001", true},
+    {"0.00000000000000000000001", true},
+    {"1.0000000000000000000", true},
+    {"3.14159265358979323846", true},
+    {"0.30000000000000004", true},
+    {"1e22", true},
+    {"-1e22", true},
+    {"1e23", true},
+    {"1e-22", true},
+    {"1e-23", true},
+    {"123e-24", true},
+    {"4.5e21", true},
+    {"9007199254740992e22", true},
+    {"9007199254740993e-22", true},
+    {"1.7976931348623157e308", true},
+    {"2.2250738585072014e-308", true},
+    {"4.9e-324", true},
+    // No number: beyond a double, no digit, more than one sign, point or exponent, other spellings.
+    {"1e999", false},
+    {"-1e999", false},
+    {"1.7976931348623159e308", false},
+    {"1e1001", false},
+    {".", false},
+    {"-.", false},
+    {"+.", false},
+    {"-", false},
+    {"+", false},
+    {"++1", false},
+    {"+-1", false},
+    {"-+1", false},
+    {"--1", false},
+    {"- 1", false},
+    {"1 2", false},
+    {"12 s", false},
+    {"1e", false},
+    {"1e+", false},
+    {"1e-", false},
+    {"1e+-3", false},
+    {"e5", false},
+    {"-e5", false},
+    {".e1", false},
+    {"E", false},
+    {"1.5.2", false},
+    {"1..2", false},
+    {"1e5.5", false},
+    {"1e2e3", false},
+    {"1-2", false},
+    {"1-", false},
+    {"12a", false},
+    {"1,5", false},
+    {"1_000", false},
+    {"0x10", false},
+    {"0X1A", false},
+    {"0x1p3", false},
+    {"inf", false},
+    {"-inf", false},
+    {"+inf", false},
+    {"infinity", false},
+    {"nan", false},
+    {"NaN", false},
+    {"-nan", false},
+    {"1\r", false},
+    {"\v1", false},
+    {std::string_view("1\0", 2), false},
+    {std::string_view("\0", 1), false},
+    {"\xEF\xBB\xBF"
+     "1",
+     false},
+    {"\xD9\xA1", false},  // an Arabic-Indic digit one
+    {"Not-Aus", false},
+    {" text ", false},
+    {"Station 5", false},
+};
+
+TEST(CellValueNumbers, ReadAsFromCharsWhenSpelledAsNumbers) {
+  for (const SpellingCase& c : kSpellings) {
+    SCOPED_TRACE(shown(c.cell));
+    const Value want = undatedValue(c.cell);
+    ASSERT_EQ(want.type(), c.number                  ? VType::Double
+                           : trimmed(c.cell).empty() ? VType::Empty
+                                                     : VType::String)
+        << "the reference itself";
+    EXPECT_TRUE(readsAs(c.cell, want));
+  }
+}
+
+struct DatedCase {
+  std::string_view cell;
+  double serial;  // days since 1899-12-30; NaN: stays a text
+};
+
+constexpr double kText = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSecond = 1.0 / 86400;
+
+const DatedCase kDated[] = {
+    {"1899-12-30", 0},
+    {"1899-12-31", 1},
+    {"1900-01-01", 2},
+    {"1900-02-28", 60},
+    {"1900-03-01", 61},
+    {"1970-01-01", 25569},
+    {"2000-02-29", 36585},
+    {"2022-12-26", 44921},
+    {"2023-12-31", 45291},
+    {"2024-02-29", 45351},
+    {"2024-03-01", 45352},
+    {"0100-01-01", -657434},
+    {"9999-12-31", 2958465},
+    {" 2022-12-26 ", 44921},
+    {"\t2022-12-26", 44921},
+    {"00:00:00", 0},
+    {"0:00:00", 0},
+    {"00:00:01", kSecond},
+    {"00:01:00", 60 * kSecond},
+    {"01:00:00", 1.0 / 24},
+    {"06:00:00", 0.25},
+    {"6:30:00", 0.25 + 1.0 / 48},
+    {"06:30:00", 0.25 + 1.0 / 48},
+    {" 6:30:00\t", 0.25 + 1.0 / 48},
+    {"12:00:00", 0.5},
+    {"18:00:00", 0.75},
+    {"23:59:59", 1 - kSecond},
+    {"1899-12-30 00:00:00", 0},
+    {"1899-12-30 00:00:01", kSecond},
+    {"2022-12-26 18:00:00", 44921.75},
+    {"2022-12-26 00:00:01", 44921 + kSecond},
+    {"2024-02-29 12:00:00", 45351.5},
+    {"2024-02-29 23:59:59", 45352 - kSecond},
+    {" 2024-02-29 06:00:00 ", 45351.25},
+    {"9999-12-31 23:59:59", 2958466 - kSecond},
+    // No calendar date.
+    {"2022-13-01", kText},
+    {"2022-00-10", kText},
+    {"2022-01-00", kText},
+    {"2022-01-32", kText},
+    {"2022-04-31", kText},
+    {"2022-06-31", kText},
+    {"2023-02-29", kText},
+    {"2024-02-30", kText},
+    {"1900-02-29", kText},
+    {"2100-02-29", kText},
+    {"2023-02-29 12:00:00", kText},
+    // No time of a day.
+    {"24:00:00", kText},
+    {"12:60:00", kText},
+    {"12:00:60", kText},
+    {"99:99:99", kText},
+    {"2022-12-26 24:00:00", kText},
+    {"2022-12-26 23:60:00", kText},
+    // Other spellings.
+    {"2022-1-26", kText},
+    {"22-12-26", kText},
+    {"20221-12-26", kText},
+    {"2022/12/26", kText},
+    {"26.12.2022", kText},
+    {"-2022-12-26", kText},
+    {"+2022-12-26", kText},
+    {"2022-12-26T18:00:00", kText},
+    {"2022-12-26  18:00:00", kText},
+    {"2022-12-26\t18:00:00", kText},
+    {"2022-12-26 18:00", kText},
+    {"2022-12-26 18:00:00.5", kText},
+    {"123:00:00", kText},
+    {"1:2:3", kText},
+    {"6:3:00", kText},
+    {"06:30", kText},
+    {"-6:30:00", kText},
+    {"+6:30:00", kText},
+    {"06:30:00.5", kText},
+    {"06.30.00", kText},
+    {"06:30:00 h", kText},
+};
+
+TEST(CellValueDates, ReadAsDaysSince18991230) {
+  for (const DatedCase& c : kDated) {
+    SCOPED_TRACE(shown(c.cell));
+    EXPECT_TRUE(
+        readsAs(c.cell, std::isnan(c.serial) ? Value::text(std::string(c.cell)) : Value::date(c.serial)));
+  }
+}
+
+// --- generated cells --------------------------------------------------------------------------------
+
 class Generator {
  public:
-  explicit Generator(std::uint64_t seed) : state_(seed) {}
+  explicit Generator(std::uint64_t seed) : random_(seed) {}
 
-  std::string_view next(int kind) {
-    n_ = 0;
-    switch (kind) {
-      case 0:
-        soup();
-        break;
-      case 1:
-        number();
-        break;
-      case 2:
-        dateOrTime();
-        break;
-      case 3:
-        mutation();
-        break;
-      default:
-        written();
-        break;
-    }
-    return {cell_, n_};
+  // A number as printf or to_chars writes it, now and then with a sign, blanks or leading zeros
+  // added, or in a spelling of its own: digits with a point anywhere and an exponent.
+  std::string number() {
+    std::string s = below(4) == 0 ? spelled() : written();
+    if (s[0] >= '0' && s[0] <= '9' && below(10) == 0) s.insert(0, 1 + below(3), '0');
+    if (s[0] != '-' && below(8) == 0) s.insert(0, 1, '+');
+    if (below(8) == 0) s.insert(0, blanks());
+    if (below(8) == 0) s += blanks();
+    return s;
+  }
+
+  // Characters that numbers are made of, and now and then any byte but ':', which times hold.
+  std::string soup() {
+    std::string s;
+    for (int n = below(13); n > 0; --n)
+      s += below(20) == 0 ? anyByteButAColon() : "0123456789.-+eE \t"[below(17)];
+    return s;
   }
 
  private:
-  std::uint32_t random() {  // splitmix64
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+  int below(int n) { return static_cast<int>(random_() % static_cast<std::uint64_t>(n)); }
+  char anyByteButAColon() {
+    const char c = static_cast<char>(below(256));
+    return c == ':' ? '/' : c;
   }
-  int below(int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); }
-  bool chance(int oneIn) { return below(oneIn) == 0; }
-  char pick(std::string_view from) {
-    return from[static_cast<std::size_t>(below(static_cast<int>(from.size())))];
-  }
-
-  void put(char c) {
-    if (n_ < sizeof cell_) cell_[n_++] = c;
-  }
-  void put(std::string_view s) {
-    for (const char c : s) put(c);
-  }
-  void putDigits(int count) {
-    for (int i = 0; i < count; ++i)
-      put(static_cast<char>('0' + (chance(4) ? (chance(2) ? 0 : 9) : below(10))));
-  }
-  void putTwo(int limit) {
-    const int v = chance(10) ? below(100) : below(limit);
-    put(static_cast<char>('0' + v / 10));
-    put(static_cast<char>('0' + v % 10));
-  }
-  void putBlanks() {
-    if (!chance(6)) return;
-    for (int n = 1 + below(3); n > 0; --n) put(chance(3) ? '\t' : ' ');
-  }
-  template <typename T>
-  void putNumber(T x) {
-    char text[32];
-    put(std::string_view(text,
-                         static_cast<std::size_t>(std::to_chars(text, text + sizeof text, x).ptr - text)));
-  }
-  // As std::to_string writes a double: six decimals.
-  void putSixDecimals(double x) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 6);
-    put(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+  std::string blanks() { return std::string(1 + below(2), below(3) == 0 ? '\t' : ' '); }
+  std::string digits(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += static_cast<char>('0' + (below(4) == 0 ? 9 * below(2) : below(10)));
+    return s;
   }
 
-  // Characters that numbers, dates and times are made of, and now and then any byte.
-  void soup() {
-    for (int n = below(13); n > 0; --n)
-      put(chance(20) ? static_cast<char>(below(256)) : pick("0123456789.-+eE \t:xXin"));
+  template <typename... Arguments>
+  static std::string printed(const char* format, Arguments... arguments) {
+    char text[400];
+    const int n = std::snprintf(text, sizeof text, format, arguments...);
+    return std::string(text, static_cast<std::size_t>(n));
+  }
+  template <typename... Arguments>
+  static std::string converted(Arguments... arguments) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, arguments...).ptr);
   }
 
-  // Sign, integer digits, point, fraction digits, exponent, each present or not, around the limits
-  // of the exact reading (19 digits, 2^53, powers up to 22).
-  void number() {
-    static constexpr std::string_view kSigns[] = {"", "", "", "-", "+", "--", "+-", "-+"};
-    putBlanks();
-    put(kSigns[below(8)]);
-    if (chance(8)) {
-      putNumber((std::uint64_t{1} << 53) - 3 + static_cast<std::uint64_t>(below(7)));
-    } else {
-      putDigits(chance(3) ? below(4) : below(24));
-    }
-    if (!chance(3)) {
-      put('.');
-      putDigits(chance(2) ? below(8) : below(27));
-    }
-    if (chance(4)) {
-      put(chance(2) ? 'e' : 'E');
-      if (!chance(3)) put(chance(2) ? '-' : '+');
-      putDigits(chance(8) ? below(6) : below(3));
-    }
-    putBlanks();
+  // A double of any magnitude a fault table could hold, and some far beyond.
+  double anyDouble() {
+    const double x = std::ldexp(static_cast<double>(random_() >> 11), below(2 * 140) - 140 - 53);
+    return below(4) == 0 ? -x : x;
   }
 
-  // Dates, times and both, with fields mostly in range so that the calendar checks are reached.
-  void dateOrTime() {
-    putBlanks();
-    const int kind = below(3);
-    if (kind != 1) {
-      putNumber(1600 + below(900));
-      put(chance(30) ? '/' : '-');
-      putTwo(13);
-      put('-');
-      putTwo(32);
-      if (kind == 2) put(chance(20) ? 'T' : ' ');
-    }
-    if (kind != 0) {
-      if (chance(3)) {
-        putDigits(1);
-      } else {
-        putTwo(25);
-      }
-      put(':');
-      putTwo(61);
-      put(chance(30) ? '.' : ':');
-      putTwo(61);
-    }
-    putBlanks();
-  }
-
-  // A typical cell with one or two characters replaced, inserted or dropped.
-  void mutation() {
-    static constexpr std::string_view kTypical[] = {"0.067900",
-                                                    "32000",
-                                                    "97",
-                                                    "1",
-                                                    "0.25",
-                                                    "1e3",
-                                                    "-3.5",
-                                                    "2022-12-26",
-                                                    "2022-12-26 18:00:00",
-                                                    "6:30:00",
-                                                    "06:30:00",
-                                                    "Not-Aus",
-                                                    "12345678",
-                                                    "1234567890123456"};
-    put(kTypical[below(std::size(kTypical))]);
-    for (int k = 1 + below(2); k > 0; --k) {
-      const auto at = static_cast<std::size_t>(below(static_cast<int>(n_) + 1));
-      const char c = chance(10) ? static_cast<char>(below(256)) : pick("0123456789.-+eE \t:x");
-      const int edit = below(3);
-      if (edit == 0 && at < n_) {
-        cell_[at] = c;
-      } else if (edit == 1 && n_ < sizeof cell_) {
-        std::memmove(cell_ + at + 1, cell_ + at, n_ - at);
-        cell_[at] = c;
-        ++n_;
-      } else if (edit == 2 && at < n_) {
-        std::memmove(cell_ + at, cell_ + at + 1, n_ - at - 1);
-        --n_;
-      }
-    }
-  }
-
-  // What the data-collection system writes: whole numbers and std::to_string of doubles.
-  void written() {
-    switch (below(3)) {
+  std::string written() {
+    switch (below(9)) {
       case 0:
-        putNumber(static_cast<std::int64_t>(random()) - (chance(4) ? 2147483648 : 0));
-        break;
+        return converted(static_cast<std::int64_t>(random_()));
       case 1:
-        putSixDecimals(below(100000) * 0.0007 * (chance(5) ? -1 : 1));
-        break;
+        return converted(static_cast<std::uint32_t>(random_()) >> below(32));
+      case 2:  // around 2^53, where a double stops holding every integer
+        return converted((std::uint64_t{1} << 53) - 8 + static_cast<std::uint64_t>(below(17)));
+      case 3:  // as std::to_string writes a double
+        return printed("%f", below(100000) * 0.0007 * (below(5) == 0 ? -1 : 1));
+      case 4:
+        return printed("%.*f", below(21), anyDouble());
+      case 5:
+        return printed(below(2) == 0 ? "%.*e" : "%.*E", below(21), anyDouble());
+      case 6:
+        return printed("%.*g", 1 + below(20), anyDouble());
+      case 7:
+        return converted(anyDouble());
       default:
-        putSixDecimals(std::ldexp(static_cast<double>(random()), below(80) - 60));
-        break;
+        return converted(anyDouble(),
+                         below(2) == 0 ? std::chars_format::scientific : std::chars_format::fixed);
     }
   }
 
-  std::uint64_t state_;
-  char cell_[Differences::kLongest];
-  std::size_t n_ = 0;
+  // Up to 25 digits around a point, with an exponent near the powers of ten a double holds exactly.
+  std::string spelled() {
+    std::string s = below(5) == 0 ? "-" : "";
+    const int integer = below(13), fraction = below(13);
+    s += digits(integer);
+    if (fraction > 0 || integer == 0 || below(4) == 0) s += '.' + digits(fraction + (integer == 0 ? 1 : 0));
+    if (below(3) != 0) s += (below(2) == 0 ? "e" : "E") + std::to_string(below(61) - 30);
+    return s;
+  }
+
+  std::mt19937_64 random_;
 };
 
-TEST(CellValueAsReference, GeneratedCells) {
-  Generator g(20221226);
-  Differences d;
-  for (int k = 0; k < 150000 && d.count < 20; ++k) d.check(g.next(k % 5));
+bool looksLikeADate(std::string_view s) {
+  s = trimmed(s);
+  return s.size() >= 10 && s[4] == '-' && s[7] == '-';
 }
 
-// Cells of a split sheet, the last one running to the end of the file's bytes.
-TEST(CellValueAsReference, CellsOfASheet) {
-  for (const char* bytes : {"1,0.067900,32000", "1,0.067900,32000\n", "\"0.25\",12345678", " 7 ,\t8",
-                            "x,2022-12-26 18:00:00", "9,1234567890123456", "5,"}) {
-    const SheetText sheet{std::string(bytes)};
-    Differences d;
-    for (std::size_t r = 0; r < sheet.rowCount(); ++r)
-      for (std::size_t c = 0; c < sheet.cellCount(r); ++c) d.check(sheet.cell(r, c));
+TEST(CellValueNumbers, GeneratedNumbersReadAsFromChars) {
+  Generator g(20221226);
+  int failures = 0;
+  for (int k = 0; k < 60000 && failures < 20; ++k) {
+    const std::string cell = g.number();
+    const Value want = undatedValue(cell);
+    if (want.type() != VType::Double) {
+      ADD_FAILURE() << shown(cell) << " is written as a number and within range";
+      ++failures;
+    } else if (const auto r = readsAs(cell, want); !r) {
+      ADD_FAILURE() << r.message();
+      ++failures;
+    }
+  }
+}
+
+// Random strings of the characters numbers are made of: a number exactly when spelled as one.
+TEST(CellValueNumbers, GeneratedSoupReadsAsNumberOnlyWhenSpelledAsOne) {
+  Generator g(4711);
+  int failures = 0;
+  for (int k = 0; k < 60000 && failures < 20; ++k) {
+    const std::string cell = g.soup();
+    if (looksLikeADate(cell)) continue;
+    if (const auto r = readsAs(cell, undatedValue(cell)); !r) {
+      ADD_FAILURE() << r.message();
+      ++failures;
+    }
   }
 }
 

@@ -456,6 +456,16 @@ TEST_F(OrderingTest, AFieldReadWholeMatchesItsCellsReadOneByOne) {
   expectSame(fileOrder.fieldNumbers(2), get(*reference, 0, -1));
 }
 
+// A cell of blanks only is an empty element when the range is ordered by it and when its field is
+// read whole before its cells: behind the numbers, and 0 as a number.
+TEST_F(SheetLibraryTest, BlanksOnlyCellsAreEmptyInTheOrderAndInAFieldReadWhole) {
+  sheet("s.csv", "e1,1\ne2, \ne3,-1\ne4,\t\ne5,0\n");
+  auto o = open("s!A1-B5");
+  const Table t = get(*o, 0, 1);
+  EXPECT_EQ(t.fieldNumbers(1), (std::vector<double>{1, 0, -1, 0, 0}));
+  EXPECT_EQ(render(t), "e1,1|e5,0|e3,-1|e2,#|e4,#");
+}
+
 // Orders asked for one after another, before file order ever was, are each delivered as asked.
 TEST_F(OrderingTest, EachOrderIsRightWhenFileOrderIsNeverAskedFor) {
   auto o = open("s!A1-C6");

@@ -73,14 +73,14 @@ inline Value cellValue(std::string_view cell) {
   return cellValueBeyondTheShortWay(cell);
 }
 
-// The cell's value as a number, as a table's fieldNumbers gives it: 0 when empty, NaN when it is
-// no number.
+// The cell's value as a number, as a table's fieldNumbers gives it: 0 when empty (blanks only
+// too), NaN when it is no number.
 inline double cellFieldNumber(std::string_view cell) {
   double number = 0;
   if (readPlainDecimal(cell, number)) return number;
   if (cell.empty()) return 0;
   const Value v = cellValueBeyondTheShortWay(cell);
-  return v.isNumeric() ? v.number() : std::numeric_limits<double>::quiet_NaN();
+  return v.isNumeric() ? v.number() : v.isEmpty() ? 0 : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace qmv::datalib

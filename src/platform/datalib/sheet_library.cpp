@@ -287,7 +287,9 @@ class RangeCells : public Table::CellSource {
   void orderBy(std::size_t column, RowSorter& sorter) const {
     sorter.begin();
     readColumn(column, [&](std::uint32_t row, std::string_view cell, double number) {
-      sorter.add(row, !cell.empty() && !std::isnan(number), number);
+      // An empty cell gives 0 as well, blanks only included; it is not keyed.
+      sorter.add(row, !std::isnan(number) && (number != 0 || cell.find_first_not_of(" \t") != cell.npos),
+                 number);
     });
   }
 
