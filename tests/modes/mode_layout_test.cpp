@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "geometry/positioning.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -23,14 +24,11 @@ struct ModeLayoutTest : test::ControlFixture {
     view().MtbfColor = kMtbf;
     setScreen(1280);
   }
-  // The geometry start-up would leave, without running it.
+  // The geometry start-up leaves for the panel's resolution.
   void setScreen(int resolution) {
-    ScreenGeometry& s = process.screen;
-    s.Resolution = static_cast<std::int16_t>(resolution);
-    s.ResolutionText = std::to_string(resolution);
-    s.ScaleX = static_cast<float>(resolution / 1280.0);
-    s.ScaleY = resolution == 800 ? 600.0f / 1024 : resolution == 1024 ? 768.0f / 1024 : 1.0f;
-    s.TwipsPerPixelX = s.TwipsPerPixelY = 15;
+    tp.variables.define("parameter<.aufloesung>", Value::i16(static_cast<std::int16_t>(resolution)));
+    tp.variables.define("Ch-1.param_client<.arabisch>", Value::flag(false));
+    HoleAufloesung(process, kDesignResolution);
     view().LineWidth = resolution == 800 ? 1 : 2;
   }
   void programIni(const std::string& project) {
