@@ -37,7 +37,8 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
   files_.setDriveRoot('D', config.driveD.value_or(project_ / "drive_d"));
   texts_.loadFolder(project_ / "texts");
   // The panel's resolution is the HMI's to give; a command-line choice stands in for it.
-  if (resolution_) variables_.pin("parameter<.aufloesung>", Value::i16(static_cast<std::int16_t>(*resolution_)));
+  if (resolution_)
+    variables_.pin("parameter<.aufloesung>", Value::i16(static_cast<std::int16_t>(*resolution_)));
 
   library_.wakeUp = [this] {
     pending_ = true;

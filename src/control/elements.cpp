@@ -97,7 +97,8 @@ Elements::Elements()
     key(SchichtTaste(i), 9735.0f - 660.0f * static_cast<float>(i - 1), 2445, 645, 660);
     SchichtTaste(i).setText(std::to_string(i));
   }
-  label(DatumAnzeige, 11250, 2505, 2625, 600, "", kWhite, Alignment::Centre, 20.25f, rgb(192, 192, 192), true);
+  label(DatumAnzeige, 11250, 2505, 2625, 600, "", kWhite, Alignment::Centre, 20.25f, rgb(192, 192, 192),
+        true);
   label(ZeitAnzeige, 14685, 2505, 4290, 600, "", kWhite, Alignment::Centre, 20.25f);
   const float modeLefts[] = {210, 885, 1560};
   for (int i = 1; i <= 3; ++i) key(AuswahlTaste(i), modeLefts[i - 1], 3555, 660, 660);
@@ -131,7 +132,8 @@ Elements::Elements()
   }
   const float stripeLefts[] = {240, 1575, 8220, 13320, 14340, 16020, 16830};
   const float stripeWidths[] = {1245, 6555, 5010, 930, 1590, 720, 1320};
-  for (int k = 1; k <= 7; ++k) shape(HinterGrund(k), stripeLefts[k - 1], 4395, stripeWidths[k - 1], 465, rgb(128, 128, 255));
+  for (int k = 1; k <= 7; ++k)
+    shape(HinterGrund(k), stripeLefts[k - 1], 4395, stripeWidths[k - 1], 465, rgb(128, 128, 255));
 }
 
 void Elements::forEach(const std::function<void(forms::Element&)>& visit) {
@@ -147,11 +149,11 @@ void Elements::forEach(const std::function<void(forms::Element&)>& visit) {
   for (auto& e : SortTaste) visit(e);
   visit(AuswurfVerdecken);
   for (auto& e : Scala) visit(e);
-  for (forms::AnySet* set : {static_cast<forms::AnySet*>(&BalkenZeit), static_cast<forms::AnySet*>(&BalkenAnzahl),
-                             static_cast<forms::AnySet*>(&MTaste), static_cast<forms::AnySet*>(&Nummer),
-                             static_cast<forms::AnySet*>(&Bezeichnung), static_cast<forms::AnySet*>(&Zahl),
-                             static_cast<forms::AnySet*>(&Zeit), static_cast<forms::AnySet*>(&MTBF),
-                             static_cast<forms::AnySet*>(&MPBF)})
+  for (forms::AnySet* set : {static_cast<forms::AnySet*>(&BalkenZeit),
+                             static_cast<forms::AnySet*>(&BalkenAnzahl), static_cast<forms::AnySet*>(&MTaste),
+                             static_cast<forms::AnySet*>(&Nummer), static_cast<forms::AnySet*>(&Bezeichnung),
+                             static_cast<forms::AnySet*>(&Zahl), static_cast<forms::AnySet*>(&Zeit),
+                             static_cast<forms::AnySet*>(&MTBF), static_cast<forms::AnySet*>(&MPBF)})
     for (int i = 1; i <= set->count(); ++i) visit((*set)(i));
   visit(ScrollBar);
   visit(Fusszeile);

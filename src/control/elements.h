@@ -24,7 +24,7 @@ struct Elements {
 
   forms::Surface surface;  // the control's own surface (background colour and picture)
   forms::Header Header;
-  forms::TextIndex Ueberschrift;  // table heading
+  forms::TextIndex Ueberschrift;               // table heading
   forms::ElementSet<forms::Key> SchichtTaste;  // 1..8, key 1 rightmost
   forms::Label DatumAnzeige;
   forms::Label ZeitAnzeige;

@@ -48,7 +48,8 @@ bool realDay(int year, int month, int day) {
 std::string archiveSourceName(const std::string& topic, const std::string& machinePrefix,
                               const std::string& selection) {
   const std::string& d = selection;
-  return prefixOf(topic, machinePrefix) + mid(d, 5, 2) + mid(d, 3, 2) + mid(d, 1, 2) + "_" + mid(d, 7, 2) + ")";
+  return prefixOf(topic, machinePrefix) + mid(d, 5, 2) + mid(d, 3, 2) + mid(d, 1, 2) + "_" + mid(d, 7, 2) +
+         ")";
 }
 
 std::vector<ArchivedShift> archivedShifts(const Control& c) {

@@ -70,10 +70,12 @@ void HoleDaten(Control& c) {
     // Asked as often as the mode asks; the last answer is the one kept.
     for (int k = 0; k < mode->requests; ++k)
       run([&] {
-        statistics(c).GetData(kFaultTable, v.FaultTable, orderField(*mode, v.Sort, v.WithRejectCounter), 1, 0);
+        statistics(c).GetData(kFaultTable, v.FaultTable, orderField(*mode, v.Sort, v.WithRejectCounter), 1,
+                              0);
       });
     run([&] {
-      if (!faultTableValid(v.FaultTable, lastField(*mode, v.WithRejectCounter), tableSize)) v.DataInvalid = kTrue;
+      if (!faultTableValid(v.FaultTable, lastField(*mode, v.WithRejectCounter), tableSize))
+        v.DataInvalid = kTrue;
     });
     if (mode->fetchesRunTimeAndOutput) {
       run([&] { fetchSingle(c, kRunTime, v.RunTime); });

@@ -87,7 +87,9 @@ void PosObjekt(Process& process, forms::Element& element, float height, float le
     std::int16_t size = 0;
     p.step([&] { size = roundToInt16(font.size()); });
     if (scaled) {
-      p.step([&] { size = to16(static_cast<std::int64_t>(std::floor(static_cast<double>(s.ScaleY * font.size())))); });
+      p.step([&] {
+        size = to16(static_cast<std::int64_t>(std::floor(static_cast<double>(s.ScaleY * font.size()))));
+      });
       if (size < minFontSize) size = minFontSize;
     }
     if (forms::TextIndex* text = forms::as<forms::TextIndex>(element)) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "control/control.h"
-#include "lifecycle/startup.h"
 #include "geometry/pictures.h"
 #include "geometry/positioning.h"
+#include "lifecycle/startup.h"
 #include "modes/mode_layout.h"
 
 namespace qmv {

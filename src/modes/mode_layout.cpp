@@ -88,8 +88,9 @@ void placeBars(Control& c, Procedure& p, int i) {
 // reads as -1 and so becomes the minimum.
 void readTableSize(Control& c, Procedure& p, const Mode& mode) {
   std::int16_t& member = c.view.*(mode.tableSize);
-  p.assign(member,
-           [&] { return LoadIniInteger(c.process, "Project", mode.tableSizeKey, kProgramIni, kTrue, kFalse); });
+  p.assign(member, [&] {
+    return LoadIniInteger(c.process, "Project", mode.tableSizeKey, kProgramIni, kTrue, kFalse);
+  });
   p.step([&] {
     if (member < mode.tableSizeMinimum) member = mode.tableSizeMinimum;
   });

@@ -24,7 +24,9 @@ inline constexpr std::int32_t kNotSupported = 438;
 class Fault : public std::runtime_error {
  public:
   Fault(std::int32_t number, std::string description, std::string source = "QMV_VazezeDur")
-      : std::runtime_error(description), number_(number), description_(std::move(description)),
+      : std::runtime_error(description),
+        number_(number),
+        description_(std::move(description)),
         source_(std::move(source)) {}
 
   std::int32_t number() const { return number_; }
@@ -35,7 +37,9 @@ class Fault : public std::runtime_error {
   static Fault subscript() { return Fault(err::kSubscript, "Subscript out of range"); }
   static Fault typeMismatch() { return Fault(err::kTypeMismatch, "Type mismatch"); }
   static Fault divisionByZero() { return Fault(err::kDivisionByZero, "Division by zero"); }
-  static Fault objectNotSet() { return Fault(err::kObjectNotSet, "Object variable or With block variable not set"); }
+  static Fault objectNotSet() {
+    return Fault(err::kObjectNotSet, "Object variable or With block variable not set");
+  }
   static Fault notSupported(const std::string& what) {
     return Fault(err::kNotSupported, "Object doesn't support this property or method: " + what);
   }

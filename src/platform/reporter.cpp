@@ -27,8 +27,8 @@ LogReporter::LogReporter(std::filesystem::path logFile, bool alsoToStderr)
 
 void LogReporter::ErrMessage(double& number, std::string& description, std::string& source,
                              const std::string& reportText, bool firstReport) {
-  const std::string line = timeStamp() + " | " + decimal(number) + " | " + description + " | " + source + " | " +
-                           reportText + " | " + (firstReport ? "first" : "next");
+  const std::string line = timeStamp() + " | " + decimal(number) + " | " + description + " | " + source +
+                           " | " + reportText + " | " + (firstReport ? "first" : "next");
   if (toStderr_) std::cerr << "qmv report: " << line << '\n';
   std::error_code ec;
   if (logFile_.has_parent_path()) std::filesystem::create_directories(logFile_.parent_path(), ec);

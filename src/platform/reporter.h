@@ -25,8 +25,8 @@ using ReporterFactory = std::function<std::unique_ptr<Reporter>()>;
 class LogReporter : public Reporter {
  public:
   explicit LogReporter(std::filesystem::path logFile, bool alsoToStderr = true);
-  void ErrMessage(double& number, std::string& description, std::string& source, const std::string& reportText,
-                  bool firstReport) override;
+  void ErrMessage(double& number, std::string& description, std::string& source,
+                  const std::string& reportText, bool firstReport) override;
   void CloseMe() override;
 
  private:

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
-#include "services/process.h"
 #include "platform/fault.h"
 #include "platform/text.h"
+#include "services/process.h"
 
 namespace qmv {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "services/process.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "services/process.h"
 
 namespace qmv {
 

@@ -63,7 +63,8 @@ void BalkenAnzeigen(Control& c) {
       w = 0;
       if (mode->secondIsDuration) {
         // Duration in days against Zoom minutes.
-        p.step([&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400)); });
+        p.step(
+            [&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400)); });
       } else {
         p.step([&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / zoom); });
       }

@@ -61,7 +61,8 @@ void WerteAnzeigen(Control& c) {
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
     if (empty) {
-      for (forms::AnySet* set : ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
+      for (forms::AnySet* set :
+           ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
         p.step([&] { showIf((*set)(i), false); });
       return;
     }

@@ -102,15 +102,24 @@ struct Column {
 
 const std::int32_t kCyan = rgb(0, 255, 255), kYellow = rgb(255, 255, 0), kWhite = rgb(255, 255, 255);
 const Column kColumns[] = {
-    {"MTaste", [](const Elements& u) -> const forms::AnySet& { return u.MTaste; }, 270, -15, 435, 435, nullptr, 0, 0},
-    {"Nummer", [](const Elements& u) -> const forms::AnySet& { return u.Nummer; }, 255, 0, 1185, 405, "000", kWhite, kRight},
-    {"Bezeichnung", [](const Elements& u) -> const forms::AnySet& { return u.Bezeichnung; }, 1620, 0, 6450, 405, "00000000", kWhite, kLeft},
-    {"BalkenZeit", [](const Elements& u) -> const forms::AnySet& { return u.BalkenZeit; }, 8225, -30, 5010, 240, nullptr, kCyan, 0},
-    {"BalkenAnzahl", [](const Elements& u) -> const forms::AnySet& { return u.BalkenAnzahl; }, 8225, 210, 5010, 225, nullptr, kYellow, 0},
-    {"Zahl", [](const Elements& u) -> const forms::AnySet& { return u.Zahl; }, 13380, 0, 825, 405, "0000", kYellow, kRight},
-    {"Zeit", [](const Elements& u) -> const forms::AnySet& { return u.Zeit; }, 14400, 0, 1485, 405, "00:00:00", kCyan, kCentre},
-    {"MTBF", [](const Elements& u) -> const forms::AnySet& { return u.MTBF; }, 16080, 0, 615, 405, "000", kYellow, kRight},
-    {"MPBF", [](const Elements& u) -> const forms::AnySet& { return u.MPBF; }, 16890, 0, 1245, 405, "000000", kCyan, kRight},
+    {"MTaste", [](const Elements& u) -> const forms::AnySet& { return u.MTaste; }, 270, -15, 435, 435,
+     nullptr, 0, 0},
+    {"Nummer", [](const Elements& u) -> const forms::AnySet& { return u.Nummer; }, 255, 0, 1185, 405, "000",
+     kWhite, kRight},
+    {"Bezeichnung", [](const Elements& u) -> const forms::AnySet& { return u.Bezeichnung; }, 1620, 0, 6450,
+     405, "00000000", kWhite, kLeft},
+    {"BalkenZeit", [](const Elements& u) -> const forms::AnySet& { return u.BalkenZeit; }, 8225, -30, 5010,
+     240, nullptr, kCyan, 0},
+    {"BalkenAnzahl", [](const Elements& u) -> const forms::AnySet& { return u.BalkenAnzahl; }, 8225, 210,
+     5010, 225, nullptr, kYellow, 0},
+    {"Zahl", [](const Elements& u) -> const forms::AnySet& { return u.Zahl; }, 13380, 0, 825, 405, "0000",
+     kYellow, kRight},
+    {"Zeit", [](const Elements& u) -> const forms::AnySet& { return u.Zeit; }, 14400, 0, 1485, 405,
+     "00:00:00", kCyan, kCentre},
+    {"MTBF", [](const Elements& u) -> const forms::AnySet& { return u.MTBF; }, 16080, 0, 615, 405, "000",
+     kYellow, kRight},
+    {"MPBF", [](const Elements& u) -> const forms::AnySet& { return u.MPBF; }, 16890, 0, 1245, 405, "000000",
+     kCyan, kRight},
 };
 
 class TableColumn : public ElementsTest, public ::testing::WithParamInterface<Column> {};

@@ -268,8 +268,9 @@ TEST_F(FetchTest, InvalidDataEmptyRowsKeysAndBand) {
 
   for (int k = 1; k <= 7; ++k) EXPECT_FALSE(ui().HinterGrund(k).visible()) << k;
   for (int i = 1; i <= kRows; ++i)
-    for (forms::AnySet* set : ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zeit, &ui().Zahl,
-                                   &ui().BalkenZeit, &ui().BalkenAnzahl, &ui().MTBF, &ui().MPBF})
+    for (forms::AnySet* set :
+         ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zeit, &ui().Zahl, &ui().BalkenZeit,
+                     &ui().BalkenAnzahl, &ui().MTBF, &ui().MPBF})
       EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << i;
   EXPECT_EQ(view().ScrollOffset, 0);
   EXPECT_EQ(view().EntryCount, 0);

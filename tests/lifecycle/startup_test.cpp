@@ -333,7 +333,8 @@ TEST_F(StartUp, KeysGetTheirColoursInOrderThenRefresh) {
   ASSERT_GE(order.size(), 5u);
   EXPECT_EQ(Strings(order.begin(), order.begin() + 5),
             (Strings{"BaseColor", "LightColor", "HighlightColor", "ShadowColor", "Refresh"}));
-  for (const forms::AnySet* set : ElementSets{&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
+  for (const forms::AnySet* set :
+       ElementSets{&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
     for (const Element& k : *set) {
       EXPECT_EQ(k.color("BaseColor"), rgb(170, 170, 170)) << k.name() << k.index();
       EXPECT_EQ(k.color("LightColor"), rgb(220, 220, 220)) << k.name() << k.index();

@@ -91,8 +91,8 @@ TEST_F(ElementTest, PropertiesAreListedInNameOrderAndFoundByTheWholeName) {
   label.define("Left", Value::single(1));  // a second definition replaces the first
   std::vector<std::string> names;
   for (const auto& [name, value] : label.properties()) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Alignment", "Caption", "Charset", "Font.Name", "Font.Size", "ForeColor",
-                                             "Left", "Scale", "Visible"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alignment", "Caption", "Charset", "Font.Name", "Font.Size",
+                                             "ForeColor", "Left", "Scale", "Visible"}));
   EXPECT_EQ(label.get("Font.Size"), Value::single(9));
   EXPECT_EQ(label.get("Font.Name"), Value::text("Arial"));
   EXPECT_EQ(label.get("Left"), Value::single(1));

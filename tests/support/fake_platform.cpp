@@ -88,7 +88,8 @@ void FakeDataObject::Close() {
   if (log_->failClose) throw Fault(err::kInvalidCall, "Close refused");
 }
 
-void FakeDataObject::GetData(std::int32_t kind, Table& result, std::int32_t order, std::int32_t, std::int32_t) {
+void FakeDataObject::GetData(std::int32_t kind, Table& result, std::int32_t order, std::int32_t,
+                             std::int32_t) {
   log_->calls.push_back("GetData " + std::to_string(kind) + " " + std::to_string(order));
   auto it = log_->results.find(kind);
   if (it == log_->results.end()) throw Fault(err::kInvalidCall, "GetData refused");
@@ -100,14 +101,14 @@ std::unique_ptr<datalib::DataObject> FakeLibrary::create() {
     --failCreates;
     throw Fault(429, "ActiveX component can't create object");
   }
-  if (static_cast<std::size_t>(created) >= logs.size()) logs.push_back(std::make_shared<FakeDataObject::Log>());
+  if (static_cast<std::size_t>(created) >= logs.size())
+    logs.push_back(std::make_shared<FakeDataObject::Log>());
   return std::make_unique<FakeDataObject>(logs[static_cast<std::size_t>(created++)]);
 }
 
 TestPlatform::TestPlatform()
-    : files(dir.path()),
-      paths(dir.path()),
-      platform{host, files, variables, paths, texts, data, reports.factory()} {}
+    : files(dir.path()), paths(dir.path()), platform{host,  files, variables,        paths,
+                                                     texts, data,  reports.factory()} {}
 
 Table makeTable(int fields, const std::vector<std::vector<Value>>& rows) {
   Table t(0, fields - 1, 0, static_cast<int>(rows.size()) - 1);

@@ -84,7 +84,8 @@ class FakeDataObject : public datalib::DataObject {
   ~FakeDataObject() override { --log_->alive; }
   void Open(const std::string& item, std::int32_t a, std::int32_t b) override;
   void Close() override;
-  void GetData(std::int32_t kind, Table& result, std::int32_t order, std::int32_t one, std::int32_t zero) override;
+  void GetData(std::int32_t kind, Table& result, std::int32_t order, std::int32_t one,
+               std::int32_t zero) override;
 
  private:
   std::shared_ptr<Log> log_;

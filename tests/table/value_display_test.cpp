@@ -61,7 +61,8 @@ TEST_F(ValueDisplay, RowsBeyondTheEntryCountAreHidden) {
   EXPECT_EQ(ui().Nummer(3).caption(), "17");
   EXPECT_EQ(ui().Bezeichnung(3).caption(), "Alarms text 17");
   for (int i = 4; i <= 19; ++i) {
-    for (const forms::AnySet* set : ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl, &ui().Zeit, &ui().MTBF, &ui().MPBF})
+    for (const forms::AnySet* set : ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl,
+                                                &ui().Zeit, &ui().MTBF, &ui().MPBF})
       EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << " row " << i;
     EXPECT_TRUE(ui().journal.of("Nummer", "Caption", i).empty()) << "row " << i;
   }

@@ -89,7 +89,9 @@ bool Element::has(std::string_view property) const { return find(property) != nu
 
 const Value& Element::get(std::string_view property) const { return read(property, find(property)); }
 
-void Element::set(std::string_view property, Value value) { write(property, find(property), std::move(value)); }
+void Element::set(std::string_view property, Value value) {
+  write(property, find(property), std::move(value));
+}
 
 const Value& Element::read(std::string_view property, const Property* p) const {
   check(property);
@@ -104,7 +106,8 @@ bool Element::captionIs(std::string_view text) const {
 
 void Element::setCaption(std::string_view s) {
   Property* caption = frequent(kCaption);
-  if (!caption || !caption->second.isText()) return write(kFrequentNames[kCaption], caption, Value::text(std::string(s)));
+  if (!caption || !caption->second.isText())
+    return write(kFrequentNames[kCaption], caption, Value::text(std::string(s)));
   check(kFrequentNames[kCaption]);
   caption->second.assignText(s);
   if (journal_) journal_->record(*this, kFrequentNames[kCaption], caption->second);

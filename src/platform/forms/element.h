@@ -22,8 +22,19 @@
 
 namespace qmv::forms {
 
-enum class Kind { Surface, Label, Shape, PictureBox, Key, Header, TextIndex, ScrollBar, Footer, ShiftSelect,
-                  LanguageSelect };
+enum class Kind {
+  Surface,
+  Label,
+  Shape,
+  PictureBox,
+  Key,
+  Header,
+  TextIndex,
+  ScrollBar,
+  Footer,
+  ShiftSelect,
+  LanguageSelect
+};
 
 // How a label or a text index places its text.
 enum class Alignment : std::int16_t { Left = 0, Right = 1, Centre = 2 };
@@ -151,8 +162,8 @@ class Element {
   // The properties every update reads and writes (placement, visibility, caption) keep their place
   // in props_ from their definition, so that the typed access needs no search.
   enum Frequent : std::uint8_t { kLeft, kTop, kWidth, kHeight, kVisible, kCaption, kFrequentCount };
-  static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",    "Top",     "Width",
-                                                                      "Height",  "Visible", "Caption"};
+  static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",   "Top",     "Width",
+                                                                      "Height", "Visible", "Caption"};
   // Inline: every update reads placement and visibility of some hundred elements.
   const Value& get(Frequent f) const {
     const Property* p = frequent(f);
@@ -226,7 +237,8 @@ class ElementSet : public AnySet {
   template <class... Args>
   ElementSet(const std::string& name, int count, Journal* journal, const Args&... args) {
     elements_.reserve(static_cast<std::size_t>(count));
-    for (int i = 1; i <= count; ++i) elements_.emplace_back(args..., name, static_cast<std::int16_t>(i), journal);
+    for (int i = 1; i <= count; ++i)
+      elements_.emplace_back(args..., name, static_cast<std::int16_t>(i), journal);
   }
   int count() const override { return static_cast<int>(elements_.size()); }
   T& operator()(int i) { return elements_[checked(i)]; }

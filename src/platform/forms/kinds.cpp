@@ -25,8 +25,8 @@ constexpr std::string_view kPressed = "Pressed", kOperable = "Operable", kEnable
 constexpr std::string_view kPosition = "Position", kRange = "Range", kLineWidth = "LineWidth";
 constexpr std::string_view kKeyPicture = "KeyPicture", kKeyVisible = "KeyVisible", kKeyCode = "KeyCode";
 constexpr std::string_view kSelection = "Selection", kPrepared = "Prepared", kMachineNumber = "MachineNumber",
-                           kTypeAppendix = "TypeAppendix", kArchivDir = "ArchivDir", kDateFormat = "DateFormat",
-                           kMachinePrefix = "MachinePrefix", kActive = "Active";
+                           kTypeAppendix = "TypeAppendix", kArchivDir = "ArchivDir",
+                           kDateFormat = "DateFormat", kMachinePrefix = "MachinePrefix", kActive = "Active";
 constexpr std::string_view kLookupText = "LookupText";
 
 constexpr std::string_view kStateNames[] = {kPressed, kOperable, kEnabled};
@@ -163,7 +163,8 @@ void PictureBox::setBackColor(Colour c) { setColor(kBackColor, c); }
 
 // --- Key ------------------------------------------------------------------------------------------
 
-Key::Key(std::string name, std::int16_t index, Journal* journal) : WithFont(kKind, std::move(name), index, journal) {
+Key::Key(std::string name, std::int16_t index, Journal* journal)
+    : WithFont(kKind, std::move(name), index, journal) {
   definePlacement(*this);
   define(kPressed, Value::flag(false));
   define(kOperable, Value::flag(true));

@@ -22,7 +22,7 @@ class Variables {
   // Re-reads the seed file: values in it replace the current ones, other variables stay.
   void reload();
 
-  Value ReadVariable(const std::string& name) const;  // Fault when the name is unknown
+  Value ReadVariable(const std::string& name) const;                        // Fault when the name is unknown
   std::int16_t WriteVariable(const std::string& name, const Value& value);  // Fault when unknown
   // Defines a variable (the host's or a test's set-up).
   void define(const std::string& name, Value value);
