@@ -8,13 +8,65 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "actions.h"
 #include "dump.h"
 #include "options.h"
+#include "panel_input.h"
 #include "panel_runtime.h"
 #include "panel_widget.h"
 
+namespace {
+
+using namespace qmv::panel;
+
+// The scripted actions, parsed and checked against the panel's element set and the project's
+// texts before anything runs; false after reporting the first bad one.
+bool prepareActions(const Options& o, std::vector<Action>& actions) {
+  const qmv::Elements design;
+  qmv::hmi::Texts texts;
+  texts.loadFolder(std::filesystem::path(o.project) / "texts");
+  for (const std::string& text : o.actions) {
+    ParsedAction parsed = parseAction(text);
+    if (parsed.error.empty()) parsed.error = checkAction(parsed.action, design, texts.languages());
+    if (!parsed.error.empty()) {
+      std::cerr << "qmv-panel: " << parsed.error << '\n';
+      return false;
+    }
+    actions.push_back(parsed.action);
+  }
+  return true;
+}
+
+// Runs the actions in order; false when one of them ended the panel.
+bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, PanelInput& input) {
+  for (const Action& a : actions)
+    if (!runAction(a, runtime, input)) return false;
+  return true;
+}
+
+int writeOutputs(const Options& o, PanelRuntime& runtime) {
+  int rc = 0;
+  if (!o.dump.empty()) {
+    QFile out(QString::fromStdString(o.dump));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(dumpJson(runtime.control().ui, runtime.control().screen())) < 0) {
+      std::cerr << "qmv-panel: cannot write " << o.dump << '\n';
+      rc = 1;
+    }
+  }
+  if (!o.snapshot.empty()) {
+    PanelPainter painter(runtime.paths(), QtHost::kTwipsPerPixel);
+    if (!renderPage(runtime, painter).save(QString::fromStdString(o.snapshot), "PNG")) {
+      std::cerr << "qmv-panel: cannot write " << o.snapshot << '\n';
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace qmv::panel;
   std::vector<std::string> args(argv + 1, argv + argc);
   const ParseResult parsed = parseOptions(args);
   if (!parsed.error.empty()) {
@@ -26,6 +78,8 @@ int main(int argc, char** argv) {
     std::cout << usage();
     return 0;
   }
+  std::vector<Action> actions;
+  if (!prepareActions(o, actions)) return 2;
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -35,34 +89,22 @@ int main(int argc, char** argv) {
   config.resolution = o.resolution;
   config.headless = o.headless();
   PanelRuntime runtime(config);
+  PanelInput input(runtime, o.footerCommand);
   runtime.start();
 
   if (o.headless()) {
     runtime.show();
     runtime.settle();
-    int rc = 0;
-    if (!o.dump.empty()) {
-      QFile out(QString::fromStdString(o.dump));
-      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-          out.write(dumpJson(runtime.control().ui, runtime.control().screen())) < 0) {
-        std::cerr << "qmv-panel: cannot write " << o.dump << '\n';
-        rc = 1;
-      }
-    }
-    if (!o.snapshot.empty()) {
-      PanelPainter painter(runtime.paths(), QtHost::kTwipsPerPixel);
-      if (!renderPage(runtime, painter).save(QString::fromStdString(o.snapshot), "PNG")) {
-        std::cerr << "qmv-panel: cannot write " << o.snapshot << '\n';
-        rc = 1;
-      }
-    }
-    return rc;
+    runActions(actions, runtime, input);
+    return writeOutputs(o, runtime);
   }
 
-  PanelWidget widget(runtime);
+  PanelWidget widget(runtime, input);
   runtime.host().setDialogParent(&widget);
   widget.show();
   runtime.show();
+  runtime.settle();
+  if (!runActions(actions, runtime, input)) return 0;
 
   if (!o.grab.empty()) {
     QTimer::singleShot(o.grabAfterMs, &widget, [&] {

@@ -17,7 +17,10 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png] [--dump "
          "FILE.json]\n"
-         "                 [--grab FILE.png [--grab-after-ms MS]]\n";
+         "                 [--grab FILE.png [--grab-after-ms MS]] [--do ACTION]... [--footer-command CMD]\n"
+         "  --do ACTION          after start-up and the first data, in order: click NAME [INDEX],\n"
+         "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data\n"
+         "  --footer-command CMD run CMD (no shell) with a footer key's code as its last argument\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -31,7 +34,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (i + 1 >= args.size()) {
       r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" ||
-                        a == "--grab" || a == "--grab-after-ms"
+                        a == "--grab" || a == "--grab-after-ms" || a == "--do" || a == "--footer-command"
                     ? "missing value after " + a
                     : "unknown option " + a;
       return r;
@@ -52,6 +55,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.dump = v;
     } else if (a == "--grab") {
       o.grab = v;
+    } else if (a == "--do") {
+      o.actions.push_back(v);
+    } else if (a == "--footer-command") {
+      o.footerCommand = v;
     } else if (a == "--grab-after-ms") {
       if (!toInt(v, o.grabAfterMs) || o.grabAfterMs < 0) {
         r.error = "--grab-after-ms takes a number of milliseconds, not " + v;

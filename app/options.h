@@ -14,6 +14,8 @@ struct Options {
   std::string dump;               // JSON of every element
   std::string grab;               // PNG grabbed from the real window
   int grabAfterMs = 1500;
+  std::vector<std::string> actions;  // --do, in order
+  std::string footerCommand;         // run with a footer key's code as its last argument
   bool help = false;
 
   // Headless runs render or dump without showing a window and without waiting for the operator.

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "panel_faults.h"
 #include "platform/fault.h"
@@ -431,42 +432,107 @@ void PanelPainter::footer(QPainter& p, const forms::Footer& e, const PaintContex
 
 // --- shift-select dialog --------------------------------------------------------------------------
 
+namespace {
+
+// A text of the HMI's language system, or `fallback` where the project has none for `key`.
+QString hmiText(const PaintContext& ctx, const char* key, const char* fallback) {
+  if (ctx.texts) {
+    const std::string text = ctx.texts->LookupText(key);
+    if (text != key) return QString::fromStdString(text);
+  }
+  return QString::fromUtf8(fallback);
+}
+
+}  // namespace
+
+int PanelPainter::archiveRowsShown(const QSize& page) {
+  return std::max(3, page.height() / archiveRowHeight(page) - 6);
+}
+
+int PanelPainter::archiveRowHeight(const QSize& page) { return std::max(40, page.height() / 16); }
+
+// A modal panel of the page's look, anchored where the control placed the dialog (its top, centred
+// on it) and as large as a finger needs: rows of a touch key's height, OK and Cancel below.
 void PanelPainter::shiftSelect(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
                                std::vector<HitArea>* hits) {
-  const QRect r = pixels(e);
-  if (r.width() <= 0 || r.height() <= 0) return;
-  drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
-  const int rowH = std::max(16, r.height() / 8);
-  const QRect title(r.left() + 2, r.top() + 2, r.width() - 4, rowH);
+  const QRect anchor = pixels(e);
+  const QRect page(QPoint(0, 0), ctx.page);
+  p.fillRect(page, QColor(0, 0, 0, 110));
+  if (hits) hits->push_back({page, HitArea::Action::Modal, &e});
+
+  const int rowH = archiveRowHeight(ctx.page), rows = archiveRowsShown(ctx.page), pad = rowH / 5;
+  const int width = std::clamp(std::max(anchor.width(), ctx.page.width() * 9 / 20), 1, ctx.page.width());
+  const int height = rowH * (rows + 2) + 4 * pad;
+  const QRect panel(std::clamp(anchor.center().x() - width / 2, 0, ctx.page.width() - width),
+                    std::clamp(anchor.top(), 0, std::max(0, ctx.page.height() - height)), width, height);
+  drawBevel(p, panel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+
+  const QRect title(panel.left() + 2, panel.top() + 2, panel.width() - 4, rowH);
   p.fillRect(title, kStrip);
   p.setPen(QColor(255, 255, 255));
-  p.setFont(uiFont(rowH / 2));
-  p.drawText(title, Qt::AlignCenter, QStringLiteral("Archive"));
+  p.setFont(uiFont(rowH * 2 / 5));
+  p.drawText(title, Qt::AlignCenter, hmiText(ctx, "@QMV_Archive.0", "Archive"));
 
-  const QRect cancel(r.left() + 6, r.bottom() - rowH - 5, r.width() - 12, rowH);
-  int y = title.bottom() + 5;
-  p.setFont(uiFont(rowH / 2, false));
-  if (ctx.archive.empty()) {
+  // The list with its arrows on the right.
+  const int arrowW = rowH;
+  const QRect list(panel.left() + pad, title.bottom() + pad, panel.width() - 3 * pad - arrowW, rowH * rows);
+  const QRect up(list.right() + pad, list.top(), arrowW, list.height() / 2 - pad / 2);
+  const QRect down(up.left(), list.bottom() - up.height() + 1, arrowW, up.height());
+  const std::string selection = read([&] { return e.selection(); }, std::string());
+  const int count = static_cast<int>(ctx.archive.size());
+  const int first = std::clamp(ctx.archiveFirst, 0, std::max(0, count - rows));
+  p.setFont(uiFont(rowH * 2 / 5, false));
+  if (count == 0) {
     p.setPen(QColor(0, 0, 0));
-    p.drawText(QRect(r.left() + 6, y, r.width() - 12, rowH), Qt::AlignCenter,
-               QStringLiteral("No archived shift"));
+    p.drawText(list, Qt::AlignCenter, hmiText(ctx, "@QMV_NoArchive.0", "No archived shift"));
   }
-  for (const ArchiveEntry& a : ctx.archive) {
-    const QRect row(r.left() + 6, y, r.width() - 12, rowH - 2);
-    if (row.bottom() >= cancel.top() - 2) break;
-    const bool selected = read([&] { return e.selection(); }, std::string()) == a.result;
-    drawBevel(p, row, selected ? kNeutralFace.darker(115) : kNeutralFace, kNeutralLight, kNeutralHighlight,
-              kNeutralShadow, selected, 1);
+  const QString shiftWord = hmiText(ctx, "@QMV_Shift.0", "Shift");
+  for (int k = 0; k < rows && first + k < count; ++k) {
+    const ArchivedShift& a = ctx.archive[static_cast<std::size_t>(first + k)];
+    const QRect row(list.left(), list.top() + k * rowH, list.width(), rowH - 2);
+    const bool chosen = a.selection == selection;
+    drawBevel(p, row, chosen ? QColor(255, 214, 102) : kNeutralFace, kNeutralLight, kNeutralHighlight,
+              kNeutralShadow, chosen, 1);
     p.setPen(QColor(0, 0, 0));
-    p.drawText(row, Qt::AlignCenter, QString::fromStdString(a.caption));
-    if (hits) hits->push_back({row, HitArea::Action::ArchivePick, &e, 0, a.result});
-    y += rowH;
+    const QRect text = row.adjusted(pad, 0, -pad, 0);
+    p.drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), QString::fromStdString(a.date));
+    p.drawText(text, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter),
+               shiftWord + QStringLiteral(" %1").arg(a.shift));
+    if (hits) hits->push_back({row, HitArea::Action::ArchivePick, &e, 0, a.selection});
   }
-  drawBevel(p, cancel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
-  p.setPen(QColor(0, 0, 0));
-  p.setFont(uiFont(rowH / 2));
-  p.drawText(cancel, Qt::AlignCenter, QStringLiteral("Cancel"));
-  if (hits) hits->push_back({cancel, HitArea::Action::ArchiveCancel, &e});
+  const bool canUp = first > 0, canDown = first + rows < count;
+  for (const auto& [r, pointsUp, usable] : {std::tuple{up, true, canUp}, std::tuple{down, false, canDown}}) {
+    drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+    const QPointF c = QRectF(r).center();
+    const double s = r.width() * 0.25;
+    QPainterPath arrow;
+    arrow.moveTo(c.x() - s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+    arrow.lineTo(c.x() + s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+    arrow.lineTo(c.x(), pointsUp ? c.y() - s / 2 : c.y() + s / 2);
+    arrow.closeSubpath();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(arrow, usable ? QColor(0, 0, 0) : QColor(150, 150, 150));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (hits && usable)
+      hits->push_back({r, pointsUp ? HitArea::Action::ArchiveUp : HitArea::Action::ArchiveDown, &e});
+  }
+
+  // OK (only with a shift chosen from the list) and Cancel.
+  const bool canOk = std::any_of(ctx.archive.begin(), ctx.archive.end(),
+                                 [&](const ArchivedShift& a) { return a.selection == selection; });
+  const int buttonW = (panel.width() - 3 * pad) / 2;
+  const QRect ok(panel.left() + pad, panel.bottom() - pad - rowH + 1, buttonW, rowH);
+  const QRect cancel(ok.right() + 1 + pad, ok.top(), buttonW, rowH);
+  p.setFont(uiFont(rowH * 2 / 5));
+  for (const auto& [r, label, usable, action] :
+       {std::tuple{ok, hmiText(ctx, "@QMV_Ok.0", "OK"), canOk, HitArea::Action::ArchiveOk},
+        std::tuple{cancel, hmiText(ctx, "@QMV_Cancel.0", "Cancel"), true, HitArea::Action::ArchiveCancel}}) {
+    const bool held = ctx.heldDialogButton == static_cast<int>(action);
+    drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, held, 2);
+    p.setPen(usable ? QColor(0, 0, 0) : QColor(150, 150, 150));
+    p.drawText(held ? r.translated(1, 1) : r, Qt::AlignCenter, label);
+    if (hits && usable) hits->push_back({r, action, &e, 0, selection});
+  }
 }
 
 }  // namespace qmv::panel

@@ -14,17 +14,12 @@
 #include <vector>
 
 #include "control/elements.h"
+#include "data/archive.h"
 #include "platform/hmi/paths.h"
 #include "platform/hmi/texts.h"
 #include "platform/hmi/variables.h"
 
 namespace qmv::panel {
-
-// An archived shift the shift-select dialog offers: its caption and the dialog's result for it.
-struct ArchiveEntry {
-  std::string caption;
-  std::string result;
-};
 
 struct HitArea {
   enum class Action {
@@ -35,8 +30,12 @@ struct HitArea {
     PageDown,
     Language,
     FooterKey,
-    ArchivePick,
-    ArchiveCancel
+    ArchivePick,  // a row of the archive dialog: it becomes the dialog's selection
+    ArchiveUp,
+    ArchiveDown,
+    ArchiveOk,
+    ArchiveCancel,
+    Modal  // the page behind the open dialog, which takes no presses
   };
   QRect rect;
   Action action;
@@ -49,10 +48,14 @@ struct PaintContext {
   const hmi::Texts* texts = nullptr;
   const hmi::Variables* variables = nullptr;
   QDateTime now;
-  std::vector<ArchiveEntry> archive;
+  // The archive dialog's list, and the first row of it shown.
+  std::vector<ArchivedShift> archive;
+  int archiveFirst = 0;
   // What the operator holds down right now, drawn sunken.
   const forms::Element* heldElement = nullptr;
   int heldFooterKey = 0;
+  int heldDialogButton = -1;  // the HitArea::Action of a held OK or Cancel
+  QSize page;                 // the page's size in pixels
 };
 
 class PanelPainter {
@@ -65,6 +68,10 @@ class PanelPainter {
   void paint(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits);
 
   QRect pixels(const forms::Element& e) const;
+
+  // The archive dialog's rows: their height and how many it shows at once on a page of `page`.
+  static int archiveRowHeight(const QSize& page);
+  static int archiveRowsShown(const QSize& page);
 
   // Font family for a requested one: itself when installed, else the fallback "DejaVu Sans".
   static QString fontFamily(const QString& requested);

@@ -1,7 +1,9 @@
 #include "panel_runtime.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -97,6 +99,7 @@ void PanelRuntime::settle() {
     QCoreApplication::processEvents();
     if (!pending_) break;
     pending_ = false;
+    ++deliveries_;
     library_.dispatchPending();
   }
   QCoreApplication::processEvents();
@@ -106,6 +109,7 @@ void PanelRuntime::settle() {
 void PanelRuntime::dispatch() {
   dispatchQueued_ = false;
   pending_ = false;
+  ++deliveries_;
   library_.dispatchPending();
   emit changed();
 }
@@ -135,17 +139,16 @@ void PanelRuntime::onVariablesChanged() {
   emit changed();
 }
 
-std::vector<ArchiveEntry> PanelRuntime::archiveEntries() const {
-  std::vector<ArchiveEntry> out;
-  for (const ArchivedShift& a : archivedShifts(*control_)) {
-    const QString caption = QStringLiteral("%1.%2.%3  /  %4")
-                                .arg(a.day, 2, 10, QLatin1Char('0'))
-                                .arg(a.month, 2, 10, QLatin1Char('0'))
-                                .arg(a.year)
-                                .arg(a.shift, 2, 10, QLatin1Char('0'));
-    out.push_back({caption.toStdString(), a.selection});
-  }
-  return out;
+std::vector<ArchivedShift> PanelRuntime::archiveEntries() const {
+  const QDate today = QDate::currentDate();
+  return archivedShifts(*control_, CivilDate{today.year(), today.month(), today.day()});
+}
+
+bool PanelRuntime::waitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  return done();
 }
 
 }  // namespace qmv::panel

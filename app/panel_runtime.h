@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,8 +57,12 @@ class PanelRuntime : public QObject {
   datalib::SheetLibrary& library() { return library_; }
   const std::filesystem::path& project() const { return project_; }
 
-  // The archived shifts the shift-select dialog offers, newest first.
-  std::vector<ArchiveEntry> archiveEntries() const;
+  // The archived shifts the shift-select dialog offers today, newest first.
+  std::vector<ArchivedShift> archiveEntries() const;
+  // Runs queued events until `done` or `ms` have passed (the file watchers' news comes later).
+  bool waitFor(const std::function<bool()>& done, int ms);
+  // How many rounds of data events were delivered to the control so far.
+  std::uint64_t deliveries() const { return deliveries_; }
 
  signals:
   // The element model may have changed: repaint.
@@ -87,6 +92,7 @@ class PanelRuntime : public QObject {
   QFileSystemWatcher variablesWatcher_;
   bool dispatchQueued_ = false;
   bool pending_ = false;
+  std::uint64_t deliveries_ = 0;
 };
 
 }  // namespace qmv::panel

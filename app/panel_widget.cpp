@@ -1,5 +1,6 @@
 #include "panel_widget.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -11,11 +12,12 @@ namespace qmv::panel {
 
 namespace {
 
-PaintContext contextOf(PanelRuntime& runtime) {
+PaintContext contextOf(PanelRuntime& runtime, const PanelPainter& painter) {
   PaintContext ctx;
   ctx.texts = &runtime.texts();
   ctx.variables = &runtime.variables();
   ctx.now = QDateTime::currentDateTime();
+  ctx.page = painter.pageSize(runtime.control().ui);
   bool dialog = false;
   try {
     dialog = runtime.control().ui.QMVShiftSelect.visible();
@@ -32,39 +34,66 @@ QImage renderPage(PanelRuntime& runtime, PanelPainter& painter) {
   QImage image(painter.pageSize(runtime.control().ui), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  painter.paint(p, runtime.control().ui, contextOf(runtime), nullptr);
+  painter.paint(p, runtime.control().ui, contextOf(runtime, painter), nullptr);
   p.end();
   return image;
 }
 
-PanelWidget::PanelWidget(PanelRuntime& runtime, QWidget* parent)
-    : QWidget(parent), runtime_(runtime), painter_(runtime.paths(), QtHost::kTwipsPerPixel) {
+PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* parent)
+    : QWidget(parent), runtime_(runtime), input_(input), painter_(runtime.paths(), QtHost::kTwipsPerPixel) {
   setWindowTitle(QStringLiteral("QMV_VazezeDur"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents, false);  // touches arrive as synthesized mouse presses
   connect(&runtime_, &PanelRuntime::changed, this, &PanelWidget::repaintIfChanged);
+  connect(&input_, &PanelInput::exitRequested, this, &QWidget::close);
   // The header's clock; everything else repaints on change only.
   connect(&clock_, &QTimer::timeout, this, [this] { update(painter_.pixels(runtime_.control().ui.Header)); });
   clock_.start(1000);
   fitToPage();
 }
 
-void PanelWidget::fitToPage() { setFixedSize(painter_.pageSize(runtime_.control().ui)); }
+void PanelWidget::fitToPage() {
+  fitted_ = painter_.pageSize(runtime_.control().ui);
+  setFixedSize(fitted_);
+}
 
 void PanelWidget::repaintIfChanged() {
   const std::uint64_t g = runtime_.control().ui.journal.generation();
   if (g == generation_) return;
   generation_ = g;
-  if (size() != painter_.pageSize(runtime_.control().ui)) fitToPage();
+  // Only a page of another size refits the window, so a window manager that insists on its own
+  // size does not start a resize loop with the control.
+  if (painter_.pageSize(runtime_.control().ui) != fitted_) fitToPage();
   update();
+}
+
+PaintContext PanelWidget::context() {
+  PaintContext ctx = contextOf(runtime_, painter_);
+  ctx.archiveFirst = archiveFirst_ = std::clamp(
+      archiveFirst_, 0,
+      std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
+  if (holding_) {
+    if (held_.action == HitArea::Action::Key) ctx.heldElement = held_.element;
+    if (held_.action == HitArea::Action::FooterKey) ctx.heldFooterKey = held_.index;
+    if (held_.action == HitArea::Action::ArchiveOk || held_.action == HitArea::Action::ArchiveCancel)
+      ctx.heldDialogButton = static_cast<int>(held_.action);
+  }
+  return ctx;
 }
 
 void PanelWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  PaintContext ctx = contextOf(runtime_);
-  ctx.heldElement = held_;
-  ctx.heldFooterKey = heldFooter_;
-  painter_.paint(p, runtime_.control().ui, ctx, &hits_);
+  painter_.paint(p, runtime_.control().ui, context(), &hits_);
+}
+
+void PanelWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  runtime_.resize();
+}
+
+void PanelWidget::closeEvent(QCloseEvent* event) {
+  runtime_.terminate();
+  event->accept();
 }
 
 const HitArea* PanelWidget::hitAt(QPoint pos) const {
@@ -74,40 +103,36 @@ const HitArea* PanelWidget::hitAt(QPoint pos) const {
   return nullptr;
 }
 
+bool PanelWidget::actsOnRelease(HitArea::Action action) {
+  return action == HitArea::Action::Key || action == HitArea::Action::FooterKey ||
+         action == HitArea::Action::ArchiveOk || action == HitArea::Action::ArchiveCancel;
+}
+
 void PanelWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const HitArea* hit = hitAt(event->position().toPoint());
   if (!hit) return;
-  if (hit->action == HitArea::Action::Key) {
-    held_ = hit->element;
-    update();
-  } else if (hit->action == HitArea::Action::FooterKey) {
-    heldFooter_ = hit->index;
+  const HitArea copy = *hit;
+  if (actsOnRelease(copy.action)) {
+    held_ = copy;
+    holding_ = true;
     update();
   } else {
-    // Scroll bar, language keys and dialog rows act at once, as the maker's controls do.
-    const HitArea copy = *hit;
+    // Scroll bar, language keys and the dialog's rows act at once, as the maker's controls do.
     activate(copy);
   }
 }
 
 void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const HitArea* hit = hitAt(event->position().toPoint());
-  const forms::Element* held = held_;
-  const int heldFooter = heldFooter_;
-  held_ = nullptr;
-  heldFooter_ = 0;
+  if (event->button() != Qt::LeftButton || !holding_) return;
+  holding_ = false;
   update();
   // A press counts where it was released on the same key, so the operator can slide off to cancel.
-  if (!hit) return;
-  if (hit->action == HitArea::Action::Key && hit->element == held) {
-    const HitArea copy = *hit;
-    activate(copy);
-  } else if (hit->action == HitArea::Action::FooterKey && hit->index == heldFooter) {
-    const HitArea copy = *hit;
-    activate(copy);
-  }
+  const HitArea* hit = hitAt(event->position().toPoint());
+  if (!hit || hit->action != held_.action || hit->element != held_.element || hit->index != held_.index)
+    return;
+  const HitArea copy = *hit;
+  activate(copy);
 }
 
 void PanelWidget::pressAt(QPoint pos) {
@@ -119,23 +144,9 @@ void PanelWidget::pressAt(QPoint pos) {
   mouseReleaseEvent(&release);
 }
 
-void PanelWidget::scrollTo(int position) {
-  forms::ScrollBar& bar = runtime_.control().ui.ScrollBar;
-  try {
-    const int range = std::max<int>(kRows, bar.range());
-    const int pos = std::clamp(position, 1, range - kRows + 1);
-    if (pos == bar.position()) return;
-    bar.setPosition(static_cast<std::int16_t>(pos));
-    if (bar.onNeuePos) bar.onNeuePos(static_cast<std::int16_t>(pos));
-  } catch (const Fault& fault) {
-    // The bar refused its position: the maker's control stays where it was.
-    reportPanelFault("scrolling", fault);
-  }
-}
-
 void PanelWidget::activate(const HitArea& hit) {
   Control& c = runtime_.control();
-  auto position = [&] {
+  const auto position = [&] {
     try {
       return static_cast<int>(c.ui.ScrollBar.position());
     } catch (const Fault& fault) {
@@ -144,57 +155,54 @@ void PanelWidget::activate(const HitArea& hit) {
     }
   };
   switch (hit.action) {
-    case HitArea::Action::Key: {
-      const forms::Key* key = forms::as<forms::Key>(*hit.element);
-      if (!key) break;
-      // A key that cannot tell its state is pressable, as the maker's key is by default.
-      bool usable = true;
-      try {
-        usable = key->usable();
-      } catch (const Fault& fault) {
-        reportPanelFault("pressing " + key->name(), fault);
-      }
-      if (usable) key->click();
+    case HitArea::Action::Key:
+      if (const forms::Key* key = forms::as<forms::Key>(*hit.element)) input_.pressKey(*key);
       break;
-    }
     case HitArea::Action::ScrollUp:
-      scrollTo(position() - 1);
+      input_.scrollTo(position() - 1);
       break;
     case HitArea::Action::ScrollDown:
-      scrollTo(position() + 1);
+      input_.scrollTo(position() + 1);
       break;
     case HitArea::Action::PageUp:
-      scrollTo(position() - kRows);
+      input_.scrollTo(position() - kRows);
       break;
     case HitArea::Action::PageDown:
-      scrollTo(position() + kRows);
+      input_.scrollTo(position() + kRows);
       break;
     case HitArea::Action::Language:
-      if (hit.text != runtime_.texts().language()) {
-        runtime_.texts().setLanguage(hit.text);
-        if (c.ui.Header.onSpracheGeandert) c.ui.Header.onSpracheGeandert(0);
-      }
+      input_.chooseLanguage(hit.text);
       update();
       break;
     case HitArea::Action::FooterKey:
-      // The exit key closes the panel; the other keys belong to the HMI's own screens.
-      if (hit.index == 11) close();
+      input_.pressFooterKey(hit.index);
       break;
     case HitArea::Action::ArchivePick:
-    case HitArea::Action::ArchiveCancel: {
-      const std::string result = hit.action == HitArea::Action::ArchivePick ? hit.text : std::string();
-      if (c.ui.QMVShiftSelect.onErgebnis) {
-        c.ui.QMVShiftSelect.onErgebnis(result);
-      } else {
-        // Nobody listens: the dialog at least closes again.
-        try {
-          c.ui.QMVShiftSelect.setVisible(false);
-        } catch (const Fault& fault) {
-          reportPanelFault("closing the archive dialog", fault);
-        }
+      // The dialog's own choice, until OK hands it to the control.
+      try {
+        c.ui.QMVShiftSelect.setSelection(hit.text);
+      } catch (const Fault& fault) {
+        reportPanelFault("choosing an archived shift", fault);
       }
       break;
-    }
+    case HitArea::Action::ArchiveUp:
+      archiveFirst_ -= PanelPainter::archiveRowsShown(painter_.pageSize(c.ui)) - 1;
+      update();
+      break;
+    case HitArea::Action::ArchiveDown:
+      archiveFirst_ += PanelPainter::archiveRowsShown(painter_.pageSize(c.ui)) - 1;
+      update();
+      break;
+    case HitArea::Action::ArchiveOk:
+      archiveFirst_ = 0;
+      input_.answerArchive(hit.text);
+      break;
+    case HitArea::Action::ArchiveCancel:
+      archiveFirst_ = 0;
+      input_.answerArchive("");
+      break;
+    case HitArea::Action::Modal:
+      break;
   }
   repaintIfChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The panel page as a Qt widget: paints the control, turns presses of keys, the scroll bar, the
-// header's language keys, the footer and the shift-select dialog into the control's events, and
-// repaints whenever the element model changed.
+// header's language keys, the footer and the archive dialog into the control's events through
+// PanelInput, and repaints whenever the element model changed.
 
 #include <QImage>
 #include <QTimer>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "panel_input.h"
 #include "panel_painter.h"
 #include "panel_runtime.h"
 
@@ -21,7 +22,7 @@ class PanelWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PanelWidget(PanelRuntime& runtime, QWidget* parent = nullptr);
+  PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* parent = nullptr);
 
   // Fits the window to the page (the control's size can change at start-up).
   void fitToPage();
@@ -34,19 +35,26 @@ class PanelWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   const HitArea* hitAt(QPoint pos) const;
+  // Keys, footer keys and the dialog's buttons act when released on the same place.
+  static bool actsOnRelease(HitArea::Action action);
   void activate(const HitArea& hit);
-  void scrollTo(int position);
   void repaintIfChanged();
+  PaintContext context();
 
   PanelRuntime& runtime_;
+  PanelInput& input_;
   PanelPainter painter_;
   std::vector<HitArea> hits_;
   std::uint64_t generation_ = 0;
-  const forms::Element* held_ = nullptr;
-  int heldFooter_ = 0;
+  HitArea held_{};
+  bool holding_ = false;
+  int archiveFirst_ = 0;  // the archive dialog's first row shown
+  QSize fitted_;          // the page size the window was last fitted to
   QTimer clock_;
 };
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "control/control.h"
+#include "data/shift_clock.h"
 #include "platform/text.h"
 
 namespace qmv {
@@ -52,9 +53,12 @@ std::string archiveSourceName(const std::string& topic, const std::string& machi
          ")";
 }
 
-std::vector<ArchivedShift> archivedShifts(const Control& c) {
-  const std::string prefix = prefixOf(c.view.Topic, c.view.MachinePrefix);
+std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today) {
+  const StatusView& v = c.view;
   std::vector<ArchivedShift> found;
+  if (v.ArchivMaxAgeInDays <= 0) return found;
+  const double oldest = serialFromCivil(today.year, today.month, today.day) - v.ArchivMaxAgeInDays;
+  const std::string prefix = prefixOf(v.Topic, v.MachinePrefix);
   for (const std::string& source : c.process.platform.data.sources()) {
     // <prefix>YYMMDD_SS)
     if (!startsWithIgnoringCase(source, prefix)) continue;
@@ -67,7 +71,8 @@ std::vector<ArchivedShift> archivedShifts(const Control& c) {
     a.month = number(yymmdd.substr(2, 2));
     a.day = number(yymmdd.substr(4, 2));
     a.shift = number(shift);
-    if (!realDay(a.year, a.month, a.day)) continue;
+    if (!realDay(a.year, a.month, a.day) || serialFromCivil(a.year, a.month, a.day) < oldest) continue;
+    a.date = formatShiftDate({a.year, a.month, a.day}, v.DateFormat);
     a.selection = std::string(yymmdd.substr(4, 2)) + std::string(yymmdd.substr(2, 2)) +
                   std::string(yymmdd.substr(0, 2)) + std::string(shift);
     found.push_back(std::move(a));

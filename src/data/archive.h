@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/value.h"
+
 namespace qmv {
 
 struct Control;
@@ -13,6 +15,7 @@ struct Control;
 struct ArchivedShift {
   int year = 0, month = 0, day = 0;  // the shift's day (20YY)
   int shift = 0;
+  std::string date;       // the day in the HMI's date format
   std::string selection;  // what the archive dialog returns for it: "DDMMYYSS"
 };
 
@@ -20,7 +23,8 @@ struct ArchivedShift {
 std::string archiveSourceName(const std::string& topic, const std::string& machinePrefix,
                               const std::string& selection);
 
-// The archived shifts of the control's machine that the data library has, newest first.
-std::vector<ArchivedShift> archivedShifts(const Control& c);
+// The archived shifts of the control's machine that the data library has, newest first, from
+// `today` back ArchivMaxAgeInDays days; none while the archive is off (an age of 0).
+std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today);
 
 }  // namespace qmv

@@ -8,6 +8,8 @@
 #include "control/control.h"
 #include "data/archive.h"
 #include "data/fetch.h"
+#include "data/shift_clock.h"
+#include "data/shift_selection.h"
 #include "services/mode_table.h"
 
 // Sections: data items, NeueSchicht.
@@ -94,8 +96,7 @@ void NeueSchicht(Control& c) {
   });
   p.step([&] { platform.variables.WriteVariable("tr1<.dateforarchive>", Value::text(v.ArchiveDate)); });
 
-  // FIXME: SchichtAuswahlAnzeigen (the shift keys show the selection) joins here once the shift
-  // keys are built.
+  p.step([&] { SchichtAuswahlAnzeigen(c); });
 
   // The table held belongs to the previous source: marked invalid, it is emptied on screen and
   // stays so until the new source delivers, also when the new source cannot be opened.
@@ -113,9 +114,9 @@ void NeueSchicht(Control& c) {
   p.step([&] { source = shiftSourceName(c); });
 
   // The flags are set before the creation, so that a failed Open still leads to a Close next time.
-  reconnect(p, platform, v.SchichtQmv, v.ShiftSourceOpen, kShiftFault, {},
-            // FIXME: OnNewData runs SchichtQmv_OnNewData once the shift clock is built.
-            [&] { return source + kShiftRanges; });
+  reconnect(
+      p, platform, v.SchichtQmv, v.ShiftSourceOpen, kShiftFault, [&c] { SchichtQmv_OnNewData(c); },
+      [&] { return source + kShiftRanges; });
   reconnect(
       p, platform, v.DatenQmv, v.DataSourceOpen, kDataFault, [&c] { DatenQmv_OnNewData(c); },
       [&]() -> std::string {

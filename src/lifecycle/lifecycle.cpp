@@ -1,6 +1,6 @@
 #include "lifecycle/lifecycle.h"
 
-#include "data/shift_change.h"
+#include "data/shift_selection.h"
 #include "lifecycle/host_events.h"
 #include "lifecycle/startup.h"
 
@@ -9,9 +9,12 @@ namespace qmv {
 namespace {
 
 // Every element event the control handles, connected to its handler.
-void wireEvents(Control& /*c*/) {
-  // FIXME: the keys, the scroll bar, the header and the shift-select dialog get their handlers
-  // with the shift selection and the operator keys, which are not built yet.
+void wireEvents(Control& c) {
+  // Shift selection.
+  for (forms::Key& key : c.ui.SchichtTaste) key.onClick = [&c](std::int16_t i) { SchichtTaste_Click(c, i); };
+  c.ui.QMVShiftSelect.onErgebnis = [&c](const std::string& result) { QMVShiftSelect_Ergebnis(c, result); };
+  // FIXME: the table's keys, the scroll bar and the header get their handlers with the operator
+  // keys, which are not built yet.
 }
 
 }  // namespace
@@ -21,11 +24,7 @@ void initializeControl(Control& c) {
   UserControl_Initialize(c);
 }
 
-void showControl(Control& c) {
-  // FIXME: UserControl_Show (the footer keys of the component's INI file, the shift keys shown)
-  // takes this over with the shift selection; until then showing connects the data.
-  NeueSchicht(c);
-}
+void showControl(Control& c) { UserControl_Show(c); }
 
 void resizeControl(Control& c) { UserControl_Resize(c); }
 

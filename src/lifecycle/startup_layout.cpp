@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/control.h"
+#include "data/shift_selection.h"
 #include "geometry/pictures.h"
 #include "geometry/positioning.h"
 #include "lifecycle/startup.h"
@@ -186,8 +187,7 @@ void startupLayout(Control& c, Procedure& p) {
     p.step([&] { ui.SchichtTaste(i).refresh(); });
   });
 
-  // FIXME: the shift-selection display (shift keys' pictures and states, footer keys for
-  // SelectedShift) joins here once it is built.
+  p.step([&] { SchichtAuswahlAnzeigen(c); });
 
   keyRow(c, p, ui.AuswahlTaste, {"_Status_", "_Warning_", "_Reject_"});
   keyRow(c, p, ui.ZoomTaste, {"_ZoomPl_", "_ZoomMi_"});

@@ -179,13 +179,15 @@ class PanelPress : public PanelRender {
  protected:
   void SetUp() override {
     PanelRender::SetUp();
-    widget = std::make_unique<panel::PanelWidget>(*runtime);
+    input = std::make_unique<panel::PanelInput>(*runtime, "");
+    widget = std::make_unique<panel::PanelWidget>(*runtime, *input);
     widget->grab();  // paints once, so the press areas are known
   }
   void press(QPoint p) {
     widget->pressAt(p);
     widget->grab();
   }
+  std::unique_ptr<panel::PanelInput> input;
   std::unique_ptr<panel::PanelWidget> widget;
 };
 

@@ -87,10 +87,11 @@ TEST_F(Runtime, ArchiveDialogOffersTheArchivedSheetsNewestFirst) {
   temp.write("Data/QMV_M1_1d.csv", "");
   runtime->control().view.Topic = "QMV_M1";
   runtime->control().view.MachinePrefix = "M1";
+  runtime->control().view.ArchivMaxAgeInDays = 32767;
   const auto entries = runtime->archiveEntries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].result, "26122201");
-  EXPECT_EQ(entries[1].result, "25122203");
+  EXPECT_EQ(entries[0].selection, "26122201");
+  EXPECT_EQ(entries[1].selection, "25122203");
 }
 
 struct OptionCase {

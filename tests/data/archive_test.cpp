@@ -15,12 +15,15 @@ struct Archive : test::ControlFixture {
   Archive() {
     view().Topic = "QMV_M1";
     view().MachinePrefix = "M1";
+    view().ArchivMaxAgeInDays = 3650;
+    view().DateFormat = 1;
   }
   std::vector<std::string> selections() {
     std::vector<std::string> out;
-    for (const ArchivedShift& a : archivedShifts(control)) out.push_back(a.selection);
+    for (const ArchivedShift& a : archivedShifts(control, today)) out.push_back(a.selection);
     return out;
   }
+  CivilDate today{2023, 1, 10};
 };
 
 TEST_F(Archive, ListsTheMachinesArchivedShiftsNewestFirst) {
@@ -35,11 +38,23 @@ TEST_F(Archive, ListsTheMachinesArchivedShiftsNewestFirst) {
                          "QMV_M1_F(dM1_2212x6_01)",
                          "QMV_M1_F(dM1_221226_01)x"};
   EXPECT_EQ(selections(), (std::vector<std::string>{"01012302", "26122202", "26122201", "25122203"}));
-  const ArchivedShift newest = archivedShifts(control).front();
+  const ArchivedShift newest = archivedShifts(control, today).front();
   EXPECT_EQ(newest.year, 2023);
   EXPECT_EQ(newest.month, 1);
   EXPECT_EQ(newest.day, 1);
   EXPECT_EQ(newest.shift, 2);
+  EXPECT_EQ(newest.date, "01.01.2023");
+}
+
+// The age counts days back from today; the day at the limit is still offered.
+TEST_F(Archive, OnlyShiftsWithinTheAgeLimitAndNoneWhileTheArchiveIsOff) {
+  tp.data.sourceNames = {"QMV_M1_F(dM1_230101_01)", "QMV_M1_F(dM1_221231_03)", "QMV_M1_F(dM1_221201_01)"};
+  view().ArchivMaxAgeInDays = 10;
+  EXPECT_EQ(selections(), (std::vector<std::string>{"01012301", "31122203"}));
+  view().DateFormat = 2;
+  EXPECT_EQ(archivedShifts(control, today).back().date, "2022/12/31");
+  view().ArchivMaxAgeInDays = 0;
+  EXPECT_TRUE(selections().empty());
 }
 
 TEST_F(Archive, AListedShiftIsTheSourceItsSelectionOpens) {
@@ -51,7 +66,7 @@ TEST_F(Archive, AListedShiftIsTheSourceItsSelectionOpens) {
   EXPECT_EQ(shiftSourceName(control), tp.data.sourceNames[0]);
 }
 
-TEST_F(Archive, NothingArchivedGivesAnEmptyList) { EXPECT_TRUE(archivedShifts(control).empty()); }
+TEST_F(Archive, NothingArchivedGivesAnEmptyList) { EXPECT_TRUE(archivedShifts(control, today).empty()); }
 
 }  // namespace
 }  // namespace qmv

@@ -1,0 +1,94 @@
+#include "panel_input.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <iostream>
+
+#include "panel_faults.h"
+#include "platform/fault.h"
+
+namespace qmv::panel {
+
+namespace {
+
+constexpr int kExitKey = forms::Footer::kKeys;
+
+}  // namespace
+
+PanelInput::PanelInput(PanelRuntime& runtime, std::string footerCommand)
+    : runtime_(runtime), footerCommand_(std::move(footerCommand)) {}
+
+bool PanelInput::pressKey(const forms::Key& key) {
+  // A key that cannot tell its state is pressable, as the maker's key is by default.
+  bool usable = true;
+  try {
+    usable = key.usable();
+  } catch (const Fault& fault) {
+    reportPanelFault("pressing " + key.name(), fault);
+  }
+  if (usable) key.click();
+  return usable;
+}
+
+void PanelInput::scrollTo(int position) {
+  forms::ScrollBar& bar = runtime_.control().ui.ScrollBar;
+  try {
+    const int range = std::max<int>(kRows, bar.range());
+    const int pos = std::clamp(position, 1, range - kRows + 1);
+    if (pos != bar.position()) {
+      bar.setPosition(static_cast<std::int16_t>(pos));
+      if (bar.onNeuePos) bar.onNeuePos(static_cast<std::int16_t>(pos));
+    }
+  } catch (const Fault& fault) {
+    // The bar refused its position: the maker's control stays where it was.
+    reportPanelFault("scrolling", fault);
+  }
+}
+
+void PanelInput::chooseLanguage(const std::string& language) {
+  if (language != runtime_.texts().language()) {
+    runtime_.texts().setLanguage(language);
+    forms::Header& header = runtime_.control().ui.Header;
+    if (header.onSpracheGeandert) header.onSpracheGeandert(0);
+  }
+}
+
+void PanelInput::answerArchive(const std::string& result) {
+  forms::ShiftSelect& dialog = runtime_.control().ui.QMVShiftSelect;
+  if (dialog.onErgebnis) {
+    dialog.onErgebnis(result);
+  } else {
+    // Nobody listens: the dialog at least closes again.
+    try {
+      dialog.setVisible(false);
+    } catch (const Fault& fault) {
+      reportPanelFault("closing the archive dialog", fault);
+    }
+  }
+}
+
+void PanelInput::pressFooterKey(int key) {
+  std::int16_t code = 0;
+  try {
+    code = runtime_.control().ui.Fusszeile.keyCode(key);
+  } catch (const Fault& fault) {
+    reportPanelFault("reading footer key " + std::to_string(key), fault);
+    return;
+  }
+  std::cout << "footer-key " << code << std::endl;
+  if (key == kExitKey) {
+    runtime_.terminate();
+    emit exitRequested();
+    return;
+  }
+  if (footerCommand_.empty()) return;
+  // The command's own words and the code as one more argument, never through a shell.
+  QStringList words = QProcess::splitCommand(QString::fromStdString(footerCommand_));
+  if (words.isEmpty()) return;
+  const QString program = words.takeFirst();
+  words << QString::number(code);
+  if (!QProcess::startDetached(program, words))
+    std::cerr << "qmv-panel: the footer command " << program.toStdString() << " could not be started\n";
+}
+
+}  // namespace qmv::panel

@@ -1,0 +1,41 @@
+#pragma once
+// What the operator's hand does on the page, as the maker's components turn it into the control's
+// events: a key pressed, the scroll bar moved, a language chosen, the archive dialog answered, a
+// footer key pressed. The window's presses and the scripted actions (--do) both come through here,
+// so a script does exactly what a finger does.
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "panel_runtime.h"
+
+namespace qmv::panel {
+
+class PanelInput : public QObject {
+  Q_OBJECT
+
+ public:
+  PanelInput(PanelRuntime& runtime, std::string footerCommand);
+
+  // A key's click, when it is usable (shown, enabled, operable); false when it was not.
+  bool pressKey(const forms::Key& key);
+  // The scroll bar to `position` (clamped to its range); its NeuePos when the position changed.
+  void scrollTo(int position);
+  // The header's language key: the texts switch and the header tells the control.
+  void chooseLanguage(const std::string& language);
+  // The archive dialog's OK (a selection) or Cancel (""); an open dialog closes either way.
+  void answerArchive(const std::string& result);
+  // A footer key: its code goes to the host (standard output, and the footer command when one is
+  // set); the exit key ends the panel, the control terminated first.
+  void pressFooterKey(int key);
+
+ signals:
+  void exitRequested();
+
+ private:
+  PanelRuntime& runtime_;
+  std::string footerCommand_;
+};
+
+}  // namespace qmv::panel
