@@ -445,8 +445,13 @@ QString hmiText(const PaintContext& ctx, const char* key, const char* fallback) 
 
 }  // namespace
 
+// As many rows as fit between the dialog's place (its design top) and the footer, with the title
+// and the buttons.
 int PanelPainter::archiveRowsShown(const QSize& page) {
-  return std::max(3, page.height() / archiveRowHeight(page) - 6);
+  constexpr int kDialogTop = 4500, kFooterTop = 13740, kPageHeight = 15360;  // design twips
+  const int rowH = archiveRowHeight(page), pad = rowH / 5;
+  const int room = page.height() * (kFooterTop - kDialogTop) / kPageHeight - 4 * pad;
+  return std::max(3, room / rowH - 2);
 }
 
 int PanelPainter::archiveRowHeight(const QSize& page) { return std::max(40, page.height() / 16); }

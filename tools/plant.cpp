@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "plant_files.h"
 #include "platform/files.h"
@@ -33,6 +34,9 @@ struct ShiftOfPlant {
   bool running;
 };
 
+// "DDMMYYSS", as the archive dialog names the shift.
+std::string archiveDate(const ShiftOfPlant& shift);
+
 std::string twoDigits(int v) {
   char b[8];
   std::snprintf(b, sizeof b, "%02d", v);
@@ -41,17 +45,55 @@ std::string twoDigits(int v) {
 
 std::string days(double seconds) { return shortest(seconds / 86400.0); }
 
-// The running shift is the early shift of 27 December 2022; shifts 2 to 7 are the six before it.
+std::string archiveDate(const ShiftOfPlant& shift) {
+  return twoDigits(shift.day) + twoDigits(shift.month) + twoDigits(shift.year % 100) +
+         twoDigits(shift.shiftOfDay);
+}
+
+// The shift before `shift` (early 06-14, late 14-22, night 22-06 of the same date).
+ShiftOfPlant previous(const Plant& plant, ShiftOfPlant shift) {
+  if (--shift.shiftOfDay == 0) {
+    shift.shiftOfDay = 3;
+    const CivilDate d = civilFromSerial(serialFromCivil(shift.year, shift.month, shift.day) - 1);
+    shift.year = d.year;
+    shift.month = d.month;
+    shift.day = d.day;
+  }
+  shift.running = false;
+  shift.source = archiveSource(plant, archiveDate(shift));
+  return shift;
+}
+
+ShiftOfPlant next(const Plant& plant, ShiftOfPlant shift) {
+  if (++shift.shiftOfDay == 4) {
+    shift.shiftOfDay = 1;
+    const CivilDate d = civilFromSerial(serialFromCivil(shift.year, shift.month, shift.day) + 1);
+    shift.year = d.year;
+    shift.month = d.month;
+    shift.day = d.day;
+  }
+  shift.source = archiveSource(plant, archiveDate(shift));
+  return shift;
+}
+
+// The running shift is the early shift of the plant's day; shifts 2 to 7 are the six before it.
 std::vector<ShiftOfPlant> liveShifts(const Plant& plant) {
   std::vector<ShiftOfPlant> out;
-  int day = 27, shift = 1;
+  ShiftOfPlant shift{"", plant.today.year, plant.today.month, plant.today.day, 1, true};
   for (int k = 1; k <= 7; ++k) {
-    out.push_back({plant.topic + "_" + std::to_string(k) + "d", 2022, 12, day, shift, k == 1});
-    if (--shift == 0) {
-      shift = 3;
-      --day;
-    }
+    shift.source = plant.topic + "_" + std::to_string(k) + "d";
+    shift.running = k == 1;
+    out.push_back(shift);
+    shift = previous(plant, shift);
   }
+  return out;
+}
+
+// Every shift of the three days before the running one, each as it was when it ended.
+std::vector<ShiftOfPlant> archivedShifts(const Plant& plant) {
+  std::vector<ShiftOfPlant> out;
+  ShiftOfPlant shift{"", plant.today.year, plant.today.month, plant.today.day, 1, true};
+  for (int k = 0; k < 9; ++k) out.push_back(shift = previous(plant, shift));
   return out;
 }
 
@@ -64,13 +106,14 @@ void fillMode(Grid& g, const ModeColumns& columns, int count) {
   }
 }
 
-Grid shiftSheet(const Plant& plant, const ShiftOfPlant& shift) {
+// A shift's sheet; `fresh`: a shift that has just begun, nothing run or counted yet.
+Grid shiftSheet(const Plant& plant, const ShiftOfPlant& shift, bool fresh = false) {
   static const char* const kStart[] = {"06:00:00", "14:00:00", "22:00:00"};
   static const char* const kEnd[] = {"14:00:00", "22:00:00", "06:00:00"};
   LineRandom random(plant.seed * 1000003u +
                     static_cast<std::uint64_t>(shift.year * 10000 + shift.month * 100 + shift.day) * 8u +
                     static_cast<std::uint64_t>(shift.shiftOfDay));
-  const double runTime = shift.running ? 0.1875 : kShiftDays;
+  const double runTime = fresh ? 0 : shift.running ? 0.1875 : kShiftDays;
   const double share = runTime / kShiftDays;
 
   Grid g;
@@ -100,6 +143,10 @@ Grid shiftSheet(const Plant& plant, const ShiftOfPlant& shift) {
   fillMode(g, kAlarmColumns, plant.sizes.alarms);
   fillMode(g, kWarningColumns, plant.sizes.warnings);
   fillMode(g, kRejectColumns, plant.sizes.rejects);
+  if (fresh) {
+    g.set("F", 38, "0");
+    return g;
+  }
 
   const auto scaled = [&](double full) { return std::max(1L, std::lround(share * full)); };
   for (int n = 1; n <= plant.sizes.alarms; ++n) {
@@ -174,9 +221,7 @@ std::string archiveSource(const Plant& plant, const std::string& archiveDate) {
 
 std::vector<fs::path> initPlant(const Plant& plant) {
   std::vector<ShiftOfPlant> shifts = liveShifts(plant);
-  // Archived shifts: the early shift of 26 December and the night shift of 25 December.
-  shifts.push_back({archiveSource(plant, "26122201"), 2022, 12, 26, 1, false});
-  shifts.push_back({archiveSource(plant, "25122203"), 2022, 12, 25, 3, false});
+  for (const ShiftOfPlant& archived : archivedShifts(plant)) shifts.push_back(archived);
   std::vector<fs::path> written;
   for (const ShiftOfPlant& shift : shifts) {
     const fs::path file = plant.dataFolder() / (shift.source + ".csv");
@@ -190,6 +235,30 @@ std::vector<fs::path> initPlant(const Plant& plant) {
     written.push_back(file);
   }
   return written;
+}
+
+std::string endShiftWhenOver(const Plant& plant) {
+  const fs::path running = plant.runningSheet();
+  const std::string text = readFile(running);
+  const Grid sheet{datalib::SheetText(text)};
+  if (sheet.number("B", 15) < kShiftDays) return "";
+  ShiftOfPlant ended{"", 0, 0, 0, static_cast<int>(sheet.number("B", 2)), false};
+  if (std::sscanf(sheet.get("B", 7).c_str(), "%d-%d-%d", &ended.year, &ended.month, &ended.day) != 3 ||
+      ended.shiftOfDay < 1 || ended.shiftOfDay > 3)
+    throw std::runtime_error("the running shift's sheet names no shift (B2) or date (B7)");
+  const std::string archived = archiveSource(plant, archiveDate(ended));
+  writeFileAtomically(plant.dataFolder() / (archived + ".csv"), text, kPlantFileWrite);
+  // Copied rather than renamed, so that no shift's sheet is ever missing.
+  const auto live = [&](int k) {
+    return plant.dataFolder() / (plant.topic + "_" + std::to_string(k) + "d.csv");
+  };
+  for (int k = 7; k >= 3; --k)
+    if (fs::exists(live(k - 1))) writeFileAtomically(live(k), readFile(live(k - 1)), kPlantFileWrite);
+  writeFileAtomically(live(2), text, kPlantFileWrite);
+  ShiftOfPlant begun = next(plant, ended);
+  begun.running = true;
+  writeFileAtomically(running, shiftSheet(plant, begun, true).csv(), kPlantFileWrite);
+  return archived;
 }
 
 std::string stepLine(Grid& g, LineRandom& random, const ModeSizes& sizes, int seconds) {

@@ -13,6 +13,7 @@
 #include "csv_writer.h"
 #include "line_random.h"
 #include "plant_texts.h"
+#include "platform/value.h"
 
 namespace qmv::tools {
 
@@ -22,6 +23,7 @@ struct Plant {
   std::string topic = "QMV_M1";
   ModeSizes sizes{256, 160, 48};
   std::uint64_t seed = 2022;
+  CivilDate today{2022, 12, 27};  // the day of the running shift, its early shift
 
   std::filesystem::path dataFolder() const { return project / "Data"; }
   std::filesystem::path runningSheet() const { return dataFolder() / (topic + "_1d.csv"); }
@@ -40,9 +42,14 @@ ModeSizes readModeSizes(const std::filesystem::path& project);
 // shift): topic + "_F(d" + machine + "_" + YYMMDD + "_" + SS + ")".
 std::string archiveSource(const Plant& plant, const std::string& archiveDate);
 
-// Writes the sheets of the running shift, of shifts 2 to 7 and of two archived shifts, and the
-// German and English texts; returns the files written.
+// Writes the sheets of the running shift, of shifts 2 to 7, of the archived shifts of the three
+// days before, and the German and English texts; returns the files written.
 std::vector<std::filesystem::path> initPlant(const Plant& plant);
+
+// When the running shift's eight hours are over, ends it as a line does: the shift is archived,
+// the live shifts move on one place (the running one becomes shift 2, shift 7 goes), and the next
+// shift starts with nothing counted. Returns the archived source, or "" while the shift runs.
+std::string endShiftWhenOver(const Plant& plant);
 
 // One step of the running line, `seconds` of line time: run time and output grow, a few alarms,
 // warnings and rejects are counted. Returns a short account of what happened.

@@ -196,6 +196,12 @@ std::string languageFile(const std::string& language, const std::string& prefix,
       {"@QMV_Status.0", de ? "Störungsstatistik" : "Fault statistics"},
       {"@QMV_Warnings.0", de ? "Warnungsstatistik" : "Warning statistics"},
       {"@QMV_Reject.0", de ? "Ausschussstatistik" : "Reject statistics"},
+      // The archive dialog.
+      {"@QMV_Archive.0", de ? "Archivierte Schichten" : "Archived shifts"},
+      {"@QMV_Shift.0", de ? "Schicht" : "Shift"},
+      {"@QMV_NoArchive.0", de ? "Keine archivierte Schicht" : "No archived shift"},
+      {"@QMV_Ok.0", "OK"},
+      {"@QMV_Cancel.0", de ? "Abbrechen" : "Cancel"},
   };
   const auto add = [&](const std::string& mode, const std::vector<Designation>& names) {
     for (std::size_t k = 0; k < names.size(); ++k)

@@ -1,16 +1,22 @@
 // qmv-simulate: the sample plant's line.
-//   qmv-simulate --project DIR --init   writes the sheets of shifts 1 to 7, two archived shifts and
-//                                       the German and English texts
+//   qmv-simulate --project DIR --init   writes the sheets of shifts 1 to 7 (the running shift is the
+//                                       early shift of --date YYYY-MM-DD, today by default), the
+//                                       archived shifts of the three days before, and the German
+//                                       and English texts
 //   qmv-simulate --project DIR          plays the running shift: every --interval seconds
 //                                       (default 3) one minute of line time is added to the
 //                                       running shift's sheet, which is replaced atomically, and
 //                                       now and then the machine's first fault changes in
-//                                       DIR/hmi_variables.txt; --cycles N stops after N rewrites
+//                                       DIR/hmi_variables.txt; after eight hours of line time the
+//                                       shift ends: it is archived, the live shifts move on and the
+//                                       next shift begins; --cycles N stops after N rewrites
 // Further options: --machine M1, --topic QMV_M1, --seed N (the run's random sequence).
 
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -38,8 +44,8 @@ struct Options {
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "qmv-simulate: " << problem << "\n"
-            << "usage: qmv-simulate --project DIR [--init] [--interval SECONDS] [--cycles N]\n"
-            << "                    [--machine NAME] [--topic NAME] [--seed N]\n";
+            << "usage: qmv-simulate --project DIR [--init [--date YYYY-MM-DD]] [--interval SECONDS]\n"
+            << "                    [--cycles N] [--machine NAME] [--topic NAME] [--seed N]\n";
   std::exit(2);
 }
 
@@ -51,8 +57,17 @@ T numberOption(const std::string& option, const std::string& text) {
   return value;
 }
 
+// Today on the machine's clock, in local time.
+qmv::CivilDate today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 Options parse(int argc, char** argv) {
   Options o;
+  o.plant.today = today();
   bool topicGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -77,6 +92,13 @@ Options parse(int argc, char** argv) {
       topicGiven = true;
     } else if (arg == "--seed") {
       o.runSeed = numberOption<std::uint64_t>(arg, value());
+    } else if (arg == "--date") {
+      const std::string d = value();
+      int y = 0, m = 0, day = 0;
+      if (std::sscanf(d.c_str(), "%4d-%2d-%2d", &y, &m, &day) != 3 || y < 2000 || y > 2099 || m < 1 ||
+          m > 12 || day < 1 || day > 31)
+        usage("--date takes YYYY-MM-DD (2000 to 2099), not " + d);
+      o.plant.today = {y, m, day};
     } else {
       usage("unknown option " + arg);
     }
@@ -113,6 +135,8 @@ int runLine(const Options& o) {
     const std::string account = stepLine(sheet, random, o.plant.sizes, kLineSecondsPerCycle);
     writeFileAtomically(sheetFile, sheet.csv(), kPlantFileWrite);
     std::cout << "cycle " << cycle << ": " << account;
+    if (const std::string archived = endShiftWhenOver(o.plant); !archived.empty())
+      std::cout << "; shift ended, archived as " << archived;
     if (random.chance(0.2)) {
       const int fault = pickFirstFault(sheet, random, o.plant.sizes);
       setFirstFault(o.plant, fault);
