@@ -3,6 +3,9 @@
 #include "data/shift_selection.h"
 #include "lifecycle/host_events.h"
 #include "lifecycle/startup.h"
+#include "modes/language_change.h"
+#include "modes/mode_selection.h"
+#include "modes/operator_keys.h"
 
 namespace qmv {
 
@@ -10,11 +13,16 @@ namespace {
 
 // Every element event the control handles, connected to its handler.
 void wireEvents(Control& c) {
-  // Shift selection.
+  // The shift keys and the archive dialog.
   for (forms::Key& key : c.ui.SchichtTaste) key.onClick = [&c](std::int16_t i) { SchichtTaste_Click(c, i); };
   c.ui.QMVShiftSelect.onErgebnis = [&c](const std::string& result) { QMVShiftSelect_Ergebnis(c, result); };
-  // FIXME: the table's keys, the scroll bar and the header get their handlers with the operator
-  // keys, which are not built yet.
+  // The mode keys and the table's own keys, each click with the key's index.
+  for (forms::Key& key : c.ui.AuswahlTaste) key.onClick = [&c](std::int16_t i) { AuswahlTaste_Click(c, i); };
+  for (forms::Key& key : c.ui.ZoomTaste) key.onClick = [&c](std::int16_t i) { ZoomTaste_Click(c, i); };
+  for (forms::Key& key : c.ui.SortTaste) key.onClick = [&c](std::int16_t i) { SortTaste_Click(c, i); };
+  for (forms::Key& key : c.ui.MTaste) key.onClick = [&c](std::int16_t i) { MTaste_Click(c, i); };
+  c.ui.ScrollBar.onNeuePos = [&c](std::int16_t position) { ScrollBar_NeuePos(c, position); };
+  c.ui.Header.onSpracheGeandert = [&c](std::int16_t unused) { Header_SpracheGeandert(c, unused); };
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "control/control.h"
 #include "geometry/pictures.h"
 #include "geometry/positioning.h"
+#include "modes/mode_selection.h"
 #include "services/mode_table.h"
 #include "services/profile_lookup.h"
 
@@ -201,8 +202,7 @@ void backgroundPicture(Control& c, Procedure& p, const Mode& mode) {
 void NeuerModus(Control& c) {
   Procedure p(c.process.errors, "NeuerModus");
 
-  // FIXME: ModusAnzeigen (the three mode keys brought into line with Modus) joins here once the
-  // mode keys are built.
+  p.step([&] { ModusAnzeigen(c); });
 
   const Mode* mode = modeOf(c.view.Modus);
   if (mode) modeBlock(c, p, *mode);

@@ -48,7 +48,8 @@ void BalkenAnzeigen(Control& c) {
       empty = add16(v.ScrollOffset, i) > v.EntryCount;
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
-    if (empty || noScale) {
+    // A row counted beyond the table's entries stands for no entry: no bars, and nothing to report.
+    if (empty || noScale || !holdsEntry(t, e)) {
       p.step([&] { showIf(ui.BalkenZeit(i), false); });
       p.step([&] { showIf(ui.BalkenAnzahl(i), false); });
       return;

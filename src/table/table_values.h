@@ -20,6 +20,12 @@ inline double cellNumber(const Value& v) {
   return toDouble(v);
 }
 
+// Whether the table has an entry at position e; a row beyond the table's entries (marks of faults
+// the table lacks can count more rows than it has) stands for no entry.
+inline bool holdsEntry(const Table& t, std::int64_t e) {
+  return !t.holdsNothing() && e >= t.lbound(2) && e <= t.ubound(2);
+}
+
 inline bool positive(const Value& v) { return cellNumber(v) > 0; }
 
 // Whether field f of entry e is positive; a failing read or conversion is reported under p and

@@ -17,6 +17,17 @@ void caption(Procedure& p, forms::Label& label, const std::string& text) {
   if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
 
+// What field f of entry e shows. A cell that cannot be read or converted is reported and shows as
+// a cell without value, so a row never keeps the figure of the entry it showed before.
+template <class Format>
+std::string shownField(Procedure& p, const Table& t, int f, int e, Format&& format) {
+  std::string text;
+  if (!p.step([&] { text = format(t.at(f, e)); })) text = format(Value());
+  return text;
+}
+
+std::string plain(const Value& cell) { return toText(cell); }
+
 }  // namespace
 
 std::string designationKey(const Control& c, double faultNumber) {
@@ -60,27 +71,34 @@ void WerteAnzeigen(Control& c) {
       empty = add16(v.ScrollOffset, i) > v.EntryCount;
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
-    if (empty) {
+    // A row counted beyond the table's entries stands for no entry and shows nothing either.
+    if (empty || !holdsEntry(t, e)) {
       for (forms::AnySet* set :
            ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
         p.step([&] { showIf((*set)(i), false); });
       return;
     }
 
-    p.step([&] { caption(p, ui.Nummer(i), toText(t.at(0, e))); });
-    p.step([&] {
-      const std::string key = designationKey(c, cellNumber(t.at(0, e)));
-      if (!key.empty()) ui.Bezeichnung(i).setCaption(ui.VWLanguage.LookupText(key));
-    });
+    caption(p, ui.Nummer(i), shownField(p, t, 0, e, plain));
+    // Without a text for this fault the designation is empty rather than another fault's.
+    std::string designation;
+    bool designate = true;
+    if (!p.step([&] {
+          const std::string key = designationKey(c, cellNumber(t.at(0, e)));
+          designate = !key.empty();
+          if (designate) designation = ui.VWLanguage.LookupText(key);
+        }))
+      designation.clear();
+    if (designate) p.step([&] { ui.Bezeichnung(i).setCaption(designation); });
 
     if (mode) {
       if (second) {
-        p.step([&] {
-          const Value& cell = t.at(mode->secondField, e);
-          caption(p, ui.Zeit(i), mode->secondIsDuration ? formatTimeOfDay(cellNumber(cell)) : toText(cell));
-        });
+        const auto format = [&](const Value& cell) {
+          return mode->secondIsDuration ? formatTimeOfDay(cellNumber(cell)) : toText(cell);
+        };
+        caption(p, ui.Zeit(i), shownField(p, t, mode->secondField, e, format));
       }
-      p.step([&] { caption(p, ui.Zahl(i), toText(t.at(mode->countField, e))); });
+      caption(p, ui.Zahl(i), shownField(p, t, mode->countField, e, plain));
     }
 
     // Mark key: pressed exactly for the pinned entries; Refresh only after a change.

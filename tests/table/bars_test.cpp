@@ -91,6 +91,23 @@ TEST_F(Bars, RowsBeyondTheEntriesHaveNoBars) {
   EXPECT_EQ(ui().BalkenAnzahl(1).width(), 316);
 }
 
+// Marks of faults the table lacks count rows beyond its entries; such a row stands for no entry.
+TEST_F(Bars, RowsCountedBeyondTheTableHaveNoBarsAndNoReports) {
+  view().FaultTable = makeTable(3, {{num(1), num(0.01), num(15)}, {num(2), num(0.01), num(30)}});
+  view().EntryCount = 4;
+  for (int i : {3, 4}) {
+    ui().BalkenAnzahl(i).setVisible(true);
+    ui().BalkenZeit(i).setVisible(true);
+  }
+  BalkenAnzeigen(control);
+  EXPECT_TRUE(ui().BalkenAnzahl(2).visible());
+  for (int i : {3, 4}) {
+    EXPECT_FALSE(ui().BalkenAnzahl(i).visible()) << "row " << i;
+    EXPECT_FALSE(ui().BalkenZeit(i).visible()) << "row " << i;
+  }
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
 TEST_F(Bars, RejectModeWithoutCounterHidesEveryTimeBar) {
   view().Modus = 3;
   view().Zoom = 100;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -240,6 +241,86 @@ TEST_F(ValueDisplay, ABadRowIsReportedAndTheOthersAreWritten) {
   EXPECT_EQ(tp.reports.procedures(),
             (std::vector<std::string>{"WerteAnzeigen", "WerteAnzeigen", "WerteAnzeigen", "BalkenAnzeigen"}));
   for (const auto& call : tp.reports.calls) EXPECT_EQ(call.description, "Type mismatch");
+}
+
+// A row whose entry changes never keeps a figure of the entry it showed before: a cell that cannot
+// be read shows as a cell without value, and the failure is reported.
+struct NoValueCase {
+  const char* name;
+  std::int16_t modus;
+  Flag withCounter;
+  Value number, field1, field2;
+  const char *nummer, *designation, *zeit, *zahl;
+  int reports;  // under WerteAnzeigen
+};
+
+class NoValue : public ValueDisplay, public ::testing::WithParamInterface<NoValueCase> {};
+
+TEST_P(NoValue, ShowsAsACellWithoutValue) {
+  const NoValueCase& k = GetParam();
+  view().Modus = k.modus;
+  view().WithRejectCounter = k.withCounter;
+  view().SelectedShift = 2;  // no first-fault test, which reads the number as well
+  load(3, {{num(17), num(0.5), num(4)}}, 1);
+  WerteAnzeigen(control);
+  ASSERT_NE(ui().Bezeichnung(1).caption(), "");
+  ASSERT_TRUE(tp.reports.calls.empty());
+
+  load(3, {{k.number, k.field1, k.field2}}, 1);
+  WerteAnzeigen(control);
+  EXPECT_EQ(ui().Nummer(1).caption(), k.nummer);
+  EXPECT_EQ(ui().Bezeichnung(1).caption(), k.designation);
+  EXPECT_EQ(ui().Zeit(1).caption(), k.zeit);
+  EXPECT_EQ(ui().Zahl(1).caption(), k.zahl);
+  std::vector<std::string> procedures = tp.reports.procedures();
+  EXPECT_EQ(std::count(procedures.begin(), procedures.end(), "WerteAnzeigen"), k.reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, NoValue,
+    ::testing::ValuesIn(std::vector<NoValueCase>{
+        {"DurationNoNumber", 1, kFalse, num(9), Value::text("y"), num(2), "9", "Alarms text 9", "00:00:00",
+         "2", 1},
+        {"FaultNumberNoNumber", 1, kFalse, Value::text("x"), num(0.25), num(2), "x", "", "06:00:00", "2", 1},
+        // The count is read once more for MTBF and MPBF.
+        {"CountOfAnotherType", 1, kFalse, num(9), num(0.25), Value::object(), "9", "Alarms text 9",
+         "06:00:00", "", 2},
+        {"NumberOfAnotherType", 2, kFalse, Value::object(), num(0.25), num(2), "", "", "06:00:00", "2", 2},
+        {"RejectCounterOfAnotherType", 3, kTrue, num(9), num(5), Value::object(), "9", "Rejects text 9", "",
+         "5", 1},
+    }),
+    [](const ::testing::TestParamInfo<NoValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ValueDisplay, AFailedLookupEmptiesTheDesignationOfTheNewEntry) {
+  load(3, numbered({5}), 1);
+  WerteAnzeigen(control);
+  ASSERT_EQ(ui().Bezeichnung(1).caption(), "Alarms text 5");
+  load(3, numbered({9}), 1);
+  ui().VWLanguage.refuse("LookupText");
+  WerteAnzeigen(control);
+  EXPECT_EQ(ui().Bezeichnung(1).caption(), "");
+  EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteAnzeigen"});
+}
+
+// Marks of faults the table lacks count rows beyond its entries (for instance after a smaller table
+// size while higher numbers stay marked): such a row stands for no entry and is hidden.
+TEST_F(ValueDisplay, RowsCountedBeyondTheTableAreHiddenWithoutReports) {
+  load(3, numbered({5, 9, 17}), 3);
+  WerteAnzeigen(control);
+  ASSERT_TRUE(ui().Nummer(3).visible());
+
+  view().EntryCount = 5;  // two more marks than the table has entries
+  view().NumberOfTags = 2;
+  view().ScrollOffset = 1;
+  WerteAnzeigen(control);
+  EXPECT_EQ(ui().Nummer(2).caption(), "17");
+  for (int i = 3; i <= 19; ++i) {
+    for (const forms::AnySet* set :
+         ElementSets{&ui().MTaste, &ui().Nummer, &ui().Bezeichnung, &ui().Zahl, &ui().Zeit, &ui().MTBF,
+                     &ui().MPBF, &ui().BalkenZeit, &ui().BalkenAnzahl})
+      EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << " row " << i;
+  }
+  EXPECT_TRUE(tp.reports.calls.empty());
 }
 
 TEST_F(ValueDisplay, AFailedLookupLeavesTheOtherRows) {
