@@ -20,7 +20,8 @@ std::string usage() {
          "                 [--grab FILE.png [--grab-after-ms MS]] [--do ACTION]... [--footer-command CMD]\n"
          "  --do ACTION          after start-up and the first data, in order: click NAME [INDEX],\n"
          "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data\n"
-         "  --footer-command CMD run CMD (no shell) with a footer key's code as its last argument\n";
+         "  --footer-command CMD start CMD (words split at blanks, \"...\" keeps blanks; no shell)\n"
+         "                       with a footer key's code as its last argument\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

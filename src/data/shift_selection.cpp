@@ -138,8 +138,9 @@ void QMVShiftSelect_Ergebnis(Control& c, const std::string& result) {
   p.step([&] { dialog.setActive(false); });
 
   if (result.empty()) {
-    // Cancelled: the shift shown before stays, and so does its data source.
-    p.step([&] { v.ArchiveDate.clear(); });
+    // Cancelled: the shift shown before stays, and so does its data source. An archived shift
+    // shown before keeps its date, which the next reconnection (a mode change) opens again.
+    if (v.PreviousShift != kArchiveKey) p.step([&] { v.ArchiveDate.clear(); });
     p.step([&] { v.SelectedShift = v.PreviousShift; });
     p.step([&] { SchichtAuswahlAnzeigen(c); });
     return;

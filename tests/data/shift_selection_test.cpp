@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/shift_change.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -239,6 +240,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Results,
                               {"T_F(dM2_221225_03)!H41-J200"}},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Cancelling a second archive request keeps the archived shift shown, so that a later
+// reconnection opens it again rather than a live shift 8 that does not exist.
+TEST_F(ShiftSelection, CancelAfterAnArchivedShiftKeepsItsDate) {
+  SchichtTaste_Click(control, 8);
+  QMVShiftSelect_Ergebnis(control, "25122203");
+  SchichtTaste_Click(control, 8);
+  QMVShiftSelect_Ergebnis(control, "");
+  EXPECT_EQ(view().SelectedShift, 8);
+  EXPECT_EQ(view().ArchiveDate, "25122203");
+  EXPECT_EQ(shiftSourceName(control), "T_F(dM2_221225_03)");
+}
 
 }  // namespace
 }  // namespace qmv

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# qmv-panel's scripted actions from the command line: a bad action ends the panel with status 2
+# before anything runs; a footer key prints its code and runs the footer command with it, without a
+# shell; the exit key ends the panel.
+#   panel_actions.sh PANEL PROJECT WORKDIR
+set -euo pipefail
+panel=$1 project=$2 work=$3
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$project" "$work/project"
+fail() { echo "panel_actions: $*" >&2; exit 1; }
+
+set +e
+"$panel" --project "$work/project" --do "click SchichtTaste 9" --dump "$work/never.json" 2>"$work/bad.err"
+status=$?
+set -e
+[ "$status" = 2 ] || fail "a bad action ended with $status, not 2"
+grep -q 'SchichtTaste has no key 9' "$work/bad.err" || fail "the bad action was not named"
+[ ! -e "$work/never.json" ] || fail "the panel ran despite the bad action"
+
+# The command's words stay words: the file name with a blank and a ';' reaches the script whole.
+printf '#!/usr/bin/env bash\necho "$2" >>"$1"\n' >"$work/record.sh"
+"$panel" --project "$work/project" --footer-command "bash $work/record.sh \"$work/codes; x\"" \
+  --do "click Fusszeile 4" --do "click Fusszeile 11" --do "click SchichtTaste 2" \
+  --snapshot "$work/after.png" >"$work/out.txt" 2>"$work/err.txt"
+grep -qx 'footer-key 1104' "$work/out.txt" || fail "footer key 4 printed no code"
+grep -qx 'footer-key 1111' "$work/out.txt" || fail "the exit key printed no code"
+for _ in $(seq 50); do [ -s "$work/codes; x" ] && break; sleep 0.1; done
+[ "$(cat "$work/codes; x")" = 1104 ] || fail "the footer command did not get the code (only keys other than exit run it)"
+[ -s "$work/after.png" ] || fail "no snapshot after the exit key"
+echo "panel_actions: ok"
