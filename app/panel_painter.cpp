@@ -384,6 +384,7 @@ void PanelPainter::scrollBar(QPainter& p, const forms::ScrollBar& e, std::vector
         {QRect(track.left(), track.top(), w, thumb.top() - track.top()), HitArea::Action::PageUp, &e});
     hits->push_back({QRect(track.left(), thumb.bottom() + 1, w, track.bottom() - thumb.bottom()),
                      HitArea::Action::PageDown, &e});
+    if (last > 1) hits->push_back({thumb, HitArea::Action::Thumb, &e, last, {}, track});
   }
 }
 

@@ -35,13 +35,15 @@ struct HitArea {
     ArchiveDown,
     ArchiveOk,
     ArchiveCancel,
-    Modal  // the page behind the open dialog, which takes no presses
+    Modal,  // the page behind the open dialog, which takes no presses
+    Thumb   // the scroll bar's thumb, dragged along `track` over positions 1..`index`
   };
   QRect rect;
   Action action;
   const forms::Element* element = nullptr;
-  int index = 0;          // footer key 1..11
+  int index = 0;          // footer key 1..11; the thumb: the last position
   std::string text = {};  // language, or the dialog's result
+  QRect track = {};       // the thumb: the track it travels along
 };
 
 struct PaintContext {

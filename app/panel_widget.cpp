@@ -113,6 +113,12 @@ void PanelWidget::mousePressEvent(QMouseEvent* event) {
   const HitArea* hit = hitAt(event->position().toPoint());
   if (!hit) return;
   const HitArea copy = *hit;
+  if (copy.action == HitArea::Action::Thumb) {
+    held_ = copy;
+    dragging_ = true;
+    grab_ = event->position().toPoint().y() - copy.rect.top();
+    return;
+  }
   if (actsOnRelease(copy.action)) {
     held_ = copy;
     holding_ = true;
@@ -123,7 +129,20 @@ void PanelWidget::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+// The thumb follows the finger; each new position it reaches is one NeuePos.
+void PanelWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  const QRect& track = held_.track;
+  const int travel = track.height() - held_.rect.height();
+  if (travel <= 0) return;
+  const int top = std::clamp(event->position().toPoint().y() - grab_, track.top(), track.top() + travel);
+  const int last = held_.index;
+  input_.scrollTo(1 + ((top - track.top()) * (last - 1) + travel / 2) / travel);
+  repaintIfChanged();
+}
+
 void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_ = false;
   if (event->button() != Qt::LeftButton || !holding_) return;
   holding_ = false;
   update();
@@ -202,6 +221,7 @@ void PanelWidget::activate(const HitArea& hit) {
       input_.answerArchive("");
       break;
     case HitArea::Action::Modal:
+    case HitArea::Action::Thumb:
       break;
   }
   repaintIfChanged();

@@ -35,6 +35,7 @@ class PanelWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -53,6 +54,8 @@ class PanelWidget : public QWidget {
   std::uint64_t generation_ = 0;
   HitArea held_{};
   bool holding_ = false;
+  bool dragging_ = false;  // the scroll bar's thumb, held `grab_` pixels below its top
+  int grab_ = 0;
   int archiveFirst_ = 0;  // the archive dialog's first row shown
   QSize fitted_;          // the page size the window was last fitted to
   QTimer clock_;

@@ -29,4 +29,26 @@ grep -qx 'footer-key 1111' "$work/out.txt" || fail "the exit key printed no code
 for _ in $(seq 50); do [ -s "$work/codes; x" ] && break; sleep 0.1; done
 [ "$(cat "$work/codes; x")" = 1104 ] || fail "the footer command did not get the code (only keys other than exit run it)"
 [ -s "$work/after.png" ] || fail "no snapshot after the exit key"
+# The table's keys: what they choose is in the presets file at once, and a panel started again shows
+# exactly the same page.
+keys=(--do "click AuswahlTaste 2" --do "click ZoomTaste 1" --do "click SortTaste 1" --do "click MTaste 4"
+      --do "click MTaste 2")
+"$panel" --project "$work/project" "${keys[@]}" --dump "$work/keys.json" >/dev/null 2>&1
+presets=$work/project/drive_c/TovinPresets.ini
+grep -qx 'Modus=2' <(tr -d '\r' <"$presets") || fail "the presets file does not start in mode 2"
+section=$(tr -d '\r' <"$presets" | sed -n '/^\[M1_QMV_Warnings\]/,/^\[/p')
+for line in Zoom=30 Sort=true NumberOfTags=2; do
+  grep -qx "$line" <<<"$section" || fail "the warnings presets lack $line"
+done
+# What the dump tells of the choices: the heading of the mode, the scale's end, the keys shown pressed
+# (the mode key, the sort key, the running shift's key and the two marked rows' keys).
+facts() {
+  grep -c '"Pressed": true' "$1"
+  grep -o '"TextKey": "[^"]*"' "$1"
+  grep -A12 '"name": "Scala"' "$1" | grep -o '"Caption": "[^"]*"' | tr '\n' ' '
+}
+[ "$(grep -c '"Pressed": true' "$work/keys.json")" = 5 ] || fail "not the five keys pressed after the actions"
+grep -q '"TextKey": "@QMV_Warnings.0"' "$work/keys.json" || fail "the dump does not show the warnings"
+"$panel" --project "$work/project" --dump "$work/again.json" >/dev/null 2>&1
+[ "$(facts "$work/keys.json")" = "$(facts "$work/again.json")" ] || fail "a panel started again shows other choices"
 echo "panel_actions: ok"

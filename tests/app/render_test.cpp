@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QMouseEvent>
+#include <algorithm>
 
 #include "app_support.h"
 #include "panel_widget.h"
@@ -227,6 +229,50 @@ TEST_F(PanelPress, ScrollBarArrowsAndTrackMoveThePosition) {
   press(up);
   EXPECT_EQ(events, (std::vector<int>{2, 21, 22, 21}));
   EXPECT_EQ(toInt16(bar.get("Position")), 21);
+}
+
+TEST_F(PanelPress, DraggingTheThumbRaisesEachNewPositionOnce) {
+  forms::ScrollBar& bar = ui().ScrollBar;
+  bar.setVisible(true);
+  bar.setRange(40);  // positions 1..22
+  bar.setPosition(1);
+  std::vector<int> events;
+  bar.onNeuePos = [&](std::int16_t p) { events.push_back(p); };
+  widget->grab();
+  const QRect r = px(bar);
+  const auto send = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent e(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &e);
+  };
+  // The thumb stands at the top of the track, below the up arrow.
+  const QPoint start(r.center().x(), r.top() + r.width() + 5);
+  send(QEvent::MouseButtonPress, start);
+  for (int y = start.y(); y <= r.bottom(); y += 3) send(QEvent::MouseMove, QPoint(start.x(), y));
+  const int back = start.y() + (r.bottom() - start.y()) / 3;  // a third of the way down again
+  for (int y = r.bottom(); y >= back; y -= 3) send(QEvent::MouseMove, QPoint(start.x(), y));
+  send(QEvent::MouseButtonRelease, QPoint(start.x(), back));
+  send(QEvent::MouseMove, QPoint(start.x(), start.y()));  // released: the thumb stays
+  ASSERT_FALSE(events.empty());
+  for (std::size_t k = 1; k < events.size(); ++k) EXPECT_NE(events[k], events[k - 1]) << k;
+  EXPECT_NE(std::find(events.begin(), events.end(), 22), events.end());  // reached the end
+  EXPECT_EQ(bar.position(), events.back());
+  EXPECT_LT(events.back(), 22);  // and came back up
+  EXPECT_GT(events.back(), 1);
+}
+
+TEST_F(PanelPress, AKeyShowsPressedWhileHeld) {
+  forms::Key& k = ui().ZoomTaste(2);
+  const QRect r = px(k);
+  const QRgb released = widget->grab().toImage().pixel(r.topLeft());
+  QMouseEvent press(QEvent::MouseButtonPress, r.center(), widget->mapToGlobal(r.center()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &press);
+  EXPECT_NE(widget->grab().toImage().pixel(r.topLeft()), released);  // sunken: the bevel turns
+  QMouseEvent release(QEvent::MouseButtonRelease, r.center(), widget->mapToGlobal(r.center()), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget.get(), &release);
+  EXPECT_EQ(widget->grab().toImage().pixel(r.topLeft()), released);
 }
 
 TEST_F(PanelPress, LanguageKeysSwitchTheTextsAndTellTheControl) {
