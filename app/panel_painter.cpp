@@ -96,6 +96,21 @@ double fontPoints(const forms::ConstFont& font) {
   return read([&] { return static_cast<double>(font.size()); }, 10.0);
 }
 
+// An arrow head centred in `r`, `size` of its width to each side.
+void drawArrow(QPainter& p, const QRect& r, bool pointsUp, double size, const QColor& ink) {
+  const QPointF c = QRectF(r).center();
+  const double s = r.width() * size;
+  QPainterPath path;
+  path.moveTo(c.x() - s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+  path.lineTo(c.x() + s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
+  path.lineTo(c.x(), pointsUp ? c.y() - s / 2 : c.y() + s / 2);
+  path.closeSubpath();
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillPath(path, ink);
+  p.restore();
+}
+
 QFont uiFont(int pixelSize, bool bold = true) {
   QFont f(PanelPainter::fontFamily(QStringLiteral("Lucida Sans Unicode")));
   f.setPixelSize(std::max(1, pixelSize));
@@ -356,20 +371,9 @@ void PanelPainter::scrollBar(QPainter& p, const forms::ScrollBar& e, std::vector
   p.fillRect(r, kNeutralFace.darker(125));
   drawBevel(p, up, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, line);
   drawBevel(p, down, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, line);
-  auto arrow = [&](const QRect& b, bool pointsUp) {
-    const QPointF c = QRectF(b).center();
-    const double s = b.width() * 0.28;
-    QPainterPath path;
-    path.moveTo(c.x() - s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
-    path.lineTo(c.x() + s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
-    path.lineTo(c.x(), pointsUp ? c.y() - s / 2 : c.y() + s / 2);
-    path.closeSubpath();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(path, last > 1 ? QColor(0, 0, 0) : QColor(128, 128, 128));
-    p.setRenderHint(QPainter::Antialiasing, false);
-  };
-  arrow(up, true);
-  arrow(down, false);
+  const QColor ink = last > 1 ? QColor(0, 0, 0) : QColor(128, 128, 128);
+  drawArrow(p, up, true, 0.28, ink);
+  drawArrow(p, down, false, 0.28, ink);
 
   const int thumbLen = std::max(std::min(track.height(), w / 2), track.height() * kRows / range);
   const int travel = track.height() - thumbLen;
@@ -509,16 +513,7 @@ void PanelPainter::shiftSelect(QPainter& p, const forms::ShiftSelect& e, const P
   const bool canUp = first > 0, canDown = first + rows < count;
   for (const auto& [r, pointsUp, usable] : {std::tuple{up, true, canUp}, std::tuple{down, false, canDown}}) {
     drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
-    const QPointF c = QRectF(r).center();
-    const double s = r.width() * 0.25;
-    QPainterPath arrow;
-    arrow.moveTo(c.x() - s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
-    arrow.lineTo(c.x() + s, pointsUp ? c.y() + s / 2 : c.y() - s / 2);
-    arrow.lineTo(c.x(), pointsUp ? c.y() - s / 2 : c.y() + s / 2);
-    arrow.closeSubpath();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(arrow, usable ? QColor(0, 0, 0) : QColor(150, 150, 150));
-    p.setRenderHint(QPainter::Antialiasing, false);
+    drawArrow(p, r, pointsUp, 0.25, usable ? QColor(0, 0, 0) : QColor(150, 150, 150));
     if (hits && usable)
       hits->push_back({r, pointsUp ? HitArea::Action::ArchiveUp : HitArea::Action::ArchiveDown, &e});
   }
