@@ -1,6 +1,8 @@
 #pragma once
-// Replacing a file so that a reader sees the old or the new content, never a half-written one:
-// the text goes to a temporary file in the same folder, which then takes the target's place.
+// Replacing a file so that a reader sees the old or the new content, never a half-written one,
+// and a power cut leaves one of them: the text goes to a temporary file of a name no other writer
+// uses, in the same folder, made there and then (never through a link), flushed to the disk, and
+// renamed over the target, whose folder is flushed too.
 
 #include <filesystem>
 #include <functional>
@@ -9,7 +11,7 @@
 namespace qmv {
 
 struct AtomicWriteOptions {
-  // ".<name>.tmp" rather than "<name>.tmp", for folders whose readers list every file in them.
+  // ".<name>.XXXXXX.tmp" rather than "<name>.XXXXXX.tmp", for folders whose readers list every file.
   bool hiddenTemporary = false;
   // Missing folders on the way to the file are made first.
   bool createFolders = false;

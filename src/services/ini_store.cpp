@@ -3,6 +3,8 @@
 // Sections: helpers, OpenIni and its reading loop, look-ups, OutputIni, CloseIni and its writing.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -48,17 +50,31 @@ int findEntry(const IniStore& s, int i, const std::string& key) {
 
 // --- reading ------------------------------------------------------------------------------------
 
-// Only a regular file counts: a directory or a device at the name is a file that cannot be opened.
-bool openForReading(Process& process, const std::string& name, std::ifstream& in) {
-  if (name.empty()) return false;
-  try {
-    const fs::path path = process.platform.files.map(name);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
+enum class Opened { Yes, Missing, Unreadable };
+
+// Only a regular file counts: a directory or a device at the name is a file that cannot be opened,
+// taken as missing. A regular file that is there but cannot be read is another matter: its content
+// is unknown, so it must not be replaced by what an empty store holds.
+Opened openForReading(const IniStore& s, const fs::path& path, std::ifstream& in, std::string& why) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return Opened::Missing;
+  errno = 0;
+  if (s.openFile)
+    s.openFile(path, in);
+  else
     in.open(path, std::ios::binary);
-    return in.is_open();
+  if (in.is_open()) return Opened::Yes;
+  why = std::strerror(errno != 0 ? errno : EIO);
+  return Opened::Unreadable;
+}
+
+// The host path of the store's file, or empty when the name maps to none.
+fs::path hostPath(Process& process, const std::string& name) {
+  if (name.empty()) return {};
+  try {
+    return process.platform.files.map(name);
   } catch (const std::exception&) {
-    return false;
+    return {};
   }
 }
 
@@ -163,11 +179,26 @@ Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, F
     // The tables of the file already open are gone: neither that file nor this one may be written
     // back from what is left.
     s.IniOpen = kFalse;
+    s.lock.release();
     return kFalse;
   }
 
+  const fs::path path = hostPath(process, s.IniFileName);
+  // Another panel saving the same file finishes first. Where no lock can be made (a read-only
+  // folder) nothing can be written either, and reading goes on without one.
+  std::string why;
+  if (!path.empty() && s.lock.acquire(path, s.lockWait, &why) == FileLock::Result::Busy) {
+    caller.report(Fault(err::kFileAccess, "Path/File access error: " + path.string() + " (" + why + ")"));
+    return kFalse;  // stays closed: nothing is written
+  }
   std::ifstream in;
-  if (!openForReading(process, s.IniFileName, in)) {
+  const Opened opened = openForReading(s, path, in, why);
+  if (opened == Opened::Unreadable) {
+    caller.report(Fault(err::kFileAccess, "Path/File access error: " + path.string() + " (" + why + ")"));
+    s.lock.release();
+    return kFalse;  // stays closed, so CloseIni cannot write over what it could not read
+  }
+  if (opened == Opened::Missing) {
     if (report != 0)
       p.step([&] { process.platform.host.messageBox("File '" + s.IniFileName + "' not found"); });
     s.IniOpen = kTrue;  // an empty store: values added to it create the file
@@ -177,9 +208,11 @@ Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, F
     readLines(s, in);
   } catch (const Fault& f) {
     caller.report(f);
+    s.lock.release();
     return kFalse;  // stays closed, so CloseIni cannot write back a part of the file
   } catch (const std::exception& e) {
     caller.report(Fault(err::kInvalidCall, e.what()));
+    s.lock.release();
     return kFalse;
   }
   s.IniChanged = kFalse;
@@ -322,6 +355,7 @@ void CloseIni(Process& process, Procedure& caller) {
   }
   s.IniOpen = kFalse;
   s.IniChanged = kFalse;
+  s.lock.release();
 }
 
 }  // namespace qmv

@@ -6,15 +6,20 @@
 // failures go to the calling procedure's guard, under that procedure's name.
 //
 // CloseIni writes a temporary file beside the target and renames it over the target, so a crash or
-// a full disk part-way through leaves the old file whole.
+// a full disk part-way through leaves the old file whole. From OpenIni to CloseIni the store holds
+// the file's lock, so that two panels saving at once take turns and neither loses the other's
+// change. A file that exists but cannot be read is never written over.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/checked16.h"
+#include "platform/file_lock.h"
 #include "platform/value.h"
 #include "services/error_path.h"
 
@@ -52,6 +57,12 @@ struct IniStore {
   // fail to show that the old file survives.
   std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)>
       replaceFile;
+  // Opens the file for reading (an ifstream's open when empty). Tests make it fail, since the
+  // superuser reads any file.
+  std::function<void(const std::filesystem::path& file, std::ifstream& in)> openFile;
+  // Held from OpenIni to CloseIni; how long OpenIni waits for another holder to let go.
+  FileLock lock;
+  std::chrono::milliseconds lockWait{3000};
 };
 
 // `caller` is the guard of the procedure that opens or closes the store.

@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -22,7 +24,7 @@ struct WriteCase {
   const char* name;
   AtomicWriteOptions options;
   const char* file;
-  const char* temporary;  // its name in the file's folder
+  const char* temporary;  // the pattern of its name in the file's folder
 };
 
 class AtomicWriteTest : public ::testing::TestWithParam<WriteCase> {};
@@ -44,17 +46,18 @@ TEST_P(AtomicWriteTest, ReplacesTheFileWithATemporaryBesideIt) {
     fs::rename(temporary, target);
   };
   writeFileAtomically(file, "new\r\n", options);
-  EXPECT_EQ(seen, file.parent_path() / GetParam().temporary);
+  EXPECT_EQ(seen.parent_path(), file.parent_path());
+  EXPECT_TRUE(std::regex_match(seen.filename().string(), std::regex(GetParam().temporary))) << seen;
   EXPECT_EQ(dir.read(GetParam().file), "new\r\n");
   EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{file.filename().string()});
 }
 
 const WriteCase kWrites[] = {
-    {"BesideTheTarget", {}, "Presets.ini", "Presets.ini.tmp"},
+    {"BesideTheTarget", {}, "Presets.ini", R"(Presets\.ini\.\w{6}\.tmp)"},
     {"HiddenInNewFolders",
      {.hiddenTemporary = true, .createFolders = true, .replace = {}},
      "Data/new/S.csv",
-     ".S.csv.tmp"},
+     R"(\.S\.csv\.\w{6}\.tmp)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicWriteTest, ::testing::ValuesIn(kWrites),
@@ -69,6 +72,42 @@ TEST(AtomicWrite, FailedReplaceLeavesTheOldFileWholeAndNoTemporary) {
   EXPECT_THROW(writeFileAtomically(file, "new", options), fs::filesystem_error);
   EXPECT_EQ(dir.read("Presets.ini"), "old");
   EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Presets.ini"});
+}
+
+// A link waiting where a temporary could be made is never written through, nor renamed over the
+// target; and two writes take two names, so that two writers never share a temporary.
+TEST(AtomicWrite, TemporariesAreNewFilesOfTheirOwnNeverLinks) {
+  test::TempDir dir;
+  test::TempDir outside;
+  const fs::path target = dir.write("Presets.ini", "old");
+  const fs::path victim = outside.write("victim.txt", "untouched");
+  fs::create_symlink(victim, dir.path() / "Presets.ini.tmp");
+  std::vector<fs::path> temporaries;
+  AtomicWriteOptions options{.replace = [&](const fs::path& temporary, const fs::path& to) {
+    temporaries.push_back(temporary);
+    EXPECT_FALSE(fs::is_symlink(temporary));
+    fs::rename(temporary, to);
+  }};
+  writeFileAtomically(target, "new", options);
+  writeFileAtomically(target, "newer", options);
+  ASSERT_EQ(temporaries.size(), 2u);
+  EXPECT_NE(temporaries[0], temporaries[1]);
+  EXPECT_EQ(outside.read("victim.txt"), "untouched");
+  EXPECT_EQ(dir.read("Presets.ini"), "newer");
+  EXPECT_FALSE(fs::is_symlink(target));
+}
+
+TEST(AtomicWrite, ANewFileTakesTheUsualRightsAndAReplacedOneKeepsItsOwn) {
+  test::TempDir dir;
+  const mode_t mask = ::umask(022);
+  writeFileAtomically(dir.path() / "new.ini", "x");
+  EXPECT_EQ(fs::status(dir.path() / "new.ini").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const fs::path kept = dir.write("kept.ini", "old");
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  writeFileAtomically(kept, "new", {.keepPermissions = true, .replace = {}});
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  ::umask(mask);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "support/fake_platform.h"
 
@@ -195,6 +198,49 @@ TEST_F(IniStoreTest, FileThatCannotBeReadGivesAnOpenEmptyStoreAndIsLeftAlone) {
   close();
   EXPECT_TRUE(fs::is_directory(host()));
   EXPECT_TRUE(reports().empty());
+}
+
+// A file that is there but cannot be read (an input error, or no read right for the panel's user)
+// holds presets the store does not know: it stays closed, so nothing is written over them.
+TEST_F(IniStoreTest, AFileThatIsThereButCannotBeReadIsReportedAndNeverReplaced) {
+  write("[M1_QMV_Status]\r\nZoom=90\r\n[M2_QMV_Status]\r\nZoom=30\r\n");
+  process.ini.openFile = [](const fs::path&, std::ifstream&) { errno = EIO; };
+  EXPECT_EQ(open(), kFalse);
+  EXPECT_EQ(process.ini.IniOpen, kFalse);
+  OutputIni(process, "M1_QMV_Status", "Zoom", Value::i16(60));
+  close();
+  EXPECT_EQ(stored(), "[M1_QMV_Status]\r\nZoom=90\r\n[M2_QMV_Status]\r\nZoom=30\r\n");
+  ASSERT_EQ(tp.reports.calls.size(), 1u);
+  EXPECT_EQ(tp.reports.calls[0].number, err::kFileAccess);
+  EXPECT_NE(tp.reports.calls[0].description.find("Test.ini (Input/output error)"), std::string::npos);
+  EXPECT_EQ(reports(), std::vector<std::string>{"Caller"});
+}
+
+// Two panels saving the same file take turns: the second waits for the first to close its store,
+// then reads what the first wrote, so neither loses the other's change.
+TEST_F(IniStoreTest, TwoWritersOfOneFileTakeTurns) {
+  write("[S]\r\na=0\r\nb=0\r\n");
+  test::TestPlatform otherPlatform;
+  otherPlatform.files.setDriveRoot('C', tp.dir.path() / "drive_c");
+  Process other(otherPlatform.platform);
+  other.ini.lockWait = std::chrono::milliseconds(50);
+  Procedure otherCaller(other.errors, "Other");
+
+  ASSERT_EQ(open(), kTrue);
+  OutputIni(process, "S", "a", Value::text("1"));
+  // The other panel cannot get the file while this one holds it: it reports and writes nothing.
+  EXPECT_EQ(OpenIni(other, otherCaller, kName, kFalse, kFalse), kFalse);
+  OutputIni(other, "S", "b", Value::text("2"));
+  CloseIni(other, otherCaller);
+  EXPECT_EQ(otherPlatform.reports.procedures(), std::vector<std::string>{"Other"});
+  close();
+  EXPECT_EQ(stored(), "[S]\r\na=1\r\nb=0\r\n");
+
+  // Once it is free, the other panel reads this one's change and adds its own.
+  ASSERT_EQ(OpenIni(other, otherCaller, kName, kFalse, kFalse), kTrue);
+  OutputIni(other, "S", "b", Value::text("2"));
+  CloseIni(other, otherCaller);
+  EXPECT_EQ(stored(), "[S]\r\na=1\r\nb=2\r\n");
 }
 
 // A file the store cannot hold to its end: reading stops, the caller is told under its own name, and

@@ -1,0 +1,42 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace qmv {
+
+FileLock::Result FileLock::acquire(const std::filesystem::path& file, std::chrono::milliseconds wait,
+                                   std::string* why) {
+  release();
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (why) *why = lockFile.string() + ": " + std::strerror(errno);
+    return Result::Unavailable;
+  }
+  const auto until = std::chrono::steady_clock::now() + wait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+      if (why) *why = lockFile.string() + ": held by another program";
+      ::close(fd);
+      return Result::Busy;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fd_ = fd;
+  return Result::Held;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // drops the lock
+  fd_ = -1;
+}
+
+}  // namespace qmv
