@@ -4,11 +4,27 @@
 // uses, in the same folder, made there and then (never through a link), flushed to the disk, and
 // renamed over the target, whose folder is flushed too.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
 namespace qmv {
+
+// The system's file operations a durable write makes, in this order. A test replaces one to make it
+// fail (errno set, -1 returned) as a full disk, a read-only mount or an input error would.
+struct FileOperations {
+  std::function<int(char* pattern, int suffixLength)> createTemporary = [](char* pattern, int suffixLength) {
+    return ::mkostemps(pattern, suffixLength, O_CLOEXEC);
+  };
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write = ::write;
+  std::function<int(int fd)> sync = ::fsync;
+  std::function<int(int fd)> close = ::close;
+  std::function<int(const char* from, const char* to)> rename = ::rename;
+};
 
 struct AtomicWriteOptions {
   // ".<name>.XXXXXX.tmp" rather than "<name>.XXXXXX.tmp", for folders whose readers list every file.
@@ -17,13 +33,13 @@ struct AtomicWriteOptions {
   bool createFolders = false;
   // The new file gets the access rights of the one it replaces.
   bool keepPermissions = false;
-  // Puts the written temporary in the target's place; a rename when empty. Tests make it fail.
-  std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)> replace;
+  // The operations to make; the system's when null.
+  const FileOperations* operations = nullptr;
 };
 
 // Whatever fails on the way, `file` stays as it was and the temporary is removed. Throws
-// std::filesystem::filesystem_error naming the file, or what `options.replace` threw. A link at
-// `file` is itself replaced; callers that want to keep it pass the file it points to.
+// std::filesystem::filesystem_error naming the file and the system's reason. A link at `file` is
+// itself replaced; callers that want to keep it pass the file it points to.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view text,
                          const AtomicWriteOptions& options = {});
 

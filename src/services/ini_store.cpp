@@ -152,7 +152,7 @@ void writeBack(Process& process) {
   }
   const std::string text = fileText(s);
   try {
-    writeFileAtomically(target, text, {.keepPermissions = true, .replace = s.replaceFile});
+    writeFileAtomically(target, text, {.keepPermissions = true, .operations = &s.fileOperations});
   } catch (const std::exception&) {
     throw fileAccess();
   }

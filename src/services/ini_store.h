@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/checked16.h"
 #include "platform/file_lock.h"
 #include "platform/value.h"
@@ -53,10 +54,8 @@ struct IniStore {
   std::vector<IniSection> sections = std::vector<IniSection>(kMaxSections + 1);
   std::vector<IniEntry> entries = std::vector<IniEntry>(kMaxEntries + 1);
 
-  // Puts the written temporary file in the target's place (a rename when empty). Tests make it
-  // fail to show that the old file survives.
-  std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)>
-      replaceFile;
+  // The file operations a write-back makes; tests make one fail to show that the old file survives.
+  FileOperations fileOperations;
   // Opens the file for reading (an ifstream's open when empty). Tests make it fail, since the
   // superuser reads any file.
   std::function<void(const std::filesystem::path& file, std::ifstream& in)> openFile;

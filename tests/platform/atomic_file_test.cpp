@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -37,14 +39,16 @@ TEST_P(AtomicWriteTest, ReplacesTheFileWithATemporaryBesideIt) {
   if (!GetParam().options.createFolders) dir.write(GetParam().file, "old");
   AtomicWriteOptions options = GetParam().options;
   fs::path seen;
-  options.replace = [&](const fs::path& temporary, const fs::path& target) {
+  FileOperations operations;
+  operations.rename = [&](const char* temporary, const char* target) {
     seen = temporary;
-    EXPECT_EQ(target, file);
+    EXPECT_EQ(fs::path(target), file);
     if (fs::exists(target)) {
       EXPECT_EQ(dir.read(GetParam().file), "old");
     }
-    fs::rename(temporary, target);
+    return ::rename(temporary, target);
   };
+  options.operations = &operations;
   writeFileAtomically(file, "new\r\n", options);
   EXPECT_EQ(seen.parent_path(), file.parent_path());
   EXPECT_TRUE(std::regex_match(seen.filename().string(), std::regex(GetParam().temporary))) << seen;
@@ -55,7 +59,7 @@ TEST_P(AtomicWriteTest, ReplacesTheFileWithATemporaryBesideIt) {
 const WriteCase kWrites[] = {
     {"BesideTheTarget", {}, "Presets.ini", R"(Presets\.ini\.\w{6}\.tmp)"},
     {"HiddenInNewFolders",
-     {.hiddenTemporary = true, .createFolders = true, .replace = {}},
+     {.hiddenTemporary = true, .createFolders = true, .operations = nullptr},
      "Data/new/S.csv",
      R"(\.S\.csv\.\w{6}\.tmp)"},
 };
@@ -66,10 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, AtomicWriteTest, ::testing::ValuesIn(kWrit
 TEST(AtomicWrite, FailedReplaceLeavesTheOldFileWholeAndNoTemporary) {
   test::TempDir dir;
   const fs::path file = dir.write("Presets.ini", "old");
-  const AtomicWriteOptions options{.replace = [](const fs::path&, const fs::path&) {
-    throw fs::filesystem_error("rename", std::make_error_code(std::errc::no_space_on_device));
-  }};
-  EXPECT_THROW(writeFileAtomically(file, "new", options), fs::filesystem_error);
+  FileOperations operations;
+  operations.rename = [](const char*, const char*) {
+    errno = ENOSPC;
+    return -1;
+  };
+  EXPECT_THROW(writeFileAtomically(file, "new", {.operations = &operations}), fs::filesystem_error);
   EXPECT_EQ(dir.read("Presets.ini"), "old");
   EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Presets.ini"});
 }
@@ -83,13 +89,14 @@ TEST(AtomicWrite, TemporariesAreNewFilesOfTheirOwnNeverLinks) {
   const fs::path victim = outside.write("victim.txt", "untouched");
   fs::create_symlink(victim, dir.path() / "Presets.ini.tmp");
   std::vector<fs::path> temporaries;
-  AtomicWriteOptions options{.replace = [&](const fs::path& temporary, const fs::path& to) {
+  FileOperations operations;
+  operations.rename = [&](const char* temporary, const char* to) {
     temporaries.push_back(temporary);
     EXPECT_FALSE(fs::is_symlink(temporary));
-    fs::rename(temporary, to);
-  }};
-  writeFileAtomically(target, "new", options);
-  writeFileAtomically(target, "newer", options);
+    return ::rename(temporary, to);
+  };
+  writeFileAtomically(target, "new", {.operations = &operations});
+  writeFileAtomically(target, "newer", {.operations = &operations});
   ASSERT_EQ(temporaries.size(), 2u);
   EXPECT_NE(temporaries[0], temporaries[1]);
   EXPECT_EQ(outside.read("victim.txt"), "untouched");
@@ -105,7 +112,7 @@ TEST(AtomicWrite, ANewFileTakesTheUsualRightsAndAReplacedOneKeepsItsOwn) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   const fs::path kept = dir.write("kept.ini", "old");
   fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
-  writeFileAtomically(kept, "new", {.keepPermissions = true, .replace = {}});
+  writeFileAtomically(kept, "new", {.keepPermissions = true, .operations = nullptr});
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   ::umask(mask);
 }

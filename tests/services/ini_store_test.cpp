@@ -334,9 +334,10 @@ TEST_P(WriteFailureTest, LeavesTheOldFileWholeAndReportsOnceUnderTheCaller) {
   EXPECT_EQ(tp.reports.calls[0].number, err::kFileAccess);
   EXPECT_EQ(process.ini.IniOpen, kFalse);
   EXPECT_EQ(process.ini.IniChanged, kFalse);
-  EXPECT_FALSE(fs::is_regular_file(host().string() + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(host().parent_path()))
+    EXPECT_EQ(entry.path().extension(), entry.path() == host() ? ".ini" : ".lock") << entry.path();
 
-  process.ini.replaceFile = nullptr;
+  process.ini.fileOperations = {};
   EXPECT_EQ(open(), kTrue);
   EXPECT_EQ(find("S", "k"), "old");
 }
@@ -345,13 +346,23 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, WriteFailureTest,
     ::testing::Values(WriteFailure{"TemporaryCannotBeCreated",
                                    [](IniStoreTest& t) {
-                                     fs::create_directories(t.host().string() + ".tmp/x");
+                                     t.process.ini.fileOperations.createTemporary = [](char*, int) {
+                                       errno = EACCES;
+                                       return -1;
+                                     };
+                                   }},
+                      WriteFailure{"WriteFails",
+                                   [](IniStoreTest& t) {
+                                     t.process.ini.fileOperations.write = [](int, const void*, std::size_t) {
+                                       errno = ENOSPC;
+                                       return ssize_t{-1};
+                                     };
                                    }},
                       WriteFailure{"RenameFails",
                                    [](IniStoreTest& t) {
-                                     t.process.ini.replaceFile = [](const fs::path&, const fs::path&) {
-                                       throw fs::filesystem_error(
-                                           "rename", std::make_error_code(std::errc::no_space_on_device));
+                                     t.process.ini.fileOperations.rename = [](const char*, const char*) {
+                                       errno = ENOSPC;
+                                       return -1;
                                      };
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
