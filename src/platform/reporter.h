@@ -2,6 +2,8 @@
 // The maker's error reporter: an outside object with ErrMessage and CloseMe. The file-backed
 // reporter of this project appends each report to the panel project's log and to standard error.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,17 +23,33 @@ class Reporter {
 using ReporterFactory = std::function<std::unique_ptr<Reporter>()>;
 
 // Appends "time stamp | number | description | source | report text | first" lines to `logFile`
-// (created with its folder on first use) and to standard error.
+// (created with its folder on first use) and to standard error. A report repeated word for word
+// is written once, and its repeats as "... and N more times" when another report comes, the
+// reporter closes, or a minute has passed; so a flood of one report neither fills the log nor
+// hides the next distinct one. Past `maxBytes` the log moves to "<log>.1" (the older ones to .2 and
+// .3, the oldest dropped) and a new one begins.
 class LogReporter : public Reporter {
  public:
-  explicit LogReporter(std::filesystem::path logFile, bool alsoToStderr = true);
+  static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+  static constexpr int kKeptLogs = 3;
+
+  explicit LogReporter(std::filesystem::path logFile, bool alsoToStderr = true,
+                       std::uintmax_t maxBytes = kMaxBytes);
+  ~LogReporter() override;
   void ErrMessage(double& number, std::string& description, std::string& source,
                   const std::string& reportText, bool firstReport) override;
   void CloseMe() override;
 
  private:
+  void write(const std::string& line);
+  void flushRepeats();
+
   std::filesystem::path logFile_;
   bool toStderr_;
+  std::uintmax_t maxBytes_;
+  std::string last_;  // the last report written, without its time and first flag
+  long repeats_ = 0;  // of it since, not written yet
+  std::chrono::steady_clock::time_point repeatsSince_;
 };
 
 }  // namespace qmv

@@ -20,7 +20,8 @@ void ErrorPath::ErrMessage(double number, const std::string& description, const 
       std::cerr << "qmv: report lost (" << why << "): " << decimal(number) << " " << description << " "
                 << text << '\n';
     };
-    if (reportCount_ == INT16_MAX) return lose("report counter full");
+    // The count stops at its 16-bit end; the reports go on reaching the reporter, which keeps a
+    // flood of one report from drowning the others.
     const bool first = reportCount_ == 0;
     try {
       if (first) {
@@ -36,7 +37,7 @@ void ErrorPath::ErrMessage(double number, const std::string& description, const 
     } catch (...) {
       return lose("reporter failed");
     }
-    ++reportCount_;
+    if (reportCount_ < INT16_MAX) ++reportCount_;
   } catch (...) {
     // Not even the trace could be written.
   }

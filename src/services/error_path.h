@@ -33,9 +33,9 @@ class ErrorPath {
  public:
   explicit ErrorPath(ReporterFactory factory = {}) : factory_(std::move(factory)) {}
 
-  // Builds the report text, creates the reporter at the first report, calls it and counts. A report
-  // that cannot be made (no reporter, the reporter refuses, ReportCount at 32767) is lost: it goes
-  // to standard error only, and the caller goes on.
+  // Builds the report text, creates the reporter at the first report, calls it and counts; the
+  // count stays at 32767 once it got there. A report that cannot be made (no reporter, the reporter
+  // refuses) is lost: it goes to standard error only, and the caller goes on.
   void ErrMessage(double number, const std::string& description, const std::string& source,
                   const std::string& procedureName) noexcept;
   std::string reportText(const std::string& procedureName) const;

@@ -21,7 +21,13 @@ namespace {
 
 // --- helpers ------------------------------------------------------------------------------------
 
-Fault fileAccess() { return Fault(err::kFileAccess, "Path/File access error"); }
+// The system's own text first, then the file and the reason where there is one.
+Fault fileAccess(const fs::path& file = {}, const std::string& reason = {}) {
+  std::string description = "Path/File access error";
+  if (!file.empty()) description += ": " + file.string();
+  if (!reason.empty()) description += " (" + reason + ")";
+  return Fault(err::kFileAccess, description);
+}
 
 // The place after `count` in a table of 0..max; a full table is a subscript failure and leaves the
 // counter as it was, so the store stays consistent with what it holds.
@@ -136,25 +142,28 @@ void writeBack(Process& process) {
   std::error_code ec;
   if (fs::is_symlink(target, ec)) {
     target = fs::canonical(target, ec);  // replace the file the link points to, keep the link
-    if (ec) throw fileAccess();
+    if (ec) throw fileAccess(target, ec.message());
   }
   const fs::file_status status = fs::status(target, ec);
   const bool exists = fs::exists(status);
   if (exists) {
     // A file that could not be opened for writing (read-only, a folder) is not replaced either.
-    if (!fs::is_regular_file(status)) throw fileAccess();
+    if (!fs::is_regular_file(status)) throw fileAccess(target, "not a file");
     // The superuser may open any file for writing; a file that nobody may write is read-only all
     // the same.
     constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((status.permissions() & anyWrite) == fs::perms::none) throw fileAccess();
+    if ((status.permissions() & anyWrite) == fs::perms::none) throw fileAccess(target, "read-only");
+    errno = 0;
     std::ofstream probe(target, std::ios::binary | std::ios::app);
-    if (!probe) throw fileAccess();
+    if (!probe) throw fileAccess(target, std::strerror(errno != 0 ? errno : EACCES));
   }
   const std::string text = fileText(s);
   try {
     writeFileAtomically(target, text, {.keepPermissions = true, .operations = &s.fileOperations});
-  } catch (const std::exception&) {
-    throw fileAccess();
+  } catch (const fs::filesystem_error& e) {
+    throw fileAccess(target, e.code().message());
+  } catch (const std::exception& e) {
+    throw fileAccess(target, e.what());
   }
 }
 
@@ -188,13 +197,13 @@ Flag OpenIni(Process& process, Procedure& caller, const std::string& fileName, F
   // folder) nothing can be written either, and reading goes on without one.
   std::string why;
   if (!path.empty() && s.lock.acquire(path, s.lockWait, &why) == FileLock::Result::Busy) {
-    caller.report(Fault(err::kFileAccess, "Path/File access error: " + path.string() + " (" + why + ")"));
+    caller.report(fileAccess(path, why));
     return kFalse;  // stays closed: nothing is written
   }
   std::ifstream in;
   const Opened opened = openForReading(s, path, in, why);
   if (opened == Opened::Unreadable) {
-    caller.report(Fault(err::kFileAccess, "Path/File access error: " + path.string() + " (" + why + ")"));
+    caller.report(fileAccess(path, why));
     s.lock.release();
     return kFalse;  // stays closed, so CloseIni cannot write over what it could not read
   }

@@ -93,7 +93,9 @@ TEST(ErrorPath, AReporterThatRefusesTheCallLosesTheReport) {
   EXPECT_EQ(none.ReportCount(), 0);
 }
 
-TEST_F(ErrorPathTest, AFullReportCounterLosesTheReportWithoutStoppingTheCaller) {
+// After a flood the count stays at its end, and a report still reaches the reporter: a failed save
+// after a bad sheet's thousands of reports is not lost.
+TEST_F(ErrorPathTest, AFullReportCounterStaysAndTheReportStillReachesTheReporter) {
   for (int i = 0; i < 32767; ++i) errors.ErrMessage(6, "Overflow", "QMV_VazezeDur", "HoleDaten");
   ASSERT_EQ(errors.ReportCount(), 32767);
   log.calls.clear();
@@ -103,7 +105,9 @@ TEST_F(ErrorPathTest, AFullReportCounterLosesTheReportWithoutStoppingTheCaller) 
   p.step([] { throw Fault::subscript(); });
   p.step([&] { nextRan = true; });
   EXPECT_TRUE(nextRan);
-  EXPECT_TRUE(log.calls.empty());
+  ASSERT_EQ(log.calls.size(), 1u);
+  EXPECT_EQ(log.calls[0].description, "Subscript out of range");
+  EXPECT_FALSE(log.calls[0].first);
   EXPECT_EQ(errors.ReportCount(), 32767);
 }
 
