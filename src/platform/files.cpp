@@ -74,14 +74,35 @@ fs::path Files::map(std::string_view systemName) const {
   if (hasControlCharacter(systemName)) throw badFileName();
   const bool drive = systemName.size() >= 2 && std::isalpha(static_cast<unsigned char>(systemName[0])) &&
                      systemName[1] == ':';
+  fs::path mapped;
   if (drive) {
     const char letter = asciiLower(systemName[0]);
     const auto it = drives_.find(letter);
     const fs::path root = it != drives_.end() ? it->second : projectRoot_ / (std::string("drive_") + letter);
-    return matchBelow(root, systemName.substr(2));
+    mapped = matchBelow(root, systemName.substr(2));
+  } else if (!systemName.empty() && systemName.front() == '/') {
+    mapped = matchBelow("/", systemName.substr(1));
+  } else {
+    mapped = matchBelow(projectRoot_, systemName);
   }
-  if (!systemName.empty() && systemName.front() == '/') return matchBelow("/", systemName.substr(1));
-  return matchBelow(projectRoot_, systemName);
+  std::vector<fs::path> roots{projectRoot_};
+  for (const auto& [letter, root] : drives_) roots.push_back(root);
+  return confined(mapped, roots);
+}
+
+fs::path Files::confined(const fs::path& path, const std::vector<fs::path>& roots) {
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  if (!ec) {
+    for (const fs::path& root : roots) {
+      const fs::path base = fs::weakly_canonical(root, ec);
+      if (ec) continue;
+      const auto [r, p] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+      if (r == base.end()) return path;
+    }
+  }
+  throw Fault(err::kBadFileName, "Bad file name or number: " + path.string() +
+                                     " leads outside the project to " + resolved.string());
 }
 
 fs::path Files::matchBelow(const fs::path& root, std::string_view relative) {

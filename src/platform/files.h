@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qmv {
 
@@ -22,13 +23,18 @@ class Files {
   const std::filesystem::path& projectRoot() const { return projectRoot_; }
 
   // Host path for a system name. Absolute host paths ("/...") pass with case matching only. A name
-  // whose ".." would climb above its root, or that holds a control character, is refused with a
-  // Fault (bad file name).
+  // whose ".." would climb above its root, that holds a control character, or whose links lead out
+  // of the project and every drive root is refused with a Fault (bad file name).
   std::filesystem::path map(std::string_view systemName) const;
 
   // Matches `relative` (already split on "\" or "/") below `root` component by component without
   // regard to case; components that do not exist are kept as written. Refuses escapes.
   static std::filesystem::path matchBelow(const std::filesystem::path& root, std::string_view relative);
+
+  // `path` itself, when what it leads to (its links followed as far as it exists) lies below one of
+  // `roots`; otherwise a Fault (bad file name) that names both.
+  static std::filesystem::path confined(const std::filesystem::path& path,
+                                        const std::vector<std::filesystem::path>& roots);
 
  private:
   std::filesystem::path projectRoot_;

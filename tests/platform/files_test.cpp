@@ -52,6 +52,35 @@ TEST_F(FilesTest, AbsoluteHostPathsPassWithCaseMatching) {
   EXPECT_EQ(files.map(upper), dir.path() / "Parameter/Program.ini");
 }
 
+// What a name leads to stays in the project or a drive root: a link that leads out is refused, one
+// inside is followed as before.
+TEST_F(FilesTest, LinksLeadingOutOfTheProjectAreRefused) {
+  test::TempDir outside;
+  outside.write("secret/Program.ini", "");
+  outside.write("TovinPresets.ini", "");
+  fs::create_directories(dir.path() / "drive_c/real");
+  fs::create_symlink(outside.path() / "secret", dir.path() / "Linked");
+  fs::create_symlink(outside.path() / "TovinPresets.ini", dir.path() / "drive_c/Out.ini");
+  fs::create_symlink(dir.path() / "drive_c/real", dir.path() / "drive_c/In");
+  for (const char* name : {"Linked\\Program.ini", "c:\\Out.ini", "Linked\\missing\\new.ini"}) {
+    SCOPED_TRACE(name);
+    try {
+      files.map(name);
+      ADD_FAILURE() << "mapped";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.number(), err::kBadFileName);
+      EXPECT_NE(f.description().find("leads outside the project to " + outside.path().string()),
+                std::string::npos)
+          << f.description();
+    }
+  }
+  EXPECT_THROW(files.map(outside.path().string() + "/TovinPresets.ini"), Fault);
+  EXPECT_EQ(files.map("c:\\In\\new.ini"), dir.path() / "drive_c/In/new.ini");
+  // A configured drive root elsewhere is a root of its own.
+  files.setDriveRoot('D', outside.path());
+  EXPECT_EQ(files.map("d:\\TovinPresets.ini"), outside.path() / "TovinPresets.ini");
+}
+
 TEST_F(FilesTest, ExactMatchWinsAndAmongCaseVariantsTheSmallestName) {
   fs::create_directories(dir.path() / "data");
   fs::create_directories(dir.path() / "Data");

@@ -65,6 +65,20 @@ const RefusedCase kRefusedPaths[] = {
 INSTANTIATE_TEST_SUITE_P(Names, PathResolverRefusedTest, ::testing::ValuesIn(kRefusedPaths),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture or a folder of the project that is a link out of it is not resolved.
+TEST_F(PathResolverTest, ALinkLeadingOutOfTheProjectIsRefused) {
+  test::TempDir outside;
+  outside.write("picture.gif", "");
+  fs::create_symlink(outside.path(), dir.path() / "Pictures");
+  fs::create_symlink(outside.path() / "picture.gif", dir.path() / "Standard/F_Exit_800.gif");
+  for (const char* name : {"Pictures\\picture.gif", "Standard\\F_Exit_800.gif"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(paths.ResolvePath(name), Fault);
+  }
+  fs::create_symlink(dir.path() / "Standard", dir.path() / "Same");
+  EXPECT_EQ(paths.ResolvePath("Same\\Empty_800.gif"), (dir.path() / "Same/Empty_800.gif").string());
+}
+
 // --- process variables ------------------------------------------------------------------------------
 
 struct SeedCase {

@@ -21,7 +21,7 @@ std::string PathResolver::ResolvePath(const std::string& relativeName) const {
   const bool drive = relativeName.size() >= 2 && std::isalpha(static_cast<unsigned char>(relativeName[0])) &&
                      relativeName[1] == ':';
   if (hostPath || drive) throw Fault(err::kBadFileName, "Bad file name or number");
-  return Files::matchBelow(root_, relativeName).string();
+  return Files::confined(Files::matchBelow(root_, relativeName), {root_}).string();
 }
 
 }  // namespace qmv::hmi
