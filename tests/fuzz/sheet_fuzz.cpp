@@ -1,0 +1,40 @@
+// The sheet library on any sheet and any data item: reading, splitting, converting, ordering and
+// delivering a range never crash, and what is delivered has the bounds of the range asked for.
+
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/datalib/sheet_library.h"
+#include "platform/fault.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace qmv;
+  const std::string_view bytes = fuzz::bytesOf(data, size);
+  // The first line is the item's range list ("B41-D80,B15"); the rest is the sheet.
+  const std::size_t cut = bytes.find('\n');
+  const std::string ranges(bytes.substr(0, std::min<std::size_t>(cut, 64)));
+  const std::string_view sheet = cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
+  fuzz::writeFile(fuzz::scratch() / "Data" / "S.csv", sheet);
+  datalib::SheetLibrary library(fuzz::scratch() / "Data");
+  const auto object = library.create();
+  try {
+    object->Open("S!" + ranges, 0, 5000);
+  } catch (const Fault&) {
+    return 0;  // a malformed item or a sheet that cannot be read
+  }
+  for (std::int32_t kind = 0; kind < 4; ++kind) {
+    for (std::int32_t order = -1; order < 3; ++order) {
+      Table t;
+      try {
+        object->GetData(kind, t, order, 1, 0);
+      } catch (const Fault&) {
+        continue;
+      }
+      if (t.holdsNothing() || t.lbound(1) != 0 || t.lbound(2) != 0) fuzz::finding();
+      // Every cell reads.
+      for (int e = 0; e <= t.ubound(2); ++e)
+        for (int f = 0; f <= t.ubound(1); ++f) t.at(f, e);
+    }
+  }
+  return 0;
+}
