@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "platform/fault.h"
@@ -67,18 +66,6 @@ int Table::ubound(int dimension) const {
 }
 
 void Table::throwSubscript() { throw Fault::subscript(); }
-
-std::vector<double> Table::fieldNumbers(int i) const {
-  if (!holds_ || i < lower1_ || i > upper1_) throwSubscript();
-  const std::size_t n = static_cast<std::size_t>(std::max(0, upper2_ - lower2_ + 1));
-  std::vector<double> out(n);
-  const Value* cell = cells_.data() + (i - lower1_);
-  for (std::size_t e = 0; e < n; ++e, cell += width())
-    out[e] = cell->isNumeric() ? cell->number()
-             : cell->isEmpty() ? 0.0
-                               : std::numeric_limits<double>::quiet_NaN();
-  return out;
-}
 
 void Table::moveEntry(int from, int to) {
   const std::size_t a = offset(lower1_, to), b = offset(lower1_, from), w = width();

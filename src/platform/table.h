@@ -36,10 +36,6 @@ class Table {
   Value& at(int i, int j) { return cells_[offset(i, j)]; }
   const Value& at(int i, int j) const { return cells_[offset(i, j)]; }
 
-  // Field i of every entry as a number, in entry order: a numeric cell's number, an empty one as 0,
-  // NaN for any other (a text). Outside the bounds (or holding nothing) it is a subscript fault.
-  std::vector<double> fieldNumbers(int i) const;
-
   // Moves entry `from` to position `to`, all fields together; the entries between shift one place
   // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.
   // Either index outside the bounds is a subscript fault and nothing moves.

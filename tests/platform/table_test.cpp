@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 #include <random>
 #include <string>
@@ -197,25 +196,6 @@ TEST(Table, ClearedOrEmptiedHoldsNothing) {
   EXPECT_TRUE(t.holdsNothing());
   EXPECT_EQ(faultNumber([&] { t.at(0, 0); }), err::kSubscript);
   EXPECT_TRUE(t.takeCells().empty());
-}
-
-// A field's numbers come in entry order, with empty as 0 and NaN for texts, numeric or not.
-TEST(FieldNumbers, TellTextsApart) {
-  const Table t(
-      0, 1, 1, 3,
-      {Value::i16(4), Value::text("a"), Value(), Value::dbl(2.5), Value::text("7"), Value::date(3)});
-  const std::vector<double> first = t.fieldNumbers(0), second = t.fieldNumbers(1);
-  ASSERT_EQ(first.size(), 3u);
-  EXPECT_EQ(first[0], 4);
-  EXPECT_EQ(first[1], 0);
-  EXPECT_TRUE(std::isnan(first[2]));
-  ASSERT_EQ(second.size(), 3u);
-  EXPECT_TRUE(std::isnan(second[0]));
-  EXPECT_EQ(second[1], 2.5);
-  EXPECT_EQ(second[2], 3);
-  EXPECT_EQ(faultNumber([&] { t.fieldNumbers(2); }), err::kSubscript);
-  EXPECT_EQ(faultNumber([] { Table().fieldNumbers(0); }), err::kSubscript);
-  EXPECT_TRUE(Table(0, 1, 5, 2).fieldNumbers(1).empty());  // an upper bound far below the lower one
 }
 
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {
