@@ -85,9 +85,8 @@ bool sameBits(double a, double b) {
 }
 
 // cellValue of `text` against `want`: the same kind, the same text, and for a number the same bits.
-// A date or time may differ in its last bits, by far less than a second. cellFieldNumber
-// must give what a table's fieldNumbers makes of cellValue's value. The cell is copied to the very
-// end of an allocation of its own length, so that a read beyond it is a sanitizer fault.
+// A date or time may differ in its last bits, by far less than a second. The cell is copied to the
+// very end of an allocation of its own length, so that a read beyond it is a sanitizer fault.
 ::testing::AssertionResult readsAs(std::string_view text, const Value& want) {
   const std::unique_ptr<char[]> buffer(new char[text.size()]);
   if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
@@ -101,10 +100,6 @@ bool sameBits(double a, double b) {
   if (!same)
     return ::testing::AssertionFailure()
            << shown(text) << ": got " << describe(got) << ", expected " << describe(want);
-  const double number = cellFieldNumber(cell), fromValue = Table::numberOf(got);
-  if (!sameBits(number, fromValue) && !(std::isnan(number) && std::isnan(fromValue)))
-    return ::testing::AssertionFailure() << shown(text) << ": cellFieldNumber gives " << number
-                                         << ", fieldNumbers makes " << fromValue << " of " << describe(got);
   return ::testing::AssertionSuccess();
 }
 

@@ -429,41 +429,15 @@ TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
 }
 
-// A field of an ordered range read whole, before any of its cells was read one by one, gives what
-// reading them one by one gives.
-TEST_F(OrderingTest, AFieldReadWholeMatchesItsCellsReadOneByOne) {
-  auto o = open("s!A1-C6");
-  const Table whole = get(*o, 0, 1);
-  const std::vector<double> numbers = whole.fieldNumbers(2);
-  SheetLibrary other(dir.path());  // a cache of its own: its cells are read one by one
-  auto reference = other.create();
-  reference->Open("s!A1-C6", 0, 5000);
-  const auto expectSame = [](const std::vector<double>& numbers, const Table& single) {
-    ASSERT_EQ(numbers.size(), 6u);
-    for (int j = 0; j < 6; ++j) {
-      const Value& cell = single.at(2, j);
-      if (cell.isText())
-        EXPECT_TRUE(std::isnan(numbers[static_cast<std::size_t>(j)])) << j;
-      else
-        EXPECT_EQ(numbers[static_cast<std::size_t>(j)], cell.isEmpty() ? 0.0 : cell.number()) << j;
-    }
-  };
-  expectSame(numbers, get(*reference, 0, 1));
-  EXPECT_EQ(render(whole), render(get(*reference, 0, 1)));
-  // Once more, from a table of the same version in file order with one cell read already.
-  const Table fileOrder = get(*o, 0, -1);
-  EXPECT_EQ(toText(fileOrder.at(2, 3)), "n/a");
-  expectSame(fileOrder.fieldNumbers(2), get(*reference, 0, -1));
-}
-
-// A cell of blanks only is an empty element when the range is ordered by it and when its field is
-// read whole before its cells: behind the numbers, and 0 as a number.
-TEST_F(SheetLibraryTest, BlanksOnlyCellsAreEmptyInTheOrderAndInAFieldReadWhole) {
+// A cell of blanks only is an empty element, also where the range is ordered by it: behind the
+// numbers, as an empty cell is.
+TEST_F(SheetLibraryTest, BlanksOnlyCellsAreEmptyAndOrderedBehindTheNumbers) {
   sheet("s.csv", "e1,1\ne2, \ne3,-1\ne4,\t\ne5,0\n");
   auto o = open("s!A1-B5");
   const Table t = get(*o, 0, 1);
-  EXPECT_EQ(t.fieldNumbers(1), (std::vector<double>{1, 0, -1, 0, 0}));
   EXPECT_EQ(render(t), "e1,1|e5,0|e3,-1|e2,#|e4,#");
+  EXPECT_TRUE(t.at(1, 3).isEmpty());
+  EXPECT_TRUE(t.at(1, 4).isEmpty());
 }
 
 // Orders asked for one after another, before file order ever was, are each delivered as asked.
@@ -474,8 +448,8 @@ TEST_F(OrderingTest, EachOrderIsRightWhenFileOrderIsNeverAskedFor) {
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
 }
 
-// The values of a sheet version that is gone may be reused for the next one, but never while a
-// caller still holds a table of them.
+// The library converts each version of a sheet anew into the buffers it kept, whichever order is
+// asked for first; the tables callers hold of an earlier version stay as they were.
 TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   const auto text = [](int version, int rows) {
     std::string s;
@@ -501,17 +475,17 @@ TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   auto o = open("s!A1-B8");
   const Table held = get(*o, 0, 1);
   const Table heldInFileOrder = get(*o, 0, -1);
-  // Their cells are first read below, after the sheet changed: from the version they came from.
   const std::string first = expected(1, 8, 1), firstInFileOrder = expected(1, 8, -1);
   int version = 1;
   for (int rows : {8, 5, 8, 3}) {
     sheet("s.csv", text(++version, rows));
     lib.filesChanged();
-    {
-      const Table ordered = get(*o, 0, 1), inFileOrder = get(*o, 0, -1);
-      EXPECT_EQ(render(ordered), expected(version, rows, 1)) << "version " << version;
-      EXPECT_EQ(render(inFileOrder), expected(version, rows, -1)) << "version " << version;
-    }
+    const bool fileOrderFirst = version % 2 == 0;
+    const Table before = get(*o, 0, fileOrderFirst ? -1 : 1), after = get(*o, 0, fileOrderFirst ? 1 : -1);
+    const Table& ordered = fileOrderFirst ? after : before;
+    const Table& inFileOrder = fileOrderFirst ? before : after;
+    EXPECT_EQ(render(ordered), expected(version, rows, 1)) << "version " << version;
+    EXPECT_EQ(render(inFileOrder), expected(version, rows, -1)) << "version " << version;
     EXPECT_EQ(render(held), first);
     EXPECT_EQ(render(heldInFileOrder), firstInFileOrder);
   }

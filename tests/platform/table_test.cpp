@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <memory>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,105 +121,81 @@ TEST_F(MoveEntry, OutsideTheBoundsFailsAndMovesNothing) {
   EXPECT_EQ(faultNumber([&] { none.moveEntry(0, 0); }), err::kSubscript);
 }
 
-// Copies share their cells until one writes; a write never reaches another holder.
-TEST_F(MoveEntry, CopiesAndSharedCellsAreWrittenApart) {
+// A copy is a table of its own: what one of them changes, the other never sees.
+TEST_F(MoveEntry, CopiesAreTablesOfTheirOwn) {
   const Table before = t;
   Table copy = t;
   copy.at(0, 0) = Value::i16(99);
   copy.moveEntry(4, 0);
-  EXPECT_EQ(toInt16(copy.at(0, 0)), 5);
-  EXPECT_EQ(toInt16(copy.at(0, 1)), 99);
+  copy.reorderEntries(0, {1, 0});
+  EXPECT_EQ(toInt16(copy.at(0, 0)), 99);
+  EXPECT_EQ(toInt16(copy.at(0, 1)), 5);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
   t.moveEntry(1, 0);
-  EXPECT_EQ(toInt16(before.at(0, 0)), 1);
-
-  const auto cells = std::make_shared<const Table::Cells>(Table::Cells{Value::i16(1), Value::i16(2)});
-  Table shared = Table::sharing(0, 0, 0, 1, cells);
-  shared.at(0, 1) = Value::i16(7);
-  shared.reorderEntries(0, {1, 0});
-  EXPECT_EQ(toInt16(shared.at(0, 0)), 7);
-  EXPECT_EQ(toInt16((*cells)[1]), 2);
-  EXPECT_EQ(faultNumber([&] { Table::sharing(0, 0, 0, 2, cells); }), err::kInvalidCall);
+  t.at(2, 0) = Value::text("changed");
+  EXPECT_EQ(toText(before.at(2, 0)), "c1");
+  EXPECT_EQ(toText(copy.at(2, 2)), "c2");
 }
 
 TEST_F(MoveEntry, ReorderPlacesWholeEntriesAndRefusesWhatIsNoPermutation) {
   t.reorderEntries(1, {3, 1, 2});
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
-  for (const std::vector<int>& bad : {std::vector<int>{1, 1, 2}, {0, 1, 2}, {2, 3, 4, 5}})
+  for (const std::vector<int>& bad : {std::vector<int>{1, 1, 2}, {0, 1, 2}, {2, 3, 4, 5}, {1, 2, 4}})
     EXPECT_EQ(faultNumber([&] { t.reorderEntries(1, bad); }), err::kInvalidCall);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
+  EXPECT_EQ(faultNumber([] { Table().reorderEntries(0, {0}); }), err::kInvalidCall);
 }
 
-// Reordering keeps a list of places over the shared cells: reorders compose, and the first write
-// lays the entries out where they stand, never touching the cells another holder reads.
-TEST_F(MoveEntry, ReordersComposeAndAWriteLandsOnTheEntryAtItsPosition) {
-  const Table before = t;
-  t.reorderEntries(0, {4, 0, 1, 2, 3});
-  const Table reordered = t;
-  t.reorderEntries(1, {3, 2, 1});
-  EXPECT_EQ(entries(), (std::vector<std::string>{"5/2.5/c5", "3/1.5/c3", "2/1/c2", "1/0.5/c1", "4/2/c4"}));
-  t.at(1, 2) = Value::dbl(9);
-  t.moveEntry(4, 0);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"4/2/c4", "5/2.5/c5", "3/1.5/c3", "2/9/c2", "1/0.5/c1"}));
-  EXPECT_EQ(toText(reordered.at(0, 0)) + toText(reordered.at(0, 4)), "54");
-  EXPECT_EQ(toDouble(before.at(1, 1)), 1);
-}
-
-// Cells still to be read come from their source once, on first access, for every table sharing
-// them; a table that writes reads them all first and keeps values of its own.
-class CountingSource : public Table::CellSource {
- public:
-  Value read(std::size_t cell) const override {
-    ++reads[cell];
-    return cell % 3 == 1 ? Value::text("t" + std::to_string(cell)) : Value::dbl(static_cast<double>(cell));
+// Any permutation of any range must give what placing the entries one by one into a new table gives:
+// entries moving towards the start, towards the end, in blocks and alone, with texts among them.
+TEST(ReorderEntries, MatchesPlacingEachEntryAnew) {
+  std::mt19937 random(20240612);
+  for (int round = 0; round < 200; ++round) {
+    const int width = 1 + static_cast<int>(random() % 3), count = 1 + static_cast<int>(random() % 40);
+    const int lower = static_cast<int>(random() % 3) - 1;
+    Table t(0, width - 1, lower, lower + count - 1);
+    for (int e = 0; e < count; ++e)
+      for (int f = 0; f < width; ++f)
+        t.at(f, lower + e) =
+            f == 1 ? Value::text("e" + std::to_string(e)) : Value::i16(static_cast<std::int16_t>(e));
+    const int first = lower + static_cast<int>(random() % static_cast<unsigned>(count));
+    std::vector<int> order(static_cast<std::size_t>(lower + count - first));
+    std::iota(order.begin(), order.end(), first);
+    // Shuffled, pinned (a few to the front, the rest shifted) or partly left in place.
+    if (round % 3 == 0) {
+      std::shuffle(order.begin(), order.end(), random);
+    } else {
+      for (int pins = static_cast<int>(random() % 4); pins > 0; --pins) {
+        const auto from = static_cast<std::ptrdiff_t>(random() % order.size());
+        std::rotate(order.begin(), order.begin() + from, order.begin() + from + 1);
+      }
+      if (round % 3 == 2 && order.size() > 2) std::reverse(order.end() - 2, order.end());
+    }
+    Table expected = t;
+    for (std::size_t k = 0; k < order.size(); ++k)
+      for (int f = 0; f < width; ++f) expected.at(f, first + static_cast<int>(k)) = t.at(f, order[k]);
+    t.reorderEntries(first, order);
+    for (int e = lower; e < lower + count; ++e)
+      for (int f = 0; f < width; ++f)
+        ASSERT_EQ(t.at(f, e), expected.at(f, e)) << "round " << round << ", " << f << "," << e;
   }
-  mutable std::map<std::size_t, int> reads;
-};
-
-TEST(UnreadCells, AreReadOnceOnFirstAccessForEveryHolder) {
-  auto source = std::make_shared<CountingSource>();
-  auto cells = std::make_shared<Table::Cells>(6);
-  auto unread = std::make_shared<Table::Unread>(6, source);
-  (*cells)[0] = Value::dbl(-1);  // read already, as the library reads the order column
-  unread->clear(0);
-  const Table a =
-      Table::sharing(0, 2, 0, 1, cells, std::make_shared<Table::Places>(Table::Places{1, 0}), unread);
-  const Table b = Table::sharing(0, 2, 0, 1, cells, nullptr, unread);
-  EXPECT_EQ(toDouble(a.at(0, 1)), -1);
-  EXPECT_EQ(toDouble(a.at(0, 0)), 3);
-  EXPECT_EQ(toDouble(b.at(0, 1)), 3);
-  EXPECT_EQ(toText(b.at(1, 0)), "t1");
-  EXPECT_EQ(source->reads, (std::map<std::size_t, int>{{1, 1}, {3, 1}}));
-
-  Table c = b;
-  c.at(2, 1) = Value::dbl(50);  // reads the rest, then writes a copy of its own
-  EXPECT_EQ(toDouble(b.at(2, 1)), 5);
-  EXPECT_EQ(toText(c.at(1, 1)), "t4");
-  EXPECT_EQ(toDouble(c.at(2, 1)), 50);
-  for (std::size_t k = 1; k < 6; ++k) EXPECT_EQ(source->reads[k], 1) << k;
-  EXPECT_EQ(faultNumber([&] {
-              Table::sharing(0, 2, 0, 1, cells, nullptr, std::make_shared<Table::Unread>(5, source));
-            }),
-            err::kInvalidCall);
 }
 
-// A field's numbers come in position order, whatever the places, with empty as 0 and NaN for texts.
-TEST(FieldNumbers, FollowThePositionsAndTellTextsApart) {
-  auto source = std::make_shared<CountingSource>();
-  auto cells = std::make_shared<Table::Cells>(9);
-  Table t = Table::sharing(0, 2, 1, 3, cells, nullptr, std::make_shared<Table::Unread>(9, source));
-  t.reorderEntries(1, {3, 1, 2});
-  EXPECT_EQ(t.fieldNumbers(0), (std::vector<double>{6, 0, 3}));
-  EXPECT_EQ(t.fieldNumbers(2), (std::vector<double>{8, 2, 5}));
-  const std::vector<double> texts = t.fieldNumbers(1);
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_TRUE(std::isnan(texts[0]) && std::isnan(texts[2]));
-  Table plain(0, 0, 0, 1);
-  plain.at(0, 1) = Value::i16(4);
-  EXPECT_EQ(plain.fieldNumbers(0), (std::vector<double>{0, 4}));
-  EXPECT_EQ(faultNumber([&] { plain.fieldNumbers(1); }), err::kSubscript);
-  EXPECT_EQ(faultNumber([] { Table().fieldNumbers(0); }), err::kSubscript);
-  EXPECT_TRUE(Table(0, 1, 5, 2).fieldNumbers(1).empty());  // an upper bound far below the lower one
+// Clearing and taking the cells out both leave a table that holds nothing; the cells taken out are
+// the entries as they stood.
+TEST(Table, ClearedOrEmptiedHoldsNothing) {
+  Table t(0, 1, 0, 1, {Value::i16(1), Value::i16(2), Value::i16(3), Value::text("four")});
+  const Table::Cells cells = t.takeCells();
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(toText(cells[3]), "four");
+  EXPECT_TRUE(t.holdsNothing());
+  EXPECT_EQ(faultNumber([&] { t.ubound(2); }), err::kTypeMismatch);
+  EXPECT_EQ(faultNumber([&] { t.at(0, 0); }), err::kSubscript);
+  t = Table(0, 0, 0, 0, Table::Cells{Value::i16(5)});
+  t.clear();
+  EXPECT_TRUE(t.holdsNothing());
+  EXPECT_EQ(faultNumber([&] { t.at(0, 0); }), err::kSubscript);
+  EXPECT_TRUE(t.takeCells().empty());
 }
 
 TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {

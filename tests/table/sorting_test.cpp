@@ -317,11 +317,64 @@ TEST_F(Sorting, ATextThatIsNoNumberIsReportedAndCountsAsNoValue) {
 
 TEST_F(Sorting, InRejectModeAFieldThatIsNoNumberLeavesTheDecisionToTheOther) {
   view().WithRejectCounter = kTrue;
-  load(3, 3, {{num(1), num(5), Value::text("x")}, {num(2), Value::text("y"), num(4)}, {num(3), num(0), num(0)}});
+  load(3, 3,
+       {{num(1), num(5), Value::text("x")}, {num(2), Value::text("y"), num(4)}, {num(3), num(0), num(0)}});
   sort();
   EXPECT_EQ(view().EntryCount, 2);
   EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(tp.reports.procedures(), (std::vector<std::string>{"WerteSortieren # ", "WerteSortieren # "}));
+}
+
+// A fault number that is no number is reported once, when the numbers are read, however many
+// marks there are; it matches no mark, while a text that reads as a number does.
+TEST_F(Sorting, AFaultNumberThatIsNoNumberIsReportedOnceAndMatchesNoMark) {
+  load(1, 3,
+       {{num(10), num(0), num(5)},
+        {Value::text("n/a"), num(0), num(4)},
+        {Value::text("30"), num(0), num(3)},
+        {num(40), num(0), num(0)}});
+  mark({40, 30, 20, 50, 60});
+  sort();
+  ASSERT_EQ(tp.reports.calls.size(), 1u);
+  EXPECT_EQ(tp.reports.calls[0].number, err::kTypeMismatch);
+  EXPECT_EQ(tp.reports.calls[0].description, "Type mismatch");
+  EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteSortieren # "});
+  EXPECT_EQ(view().EntryCount, 3 + 4);  // 30 stands among the entries with values; 40, 20, 50, 60 not
+  EXPECT_EQ(toDouble(view().FaultTable.at(0, 0)), 40);
+  EXPECT_EQ(toText(view().FaultTable.at(0, 1)), "30");
+  EXPECT_EQ(toDouble(view().FaultTable.at(0, 2)), 10);  // no entry carries 20: position 2 keeps its own
+  EXPECT_EQ(toText(view().FaultTable.at(0, 3)), "n/a");
+}
+
+// Called with a table of another shape, the procedure reads only the positions the table has: the
+// count of each missing position is reported, as reading it is, but no mark searches them.
+TEST_F(Sorting, PositionsTheTableLacksAreNotSearched) {
+  load(1, 3, {{num(10), num(0), num(5)}, {num(20), num(0), num(0)}, {num(30), num(0), num(2)}});
+  mark({30, 99, 20});
+  size_ = 5;
+  sort();
+  EXPECT_EQ(tp.reports.calls.size(), 2u);  // the counts of positions 3 and 4
+  for (const auto& call : tp.reports.calls) EXPECT_EQ(call.number, err::kSubscript);
+  EXPECT_EQ(view().EntryCount, 2 + 2);
+  EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{30, 10, 20}));
+
+  // Entries from 1 on: position 0 is missing, so the entry that mark 0 finds cannot move there; the
+  // second mark of the same number pins it at position 1.
+  tp.reports.calls.clear();
+  Table shifted(0, 2, 1, 3);
+  for (int e = 1; e <= 3; ++e) {
+    shifted.at(0, e) = num(10 * e);
+    shifted.at(2, e) = num(e == 2 ? 0 : 1);
+  }
+  view().FaultTable = shifted;
+  mark({30, 30});
+  size_ = 4;
+  sort();
+  ASSERT_EQ(tp.reports.calls.size(), 2u);  // the count of position 0, the pin of mark 0
+  EXPECT_EQ(tp.reports.calls[1].number, err::kSubscript);
+  EXPECT_EQ(view().EntryCount, 2 + 2);
+  const std::vector<double> expected = {30, 10, 20};
+  for (int e = 1; e <= 3; ++e) EXPECT_EQ(toDouble(view().FaultTable.at(0, e)), expected[e - 1]) << e;
 }
 
 TEST_F(Sorting, EntryCountOverflowIsReportedAndTheRestRuns) {

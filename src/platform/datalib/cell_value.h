@@ -7,7 +7,6 @@
 // cell goes the long way, out of line, with the same results.
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "platform/value.h"
@@ -71,16 +70,6 @@ inline Value cellValue(std::string_view cell) {
   if (readPlainDecimal(cell, number)) return Value::dbl(number);
   if (cell.empty()) return Value();
   return cellValueBeyondTheShortWay(cell);
-}
-
-// The cell's value as a number, as a table's fieldNumbers gives it: 0 when empty (blanks only
-// too), NaN when it is no number.
-inline double cellFieldNumber(std::string_view cell) {
-  double number = 0;
-  if (readPlainDecimal(cell, number)) return number;
-  if (cell.empty()) return 0;
-  const Value v = cellValueBeyondTheShortWay(cell);
-  return v.isNumeric() ? v.number() : v.isEmpty() ? 0 : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace qmv::datalib

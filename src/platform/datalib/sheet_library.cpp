@@ -12,7 +12,6 @@
 #include <array>
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,45 +141,44 @@ std::uint64_t descendingKey(double number) {
 // the next, so that ordering a large range again does not fault fresh pages in.
 class RowSorter {
  public:
-  // The rows are taken one by one, in file order, with their cell of the order column (begin, add
-  // each, then places), so that the rows can be keyed while the range is being read.
+  // The rows are handed over one by one in file order with their cell of the order column (begin,
+  // add each, then order), so that they can be keyed while the range is converted.
   void begin() {
     keyed_.clear();
     others_.clear();
-    whole_ = true;
   }
-  // `numeric`: the cell is a number or a date, not empty and not text.
-  void add(std::uint32_t row, bool numeric, double x) {
-    if (!numeric) {
+  void add(std::uint32_t row, const Value& key) {
+    if (key.isNumeric())
+      keyed_.push_back({std::bit_cast<std::uint64_t>(key.number()), row});
+    else
       others_.push_back(row);
-      return;
-    }
-    // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
-    keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
   }
-  // The rows by their cells: numbers (dates too) largest first, stably, then the rows whose cell is
-  // empty or text, in file order.
-  std::shared_ptr<const Table::Places> places() {
+  // The rows added, ordered by their cells: numbers (dates too) largest first, stably, then the rows
+  // whose cell is empty or text, in file order.
+  void order(std::vector<std::uint32_t>& rows) {
     // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
     // exponent as well, and take more passes.
+    bool whole = true;
+    for (const KeyedRow& k : keyed_) {
+      const double x = std::bit_cast<double>(k.key);
+      // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
+      whole = whole && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
+    }
     for (KeyedRow& k : keyed_) {
       const double x = std::bit_cast<double>(k.key);
-      k.key =
-          whole_ ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
+      k.key = whole ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
     }
-    auto places = std::make_shared<Table::Places>(keyed_.size() + others_.size());
-    sortInto(*places);
-    std::copy(others_.begin(), others_.end(), places->begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
-    return places;
+    rows.resize(keyed_.size() + others_.size());
+    sortInto(rows);
+    std::copy(others_.begin(), others_.end(), rows.begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
   }
 
  private:
-  // Stable radix sort of the keyed rows into the first places, on the bits in which the keys differ
-  // only, at most kDigitBits a pass, from the lowest. A comparison sort mispredicts on nearly every
-  // step with the many equal counts of a fault table; whole counts differ in a dozen bits or fewer,
-  // which one pass sorts. The last pass writes the rows straight into their places.
-  void sortInto(Table::Places& places) {
+  // Stable radix sort of the keyed rows into the first of `rows`, on the bits in which the keys
+  // differ only, at most kDigitBits a pass, from the lowest. A comparison sort mispredicts on nearly
+  // every step with the many equal counts of a fault table; whole counts differ in a dozen bits or
+  // fewer, which one pass sorts. The last pass writes the rows straight into their order.
+  void sortInto(std::vector<std::uint32_t>& rows) {
     std::uint64_t all = ~std::uint64_t{0}, any = 0;
     for (const KeyedRow& k : keyed_) {
       all &= k.key;
@@ -188,7 +186,7 @@ class RowSorter {
     }
     const std::uint64_t differing = all ^ any;
     if (differing == 0) {
-      for (std::size_t k = 0; k < keyed_.size(); ++k) places[k] = keyed_[k].row;
+      for (std::size_t k = 0; k < keyed_.size(); ++k) rows[k] = keyed_[k].row;
       return;
     }
     const int low = std::countr_zero(differing), span = 64 - std::countl_zero(differing) - low;
@@ -205,7 +203,7 @@ class RowSorter {
       std::uint32_t sum = 0;
       for (std::size_t b = 0; b < buckets; ++b) sum += std::exchange(start[b], sum);
       if (p + 1 == passes) {
-        for (const KeyedRow& k : keyed_) places[start[digit(k.key, p)]++] = k.row;
+        for (const KeyedRow& k : keyed_) rows[start[digit(k.key, p)]++] = k.row;
       } else {
         for (const KeyedRow& k : keyed_) scratch_[start[digit(k.key, p)]++] = k;
         keyed_.swap(scratch_);
@@ -217,157 +215,82 @@ class RowSorter {
   static constexpr int kDigitBits = 11;  // 2048 counters of a pass stay in the first-level cache
   std::vector<KeyedRow> keyed_, scratch_;
   std::vector<std::uint32_t> others_;  // rows whose cell is no number
-  bool whole_ = true;
   std::vector<std::uint32_t> counts_;
 };
 
 // --- values of a range ----------------------------------------------------------------------------
 
-// A range's values, read once per sheet version, and the row orders asked for. The tables handed
-// out share these (every update asks for the same ranges, mode 2 twice), each order as a list of
-// places over the same cells; a caller that writes its table writes a copy of its own. Only the
-// order column is read at once; every other cell is read from the sheet when a caller first asks
-// for it, since the control shows 19 rows of a table that may hold thousands.
-class RangeCells;
-
-struct ParsedRange {
-  using Cells = std::shared_ptr<const Table::Cells>;
-  Range range;
-  Cells values;                           // row by row, in file order; null until asked for
-  std::shared_ptr<Table::Unread> unread;  // the cells of `values` still to be read
-  std::shared_ptr<const RangeCells> source;  // where they are read from
-  std::vector<std::pair<int, std::shared_ptr<const Table::Places>>> orders;  // order column, rows
-
-  std::size_t cachedValues() const {
-    return values ? static_cast<std::size_t>(range.columns()) * static_cast<std::size_t>(range.rows()) : 0;
-  }
-  Table table(std::shared_ptr<const Table::Places> places) const {
-    return Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, values, std::move(places), unread);
-  }
-};
-
-// The cells of a range in one sheet version, read as they are asked for.
-class RangeCells : public Table::CellSource {
- public:
-  RangeCells(std::shared_ptr<const SheetText> sheet, const Range& range)
-      : sheet_(std::move(sheet)), range_(range) {}
-  Value read(std::size_t cell) const override {
-    const auto width = static_cast<std::size_t>(range_.columns());
-    return cellValue(sheet_->cell(static_cast<std::size_t>(range_.firstRow) + cell / width,
-                                  static_cast<std::size_t>(range_.firstColumn) + cell % width));
-  }
-  // A whole column (step = width) is what tables ask for; any other step takes the general way.
-  void readEvery(std::size_t first, std::size_t step, Table::Cells& cells,
-                 Table::Unread& unread) const override {
-    const auto width = static_cast<std::size_t>(range_.columns());
-    if (step != width) return CellSource::readEvery(first, step, cells, unread);
-    const SheetText& sheet = *sheet_;
-    const std::size_t size = cells.size(),
-                      column = static_cast<std::size_t>(range_.firstColumn) + first % width;
-    Value* const out = cells.data();
-    for (std::size_t k = first, row = static_cast<std::size_t>(range_.firstRow) + first / width; k < size;
-         k += step, ++row) {
-      if (!unread.has(k)) continue;
-      out[k] = cellValue(sheet.cell(row, column));
-      unread.clear(k);
-    }
-  }
-  // A column's numbers are read from the sheet once and kept, since every update of the same sheet
-  // version asks for the fault numbers again.
-  void numbersEvery(std::size_t first, std::size_t step, const Table::Unread& unread,
-                    double* out) const override {
-    const auto width = static_cast<std::size_t>(range_.columns());
-    if (step != width || first >= width) return CellSource::numbersEvery(first, step, unread, out);
-    const std::vector<double>& numbers = columnNumbers(first);
-    for (std::size_t k = first, row = 0; k < unread.cells(); k += step, ++row)
-      if (unread.has(k)) out[row] = numbers[row];
-  }
-  // Reads the numbers of column `column` of the range (offset within it) into the kept ones, and
-  // hands each row to `sorter` on the way; numbers and dates are keyed, empty and text cells not.
-  void orderBy(std::size_t column, RowSorter& sorter) const {
-    sorter.begin();
-    readColumn(column, [&](std::uint32_t row, std::string_view cell, double number) {
-      // An empty cell gives 0 as well, blanks only included; it is not keyed.
-      sorter.add(row, !std::isnan(number) && (number != 0 || cell.find_first_not_of(" \t") != cell.npos),
-                 number);
-    });
-  }
-
- private:
-  const std::vector<double>& columnNumbers(std::size_t column) const {
-    if (numbers_.empty() || numbers_[column].empty()) readColumn(column, [](std::uint32_t, std::string_view, double) {});
-    return numbers_[column];
-  }
-  // Each row's cell of the column and its number (see Table::fieldNumbers), kept as it is read.
-  template <class Each>
-  void readColumn(std::size_t column, Each&& each) const {
-    if (numbers_.empty()) numbers_.resize(static_cast<std::size_t>(range_.columns()));
-    std::vector<double>& numbers = numbers_[column];
-    numbers.resize(static_cast<std::size_t>(range_.rows()));
-    const SheetText& sheet = *sheet_;
-    const std::size_t sheetColumn = static_cast<std::size_t>(range_.firstColumn) + column;
-    for (std::size_t row = 0; row < numbers.size(); ++row) {
-      const std::string_view cell = sheet.cell(static_cast<std::size_t>(range_.firstRow) + row, sheetColumn);
-      numbers[row] = cellFieldNumber(cell);
-      each(static_cast<std::uint32_t>(row), cell, numbers[row]);
-    }
-  }
-
-  std::shared_ptr<const SheetText> sheet_;  // kept while a table may still read from it
-  Range range_;
-  mutable std::vector<std::vector<double>> numbers_;  // by column of the range; empty: not read yet
-};
-
-// Parsed ranges of one sheet version keep at most this many values, so that a panel switching
-// between many items does not pile them up; the range asked for last always stays.
+// Parsed ranges of one sheet keep at most this many values, so that a panel switching between many
+// items does not pile them up; the range asked for last always stays.
 constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 
-// Buffers of the previous sheet version that nobody holds any more, reused so that a large range
-// read again does not give its pages back and fault them in anew.
-using SpareBuffers = std::vector<ParsedRange::Cells>;
+// A range's cells, converted once per sheet version in file order, and the row orders asked for of
+// that version. Every update asks for the same ranges again (mode 2 twice): a repeated request
+// copies the rows in its order and converts nothing. A range of a version that is gone keeps its
+// buffer for the next version: converting a large range into memory it holds already faults in no
+// fresh pages.
+struct ParsedRange {
+  struct Order {
+    int column;
+    std::vector<std::uint32_t> rows;  // the range's rows in the order the column gives
+  };
+  Range range;
+  std::uint64_t version = 0;  // of the sheet the cells were converted from; 0 before the first
+  Table::Cells cells;         // row by row, in file order
+  std::vector<Order> orders;  // of `version`
 
-// A buffer of `size` values: a spare one, not cleared, or a new one. A spare's cells hold values
-// of the version before until each is read anew; no table sees them, since every cell is marked
-// as still to be read.
-std::shared_ptr<Table::Cells> bufferOf(SpareBuffers& spares, std::size_t size) {
-  for (auto it = spares.begin(); it != spares.end(); ++it) {
-    if (it->use_count() != 1 || (*it)->capacity() < size) continue;
-    // Every buffer here was made as a writable vector; only its handing out made it const.
-    std::shared_ptr<Table::Cells> reused = std::const_pointer_cast<Table::Cells>(std::move(*it));
-    spares.erase(it);
-    reused->resize(size);
-    return reused;
+  std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
+  std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
+
+  // Converts every cell from `sheet`; with `order` >= 0 the rows are keyed by that column on the
+  // way, and their order is kept.
+  void convert(const SheetText& sheet, std::uint64_t sheetVersion, int order, RowSorter& sorter) {
+    const std::size_t w = width(), n = rows(), firstRow = static_cast<std::size_t>(range.firstRow),
+                      firstColumn = static_cast<std::size_t>(range.firstColumn);
+    version = sheetVersion;
+    orders.clear();
+    cells.resize(w * n);
+    sorter.begin();
+    Value* cell = cells.data();
+    for (std::size_t row = 0; row < n; ++row, cell += w) {
+      for (std::size_t c = 0; c < w; ++c) cell[c] = cellValue(sheet.cell(firstRow + row, firstColumn + c));
+      if (order >= 0) sorter.add(static_cast<std::uint32_t>(row), cell[order]);
+    }
+    if (order >= 0) sorter.order(orders.emplace_back(Order{order, {}}).rows);
   }
-  return std::make_shared<Table::Cells>(size);
-}
 
-// Sets up the range's values in file order, all still to be read; the order column's numbers (when
-// order >= 0) are read and keyed for the sorter at once.
-void prepareValues(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, SpareBuffers& spares,
-                   int order, RowSorter& sorter) {
-  const Range& r = p.range;
-  const std::size_t width = static_cast<std::size_t>(r.columns()),
-                    size = width * static_cast<std::size_t>(r.rows());
-  auto source = std::make_shared<const RangeCells>(sheet, r);
-  p.values = bufferOf(spares, size);
-  p.unread = std::make_shared<Table::Unread>(size, source);
-  p.source = std::move(source);
-  if (order >= 0) {
-    p.source->orderBy(static_cast<std::size_t>(order), sorter);
-    p.orders.emplace_back(order, sorter.places());
+  // The rows in the order column offset `column` gives, found when first asked for.
+  const std::vector<std::uint32_t>& rowsBy(int column, RowSorter& sorter) {
+    for (const Order& o : orders)
+      if (o.column == column) return o.rows;
+    sorter.begin();
+    for (std::size_t row = 0; row < rows(); ++row)
+      sorter.add(static_cast<std::uint32_t>(row), cells[row * width() + static_cast<std::size_t>(column)]);
+    Order& o = orders.emplace_back(Order{column, {}});
+    sorter.order(o.rows);
+    return o.rows;
   }
-}
 
-// The range's values with the rows ordered by column offset `order`, -1 for file order.
-Table inOrder(const std::shared_ptr<const SheetText>& sheet, ParsedRange& p, int order, SpareBuffers& spares,
-              RowSorter& sorter) {
-  if (!p.values) prepareValues(sheet, p, spares, order, sorter);
-  if (order < 0) return p.table(nullptr);
-  for (const auto& [column, places] : p.orders)
-    if (column == order) return p.table(places);
-  p.source->orderBy(static_cast<std::size_t>(order), sorter);
-  return p.table(p.orders.emplace_back(order, sorter.places()).second);
-}
+  // Fills `result` with the cells, the rows in the order column offset `order` gives (-1: file
+  // order). They are copied into the memory `result` holds, which after the first update is large
+  // enough.
+  void deliver(int order, RowSorter& sorter, Table& result) {
+    const std::vector<std::uint32_t>* rowsInOrder = order < 0 ? nullptr : &rowsBy(order, sorter);
+    Table::Cells out = result.takeCells();
+    if (!rowsInOrder) {
+      out.assign(cells.begin(), cells.end());
+    } else {
+      const std::size_t w = width();
+      out.clear();
+      out.reserve(cells.size());
+      for (const std::uint32_t row : *rowsInOrder) {
+        const auto from = cells.begin() + static_cast<std::ptrdiff_t>(row * w);
+        out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(w));
+      }
+    }
+    result = Table(0, range.columns() - 1, 0, range.rows() - 1, std::move(out));
+  }
+};
 
 // --- the shared state -----------------------------------------------------------------------------
 
@@ -384,37 +307,30 @@ struct SheetEntry {
   std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
   std::optional<Fault> failure;            // why it is null
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
-  std::vector<ParsedRange> parsed;         // ranges of `sheet` asked for, oldest first
-  SpareBuffers spares;                     // buffers of the version before, for reuse
+  std::vector<ParsedRange> parsed;         // ranges asked for, oldest first
   RowSorter sorter;
 
-  // Drops the parsed ranges of a version that is gone; their buffers wait for reuse by the next
-  // one (those of the version before that are freed).
-  void retireParsed() {
-    spares.clear();
-    for (ParsedRange& p : parsed)
-      if (p.values) spares.push_back(std::move(p.values));
-    parsed.clear();
-  }
-
-  // The values of range r, which then count as asked for last.
-  ParsedRange& values(const Range& r) {
+  // Range r converted from the sheet as it stands, keyed by column offset `order` on the way when it
+  // must be converted (-1: file order); it then counts as asked for last.
+  ParsedRange& values(const Range& r, int order) {
     const auto found =
         std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
     if (found == parsed.end())
-      parsed.push_back(ParsedRange{r, nullptr, nullptr, nullptr, {}});
+      parsed.push_back(ParsedRange{r, 0, {}, {}});
     else
       std::rotate(found, found + 1, parsed.end());
-    return parsed.back();
+    ParsedRange& p = parsed.back();
+    if (p.version != version) p.convert(*sheet, version, order, sorter);
+    return p;
   }
 
   // Drops the ranges asked for longest ago until the cache is within its bounds; the one asked for
   // last always stays.
   void trim() {
     std::size_t kept = 0;
-    for (const ParsedRange& p : parsed) kept += p.cachedValues();
+    for (const ParsedRange& p : parsed) kept += p.cells.size();
     while (kept > kMaxCachedValues && parsed.size() > 1) {
-      kept -= parsed.front().cachedValues();
+      kept -= parsed.front().cells.size();
       parsed.erase(parsed.begin());
     }
   }
@@ -492,14 +408,12 @@ struct SheetLibrary::State {
       SheetText text = readSheet(e.file);
       if (e.sheet && e.sheet->bytes() == text.bytes()) return;
       e.sheet = std::make_shared<const SheetText>(std::move(text));
-      e.retireParsed();
       e.failure.reset();
       ++e.version;
     } catch (const Fault& f) {
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
       e.parsed.clear();
-      e.spares.clear();
       e.failure = f;
       if (hadSheet) ++e.version;
     }
@@ -578,9 +492,8 @@ class SheetObject : public DataObject {
     SheetEntry& entry = *connection_->entry;
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
-    Table delivered = inOrder(entry.sheet, entry.values(range), order, entry.spares, entry.sorter);
-    entry.trim();  // after the cells are taken: it may drop others
-    result = std::move(delivered);
+    entry.values(range, order).deliver(order, entry.sorter, result);
+    entry.trim();
   }
 
  private:

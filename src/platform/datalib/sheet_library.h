@@ -27,8 +27,11 @@
 //   request looks at the file's time alone; filesChanged() also at its size, and at the content of
 //   a sheet written within two seconds (a file-time tick) of its last read, since such a rewrite
 //   may keep both.
-//   Of a range, only the order column's numbers are read at once, for the ordering; every cell is
-//   converted when a caller first reads it, from the sheet version the table was delivered from.
+// - What the library keeps, since every update asks for the same ranges again: per sheet version,
+//   each range's cells converted once, in file order, and each row order asked for (keyed while
+//   the cells are converted). A request copies the rows in its order into the memory of the
+//   caller's table, which then is a plain value of its own. A range of a version that is gone keeps
+//   its buffer for the next one, so that a large range converted anew faults in no fresh pages.
 
 #include <cstdint>
 #include <filesystem>
