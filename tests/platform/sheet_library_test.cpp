@@ -853,3 +853,104 @@ TEST(SampleSheets, RunningShiftHoldsTheFirstFaultAndTheShiftData) {
 
 }  // namespace
 }  // namespace qmv::datalib
+
+namespace qmv::datalib {
+namespace {
+
+// --- sheets that are too large, broken or elsewhere -----------------------------------------------
+
+std::string rows(int from, int to) {
+  std::string s;
+  for (int r = from; r <= to; ++r) s += std::to_string(r) + ",x\n";
+  return s;
+}
+
+Fault failureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault;
+  }
+  return Fault(0, "no failure");
+}
+
+// A sheet is read as far as the last row asked for: what lies beyond (here bytes no sheet holds)
+// is neither read nor refused, until a connection asks for those rows.
+TEST_F(SheetLibraryTest, OnlyTheRowsAskedForAreRead) {
+  sheet("big.csv", rows(1, 50) + std::string("\0\0\0", 3) + rows(52, 100000));
+  auto first = open("big!A1-B50");
+  EXPECT_EQ(toText(get(*first, 0).at(0, 49)), "50");
+  const Fault f = failureOf([&] { open("big!A1-B60"); });
+  EXPECT_NE(f.description().find("Sheet holds invalid data: big.csv (a NUL byte at offset"),
+            std::string::npos)
+      << f.description();
+}
+
+TEST_F(SheetLibraryTest, ASheetAskedForFurtherIsReadFurther) {
+  sheet("s.csv", rows(1, 20));
+  auto shortRange = open("s!A1-A3");
+  auto longRange = open("s!A1-A20");
+  EXPECT_EQ(toText(get(*longRange, 0).at(0, 19)), "20");
+  EXPECT_EQ(toText(get(*shortRange, 0).at(0, 2)), "3");
+}
+
+struct BrokenCase {
+  const char* name;
+  std::string text;
+  const char* reason;
+};
+
+class BrokenSheets : public SheetLibraryTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+// Bytes no data-collection system writes are refused as invalid data rather than shown: a NUL
+// made "\0" + "59" read as fault 59, and a sheet cut off inside a quoted cell ran on to its end.
+TEST_P(BrokenSheets, AreRefusedAsInvalidData) {
+  sheet("s.csv", GetParam().text);
+  const Fault f = failureOf([&] { open("s!A1-B3"); });
+  EXPECT_EQ(f.number(), err::kFileAccess);
+  EXPECT_NE(f.description().find(GetParam().reason), std::string::npos) << f.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenSheets,
+                         ::testing::Values(BrokenCase{"NulInACell", std::string("1,a\n\0", 5) + "59,b\n3,c\n",
+                                                      "a NUL byte at offset 4"},
+                                           BrokenCase{"CutOffInsideQuotes", "1,a\n2,\"half\n",
+                                                      "ends inside a quoted cell"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetLibraryTest, QuotesInsideAnUnquotedCellAndQuotedLineBreaksAreNoBreakage) {
+  sheet("s.csv", "1,a\"b\n2,\"line\nbreak\"\n3,\"say \"\"hi\"\"\"\n");
+  auto o = open("s!A1-B3");
+  const Table t = get(*o, 0);
+  EXPECT_EQ(toText(t.at(1, 0)), "a\"b");
+  EXPECT_EQ(toText(t.at(1, 1)), "line\nbreak");
+  EXPECT_EQ(toText(t.at(1, 2)), "say \"hi\"");
+}
+
+TEST_F(SheetLibraryTest, MoreThanTheCapBeforeTheLastRowIsRefused) {
+  std::string line(99, 'x');
+  line += '\n';
+  std::string text;
+  for (std::size_t k = 0; k < kMaxSheetRead / line.size() + 10; ++k) text += line;
+  sheet("huge.csv", text);
+  const Fault f = failureOf([&] { open("huge!A1-A2"); });  // two rows near the start: fine
+  EXPECT_EQ(f.number(), 0) << f.description();
+  const Fault far = failureOf([&] { open("huge!A999999-A1000000"); });
+  EXPECT_NE(far.description().find("Sheet too large: huge.csv (more than 64 MB"), std::string::npos)
+      << far.description();
+}
+
+TEST_F(SheetLibraryTest, ASheetThatIsALinkOutOfTheDataFolderIsRefused) {
+  test::TempDir outside;
+  const auto secret = outside.write("secret.csv", "1,2\n");
+  std::filesystem::create_symlink(secret, dir.path() / "S.csv");
+  const Fault f = failureOf([&] { open("S!A1-B1"); });
+  EXPECT_EQ(f.number(), err::kBadFileName);
+  EXPECT_NE(f.description().find("leads outside the data folder"), std::string::npos) << f.description();
+  sheet("real.csv", "7,8\n");
+  std::filesystem::create_symlink(dir.path() / "real.csv", dir.path() / "Alias.csv");
+  EXPECT_EQ(toText(get(*open("alias!A1-B1"), 0).at(0, 0)), "7");
+}
+
+}  // namespace
+}  // namespace qmv::datalib

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/table.h"
 #include "platform/text.h"
 
@@ -304,6 +305,9 @@ struct SheetEntry {
   bool present = false;
   fs::file_time_type time{};
   fs::file_time_type readAt{};             // when the file was last read
+  std::uintmax_t size = 0;                 // the file's size then
+  std::size_t rowsNeeded = 0;              // the last row any connection asks for, and one
+  std::size_t rowsRead = 0;                // how far the sheet was read for
   std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
   std::optional<Fault> failure;            // why it is null
   std::uint64_t version = 0;               // counts changes of what GetData would deliver
@@ -365,14 +369,25 @@ struct SheetLibrary::State {
   fs::path resolve(const std::string& source) const {
     const std::string name = source + ".csv";
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder / name, ec))) return folder / name;
+    if (fs::exists(fs::symlink_status(folder / name, ec))) return confined(folder / name);
     std::optional<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
       if (equalsIgnoringAsciiCase(p.filename().string(), name) && (!found || p < *found)) found = p;
     }
     if (!found) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
-    return *found;
+    return confined(*found);
+  }
+
+  // A sheet that is a link leading out of the data folder is refused like a name that would.
+  fs::path confined(const fs::path& file) const {
+    try {
+      return Files::confined(file, {folder});
+    } catch (const Fault&) {
+      throw Fault(err::kBadFileName,
+                  "Source name refused: " + file.filename().string() + " leads outside the data folder",
+                  kSource);
+    }
   }
 
   std::shared_ptr<SheetEntry> entryFor(const fs::path& file) {
@@ -397,15 +412,18 @@ struct SheetLibrary::State {
     bool unchanged = e.seen && present == e.present && time == e.time;
     if (unchanged && reported && e.sheet) {
       const std::uintmax_t size = fs::file_size(e.file, ec);
-      unchanged = !ec && size == e.sheet->bytes().size() && e.readAt - time >= kFileTimeTick;
+      unchanged = !ec && size == e.size && e.readAt - time >= kFileTimeTick;
     }
-    if (unchanged && (e.sheet || !present)) return;
+    // A connection that asks for rows beyond those read has the sheet read further.
+    if (unchanged && (e.sheet || !present) && e.rowsRead >= e.rowsNeeded) return;
     e.seen = true;
     e.present = present;
     e.time = time;
     e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
     try {
-      SheetText text = readSheet(e.file);
+      e.size = fs::file_size(e.file, ec);
+      SheetText text = readSheet(e.file, e.rowsNeeded);
+      e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->bytes() == text.bytes()) return;
       e.sheet = std::make_shared<const SheetText>(std::move(text));
       e.failure.reset();
@@ -461,6 +479,8 @@ class SheetObject : public DataObject {
     Item parsed = parseItem(item);
     const fs::path file = st->resolve(parsed.source);
     std::shared_ptr<SheetEntry> entry = st->entryFor(file);
+    for (const Range& r : parsed.ranges)
+      entry->rowsNeeded = std::max(entry->rowsNeeded, static_cast<std::size_t>(r.lastRow) + 1);
     SheetLibrary::State::refresh(*entry);
     if (!entry->sheet) {
       const Fault failure = entry->failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));

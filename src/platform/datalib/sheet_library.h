@@ -33,6 +33,7 @@
 //   caller's table, which then is a plain value of its own. A range of a version that is gone keeps
 //   its buffer for the next one, so that a large range converted anew faults in no fresh pages.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,8 +80,12 @@ class SheetText {
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
 };
 
-// Reads and splits one sheet file; Fault (file not found, file access) when it cannot.
-SheetText readSheet(const std::filesystem::path& file);
+// Reads and splits one sheet file up to its row `rows` (all of it by default): a large sheet of which
+// a few rows are asked for is not read whole. Fault (file not found, file access) when it cannot;
+// also for a sheet that holds a NUL byte or ends inside a quoted cell (cut off while it was written),
+// which is no sheet the data-collection system writes, and for more than kMaxSheetRead bytes to read.
+inline constexpr std::size_t kMaxSheetRead = std::size_t{64} << 20;
+SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_MAX);
 
 class SheetLibrary : public Library {
  public:

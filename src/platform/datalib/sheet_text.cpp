@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/datalib/sheet_library.h"
 #include "platform/fault.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kSource = "KawoLib";
 // Offsets and lengths are 32-bit with one bit spare; sheets of the plant are a few megabytes.
 constexpr std::size_t kMaxSheetBytes = 0x7FFFFFFFu;
+static_assert(kMaxSheetRead <= kMaxSheetBytes);
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -175,24 +177,83 @@ SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
 }
 
-SheetText readSheet(const fs::path& file) {
+namespace {
+
+// Where a byte leaves the splitting of rows and cells, as SheetText splits them: a quote opens a
+// quoted cell only at the cell's start, and a doubled quote inside it stands for one.
+class RowEnds {
+ public:
+  // The number of bytes of `chunk` up to and with the end of row `rows`; all of it when that row
+  // does not end in it.
+  std::size_t take(std::string_view chunk, std::size_t rows) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      const char c = chunk[i];
+      switch (state_) {
+        case State::CellStart:
+          state_ = c == '"' ? State::Quoted : State::Unquoted;
+          break;
+        case State::Quoted:
+          if (c == '"') state_ = State::QuoteInQuoted;
+          continue;
+        case State::QuoteInQuoted:
+          state_ = c == '"' ? State::Quoted : State::AfterQuote;
+          break;
+        case State::Unquoted:
+        case State::AfterQuote:
+          break;
+      }
+      if (state_ == State::Quoted) continue;
+      if (c == ',') state_ = State::CellStart;
+      if (c == '\n') {
+        state_ = State::CellStart;
+        if (++rows_ == rows) return i + 1;
+      }
+    }
+    return chunk.size();
+  }
+  std::size_t rows() const { return rows_; }
+  bool insideQuotes() const { return state_ == State::Quoted; }
+
+ private:
+  enum class State { CellStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
+  State state_ = State::CellStart;
+  std::size_t rows_ = 0;
+};
+
+}  // namespace
+
+SheetText readSheet(const fs::path& file, std::size_t rows) {
   const std::string name = file.filename().string();
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (ec || !fs::exists(status)) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
   if (!fs::is_regular_file(status)) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::ifstream in(file, std::ios::binary);
   if (!in) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
-  if (static_cast<std::uintmax_t>(size) > kMaxSheetBytes)
-    throw Fault(err::kFileAccess, "Sheet too large", kSource);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), size);
+  const auto invalid = [&](const std::string& why) {
+    return Fault(err::kFileAccess, "Sheet holds invalid data: " + name + " (" + why + ")", kSource);
+  };
+  // Read a chunk at a time, as far as the last row asked for. A file that shrinks while being read
+  // gives what was there; the next change is seen anew.
+  std::string bytes;
+  RowEnds ends;
+  std::vector<char> chunk(std::size_t{1} << 20);
+  while (ends.rows() < rows) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    const std::size_t keep = ends.take({chunk.data(), got}, rows);
+    if (bytes.size() + keep > kMaxSheetRead)
+      throw Fault(err::kFileAccess,
+                  "Sheet too large: " + name + " (more than " + std::to_string(kMaxSheetRead >> 20) +
+                      " MB before the last row asked for)",
+                  kSource);
+    bytes.append(chunk.data(), keep);
+  }
   if (in.bad()) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
-  // A file that shrank while being read gives what was there; the next change is seen anew.
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (const auto nul = bytes.find('\0'); nul != std::string::npos)
+    throw invalid("a NUL byte at offset " + std::to_string(nul));
+  if (ends.rows() < rows && ends.insideQuotes()) throw invalid("it ends inside a quoted cell");
   return SheetText(std::move(bytes));
 }
 
