@@ -68,6 +68,8 @@ class SheetText {
   }
   // The file as read, for telling a rewrite with the same content from a change.
   const std::string& bytes() const { return bytes_; }
+  // Whether the last cell is a quoted one that never closes: a file cut off while it was written.
+  bool cutOff() const { return cutOff_; }
 
  private:
   static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
@@ -78,6 +80,7 @@ class SheetText {
   std::string unquoted_;
   std::vector<Span> cells_;
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
+  bool cutOff_ = false;
 };
 
 // Reads and splits one sheet file up to its row `rows` (all of it by default): a large sheet of which

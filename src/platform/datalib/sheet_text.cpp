@@ -146,7 +146,10 @@ SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
           r = at + 1;
           break;
         }
-        if (contentEnd == n) r = n;
+        if (contentEnd == n) {
+          r = n;
+          cutOff_ = true;
+        }
         end = r;
         while (end < n && d[end] != ',' && d[end] != '\n') ++end;
         std::size_t tailEnd = end;
@@ -179,8 +182,8 @@ SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
 
 namespace {
 
-// Where a byte leaves the splitting of rows and cells, as SheetText splits them: a quote opens a
-// quoted cell only at the cell's start, and a doubled quote inside it stands for one.
+// Counts the rows of a sheet's bytes as SheetText splits them, to stop reading after a given row: a
+// quote opens a quoted cell only at the cell's start, and a doubled quote inside it stands for one.
 class RowEnds {
  public:
   // The number of bytes of `chunk` up to and with the end of row `rows`; all of it when that row
@@ -212,13 +215,19 @@ class RowEnds {
     return chunk.size();
   }
   std::size_t rows() const { return rows_; }
-  bool insideQuotes() const { return state_ == State::Quoted; }
 
  private:
   enum class State { CellStart, Unquoted, Quoted, QuoteInQuoted, AfterQuote };
   State state_ = State::CellStart;
   std::size_t rows_ = 0;
 };
+
+Fault tooLarge(const std::string& name) {
+  return Fault(err::kFileAccess,
+               "Sheet too large: " + name + " (more than " + std::to_string(kMaxSheetRead >> 20) +
+                   " MB before the last row asked for)",
+               kSource);
+}
 
 }  // namespace
 
@@ -230,31 +239,37 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   if (!fs::is_regular_file(status)) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  // A file that shrinks while being read gives what was there; the next change is seen anew.
+  std::string bytes;
+  if (rows == SIZE_MAX) {
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+    if (size > kMaxSheetRead) throw tooLarge(name);
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  } else {
+    // A chunk at a time, as far as the last row asked for.
+    RowEnds ends;
+    std::vector<char> chunk(std::size_t{1} << 20);
+    while (ends.rows() < rows) {
+      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (got == 0) break;
+      const std::size_t keep = ends.take({chunk.data(), got}, rows);
+      if (bytes.size() + keep > kMaxSheetRead) throw tooLarge(name);
+      bytes.append(chunk.data(), keep);
+    }
+  }
+  if (in.bad()) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
   const auto invalid = [&](const std::string& why) {
     return Fault(err::kFileAccess, "Sheet holds invalid data: " + name + " (" + why + ")", kSource);
   };
-  // Read a chunk at a time, as far as the last row asked for. A file that shrinks while being read
-  // gives what was there; the next change is seen anew.
-  std::string bytes;
-  RowEnds ends;
-  std::vector<char> chunk(std::size_t{1} << 20);
-  while (ends.rows() < rows) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) break;
-    const std::size_t keep = ends.take({chunk.data(), got}, rows);
-    if (bytes.size() + keep > kMaxSheetRead)
-      throw Fault(err::kFileAccess,
-                  "Sheet too large: " + name + " (more than " + std::to_string(kMaxSheetRead >> 20) +
-                      " MB before the last row asked for)",
-                  kSource);
-    bytes.append(chunk.data(), keep);
-  }
-  if (in.bad()) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
   if (const auto nul = bytes.find('\0'); nul != std::string::npos)
     throw invalid("a NUL byte at offset " + std::to_string(nul));
-  if (ends.rows() < rows && ends.insideQuotes()) throw invalid("it ends inside a quoted cell");
-  return SheetText(std::move(bytes));
+  SheetText text(std::move(bytes));
+  if (text.cutOff()) throw invalid("it ends inside a quoted cell");
+  return text;
 }
 
 // Any cell; cellValue reads the plain decimals and the empty cells before it comes here.
