@@ -14,6 +14,7 @@
 #include "panel_input.h"
 #include "panel_runtime.h"
 #include "panel_widget.h"
+#include "project_check.h"
 
 namespace {
 
@@ -42,6 +43,25 @@ bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, Panel
   for (const Action& a : actions)
     if (!runAction(a, runtime, input)) return false;
   return true;
+}
+
+// While the application object is made, Qt's complaints about its platform are kept; should the
+// platform fail (a display that cannot be opened), the panel says so in one line and ends with 2
+// instead of Qt's abort.
+QString platformComplaints;
+
+void platformGuard(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (platformComplaints.isEmpty()) platformComplaints = message;
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  std::cerr << "qmv-panel: the display " << (display.isEmpty() ? "of Qt's platform" : display.constData())
+            << " cannot be opened ("
+            << (platformComplaints.isEmpty() ? message : platformComplaints).toStdString()
+            << "): run headless with --snapshot FILE.png or --dump FILE.json, or choose a Qt platform with "
+               "QT_QPA_PLATFORM\n";
+  std::_Exit(2);
 }
 
 int writeOutputs(const Options& o, PanelRuntime& runtime) {
@@ -78,11 +98,24 @@ int main(int argc, char** argv) {
     std::cout << usage();
     return 0;
   }
+  // Nothing is created (no log, no presets) before these checks pass.
+  if (!o.headless()) {
+    if (const std::string problem = checkDisplay(); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return 2;
+    }
+  }
+  if (const std::string problem = checkProject(o.project); !problem.empty()) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return 2;
+  }
   std::vector<Action> actions;
   if (!prepareActions(o, actions)) return 2;
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QtMessageHandler qtHandler = qInstallMessageHandler(platformGuard);
   QApplication app(argc, argv);
+  qInstallMessageHandler(qtHandler);
 
   RuntimeConfig config;
   config.project = o.project;
