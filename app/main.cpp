@@ -50,9 +50,10 @@ bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, Panel
 // instead of Qt's abort.
 QString platformComplaints;
 
-void platformGuard(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void platformGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    if (platformComplaints.isEmpty()) platformComplaints = message;
+    if (platformComplaints.isEmpty() && context.category && QByteArray(context.category).startsWith("qt.qpa"))
+      platformComplaints = message;
     return;
   }
   const QByteArray display = qgetenv("DISPLAY");
