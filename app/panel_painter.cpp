@@ -92,6 +92,30 @@ QFont fontOf(const forms::ConstFont& font, double points) {
   return f;
 }
 
+// Draws `text` inside `r`: as it is when it fits; condensed when it is at most a tenth too wide
+// (a figure in its narrow column, in a font wider than the design's); else cut at a whole letter
+// with the font's ellipsis. Never cut mid-letter at the edge, never over the next column.
+void drawFitted(QPainter& p, const QRect& r, int flags, const QString& text) {
+  constexpr int kNarrowest = 90;  // per cent of the font's width
+  const int advance = p.fontMetrics().horizontalAdvance(text);
+  if (advance <= r.width()) return p.drawText(r, flags, text);
+  if (advance * kNarrowest <= r.width() * 100) {
+    QFont condensed = p.font();
+    // Glyph advances are rounded to whole pixels: a step narrower may be needed.
+    for (int stretch = r.width() * 100 / advance; stretch >= kNarrowest - 2; stretch -= 2) {
+      condensed.setStretch(stretch);
+      const QFontMetrics fm(condensed);
+      if (fm.horizontalAdvance(text) <= r.width()) {
+        p.save();
+        p.setFont(condensed);
+        p.drawText(r, flags, text);
+        return p.restore();
+      }
+    }
+  }
+  p.drawText(r, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, r.width())));
+}
+
 double fontPoints(const forms::ConstFont& font) {
   return read([&] { return static_cast<double>(font.size()); }, 10.0);
 }
@@ -227,7 +251,7 @@ void PanelPainter::label(QPainter& p, const forms::Label& e) {
   p.setFont(fontOf(e.font(), fontPoints(e.font())));
   p.setPen(colourOf(e, &forms::Label::foreColor, 0));
   const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Left);
-  p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
+  drawFitted(p, r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(text));
 }
 
@@ -251,8 +275,8 @@ void PanelPainter::textIndex(QPainter& p, const forms::TextIndex& e, const Paint
   p.setFont(fontOf(e.font(), points));
   p.setPen(colourOf(e, &forms::TextIndex::foreColor, forms::rgb(255, 255, 255)));
   if (mirrored) p.setLayoutDirection(Qt::RightToLeft);
-  p.drawText(r.adjusted(6, 0, -6, 0),
-             static_cast<int>(alignment(a, mirrored) | Qt::AlignVCenter) | Qt::TextSingleLine,
+  const QRect inner = r.adjusted(6, 0, -6, 0);
+  drawFitted(p, inner, static_cast<int>(alignment(a, mirrored) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(ctx.texts->LookupText(key)));
 }
 

@@ -126,6 +126,58 @@ TEST_F(PanelRender, LabelTextTakesItsColourAndAlignment) {
   EXPECT_LT(left.first, left.second);
 }
 
+// Where a label's text of colour (255, 0, 255) has ink: its first and last column, its rows, and the
+// top of the ink in its last few columns.
+struct Ink {
+  int first = -1, last = -1, top = 1 << 20, bottom = -1, endTop = 1 << 20;
+};
+
+TEST_F(PanelRender, ALongDesignationEndsInAnEllipsisInsideItsColumn) {
+  forms::Label* label = &ui().Bezeichnung(3);
+  QRect r;
+  const auto show = [&](forms::Label& l, const std::string& text) {
+    label = &l;
+    l.setVisible(true);
+    l.setForeColor(rgb(255, 0, 255));
+    l.setCaption(text);
+    r = px(l);
+  };
+  const auto ink = [&](const QImage& img) {
+    Ink k;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 255)) {
+          if (k.first < 0) k.first = x;
+          k.last = x;
+          k.top = std::min(k.top, y);
+          k.bottom = std::max(k.bottom, y);
+        }
+    for (int x = k.last - 3; x <= k.last; ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 255)) k.endTop = std::min(k.endTop, y);
+    return k;
+  };
+  const std::string whole = "Etikettierer 1: Motorschutzschalter ausgeloest, Antrieb Hubeinheit blockiert";
+  show(ui().Bezeichnung(3), whole);
+  const Ink cut = ink(render());
+  ASSERT_GE(cut.last, 0) << "no text drawn";
+  EXPECT_LT(cut.last, r.right() - 1) << "the text runs to the column's edge";
+  // The ellipsis' dots sit on the base line: the last letters have no ink in the upper half.
+  EXPECT_GT(cut.endTop, (cut.top + cut.bottom) / 2);
+  EXPECT_EQ(label->caption(), whole);  // the dump keeps the whole text
+
+  show(ui().Bezeichnung(3), "Not-Aus");  // a short one is drawn as it is, ending in a tall letter
+  const Ink fits = ink(render());
+  EXPECT_LT(fits.endTop, (fits.top + fits.bottom) / 2);
+
+  // A figure a little wider than its narrow column shows whole, inside the column.
+  show(ui().Zeit(2), "00:13:08");
+  const Ink figure = ink(render());
+  EXPECT_GT(figure.first, r.left());
+  EXPECT_LT(figure.last, r.right());
+  EXPECT_LT(figure.endTop, (figure.top + figure.bottom) / 2) << "the figure ends in dots";
+}
+
 TEST_F(PanelRender, TheBackgroundPictureLiesUnderEverythingFromTheOrigin) {
   const forms::PicturePtr pic = ui().surface.picture();
   ASSERT_TRUE(pic && pic->native);
