@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "actions.h"
@@ -135,9 +137,31 @@ int main(int argc, char** argv) {
 
   PanelWidget widget(runtime, input);
   runtime.host().setDialogParent(&widget);
-  widget.show();
+  // The operator's keyboard, where there is one, ends the panel as the exit key does.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+    QObject::connect(new QShortcut(keys, &widget), &QShortcut::activated, &widget, &QWidget::close);
+  if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
+  if (o.quitAfterPaint) {
+    QObject::connect(&widget, &PanelWidget::firstPainted, &app, [&app] {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      std::cout << "first-paint " << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec
+                << std::endl;
+      app.exit(0);
+    });
+  }
+  // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();
   runtime.settle();
+  if (o.fullscreen) {
+    widget.setFillsScreen(true);
+    widget.setWindowFlag(Qt::FramelessWindowHint);
+    // A kiosk often runs without a window manager, which alone would honour the full-screen state.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) widget.setGeometry(screen->geometry());
+    widget.showFullScreen();
+  } else {
+    widget.show();
+  }
   if (!runActions(actions, runtime, input)) return 0;
 
   if (!o.grab.empty()) {

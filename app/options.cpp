@@ -15,14 +15,17 @@ bool toInt(const std::string& s, int& out) {
 }  // namespace
 
 std::string usage() {
-  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png]\n"
-         "                 [--dump FILE.json] [--grab FILE.png [--grab-after-ms MS]] [--do ACTION]...\n"
-         "                 [--footer-command CMD] [--help]\n"
+  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--fullscreen] [--hide-cursor]\n"
+         "                 [--snapshot FILE.png] [--dump FILE.json] [--grab FILE.png [--grab-after-ms MS]]\n"
+         "                 [--do ACTION]... [--footer-command CMD] [--quit-after-paint] [--help]\n"
          "Shows the fault statistics of the panel project DIR (default ./sample) in a window of the\n"
          "panel's size, or renders them headless (--snapshot, --dump: no display needed).\n"
          "  --project DIR        the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini\n"
          "                       and pictures, hmi_variables.txt, texts/, Data/, drive_c/TovinQMV/TQmv.ini\n"
          "  --resolution R       the page's width, instead of the HMI variable parameter<.aufloesung>\n"
+         "  --fullscreen         the page fills the screen, without a window frame (kiosk); a screen\n"
+         "                       of another size shows it scaled to fit, the margins black\n"
+         "  --hide-cursor        no mouse cursor over the page (touch panels)\n"
          "  --snapshot FILE.png  the page rendered headless\n"
          "  --dump FILE.json     every element with its properties, headless\n"
          "  --grab FILE.png      the real window as the display shows it, after MS milliseconds\n"
@@ -31,7 +34,9 @@ std::string usage() {
          "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data\n"
          "  --footer-command CMD start CMD (words split at blanks, \"...\" keeps blanks; no shell)\n"
          "                       with a footer key's code as its last argument\n"
-         "The footer's exit key ends the panel.\n"
+         "  --quit-after-paint   end at the first painted page, printing \"first-paint NS\" (the\n"
+         "                       monotonic clock in nanoseconds; for start-up timing)\n"
+         "Esc, Ctrl+Q and the footer's exit key end the panel.\n"
          "The control's errors are logged to DIR/log/qmv-errors.log; the panel's own problems go to\n"
          "standard error. Exit status: 0; 1 when an output cannot be written; 2 for a bad command line,\n"
          "a folder that is no panel project, or no display for a window.\n";
@@ -44,6 +49,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       o.help = true;
+      continue;
+    }
+    if (a == "--fullscreen" || a == "--hide-cursor" || a == "--quit-after-paint") {
+      (a == "--fullscreen" ? o.fullscreen : a == "--hide-cursor" ? o.hideCursor : o.quitAfterPaint) = true;
       continue;
     }
 

@@ -2,6 +2,10 @@
 // The panel page as a Qt widget: paints the control, turns presses of keys, the scroll bar, the
 // header's language keys, the footer and the archive dialog into the control's events through
 // PanelInput, and repaints whenever the element model changed.
+//
+// A finger and the mouse press alike: a touch's first point is a pointer as the left button is.
+// In a window the widget has the page's own size; made to fill a screen (setFillsScreen), it
+// shows the page as large as fits, centred, the margins black.
 
 #include <QImage>
 #include <QTimer>
@@ -26,12 +30,22 @@ class PanelWidget : public QWidget {
 
   // Fits the window to the page (the control's size can change at start-up).
   void fitToPage();
+  // Whether the widget takes whatever size it is given (a full screen) instead of the page's.
+  void setFillsScreen(bool fills);
   PanelPainter& painter() { return painter_; }
 
   // Presses at a page position as the operator's finger would (press and release).
-  void pressAt(QPoint pos);
+  void pressAt(QPoint pagePos);
+  // Where the page lies in the widget, and the widget point of a page point.
+  QRectF pageArea() const;
+  QPoint toWidget(QPoint pagePos) const;
+
+ signals:
+  // The first time the page was painted (start-up timing).
+  void firstPainted();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -40,7 +54,14 @@ class PanelWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  const HitArea* hitAt(QPoint pos) const;
+  // The pointer (the left button or a touch's first point) at a page position.
+  void pointerDown(QPoint pagePos);
+  void pointerMove(QPoint pagePos);
+  void pointerUp(QPoint pagePos);
+  void pointerCancel();
+  QPoint toPage(QPointF widgetPos) const;
+
+  const HitArea* hitAt(QPoint pagePos) const;
   // Keys, footer keys and the dialog's buttons act when released on the same place.
   static bool actsOnRelease(HitArea::Action action);
   void activate(const HitArea& hit);
@@ -56,8 +77,11 @@ class PanelWidget : public QWidget {
   bool holding_ = false;
   bool dragging_ = false;  // the scroll bar's thumb, held `grab_` pixels below its top
   int grab_ = 0;
+  int touchPoint_ = -1;   // the id of the touch point that acts as the pointer
   int archiveFirst_ = 0;  // the archive dialog's first row shown
   QSize fitted_;          // the page size the window was last fitted to
+  bool fillsScreen_ = false;
+  bool painted_ = false;
   QTimer clock_;
 };
 
