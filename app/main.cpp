@@ -142,13 +142,16 @@ int main(int argc, char** argv) {
     QObject::connect(new QShortcut(keys, &widget), &QShortcut::activated, &widget, &QWidget::close);
   if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
   if (o.quitAfterPaint) {
-    QObject::connect(&widget, &PanelWidget::firstPainted, &app, [&app] {
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      std::cout << "first-paint " << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec
-                << std::endl;
-      app.exit(0);
-    });
+    QObject::connect(
+        &widget, &PanelWidget::painted, &app,
+        [&app] {
+          timespec now{};
+          clock_gettime(CLOCK_MONOTONIC, &now);
+          std::cout << "first-paint " << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec
+                    << std::endl;
+          app.exit(0);
+        },
+        Qt::SingleShotConnection);
   }
   // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();

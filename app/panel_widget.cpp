@@ -134,10 +134,7 @@ void PanelWidget::paintEvent(QPaintEvent*) {
   }
   painter_.paint(p, runtime_.control().ui, context(), &hits_);
   p.end();
-  if (!painted_) {
-    painted_ = true;
-    emit firstPainted();
-  }
+  emit painted();
 }
 
 void PanelWidget::resizeEvent(QResizeEvent* event) {

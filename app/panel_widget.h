@@ -41,8 +41,8 @@ class PanelWidget : public QWidget {
   QPoint toWidget(QPoint pagePos) const;
 
  signals:
-  // The first time the page was painted (start-up timing).
-  void firstPainted();
+  // After each paint of the widget (start-up and repaint timing).
+  void painted();
 
  protected:
   bool event(QEvent* event) override;
@@ -81,7 +81,6 @@ class PanelWidget : public QWidget {
   int archiveFirst_ = 0;  // the archive dialog's first row shown
   QSize fitted_;          // the page size the window was last fitted to
   bool fillsScreen_ = false;
-  bool painted_ = false;
   QTimer clock_;
 };
 
