@@ -204,6 +204,28 @@ void PanelPainter::paint(QPainter& p, const Elements& ui, const PaintContext& ct
   ui.forEach([&](const Element& e) { element(p, e, ctx, hits); });
 }
 
+void PanelPainter::paintArea(QPainter& p, const Elements& ui, const PaintContext& ctx, const QRegion& area,
+                             ElementHits& hits) {
+  std::size_t k = 0;
+  ui.forEach([&](const Element& e) {
+    if (hits.size() <= k) hits.resize(k + 1);
+    if (area.intersects(drawnArea(e, ctx.page))) {
+      hits[k].clear();
+      element(p, e, ctx, &hits[k]);
+    } else if (!isVisible(e)) {
+      hits[k].clear();
+    }
+    ++k;
+  });
+}
+
+QRect PanelPainter::drawnArea(const Element& e, const QSize& page) const {
+  if (!isVisible(e)) return {};
+  if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::ShiftSelect)
+    return QRect(QPoint(0, 0), page);
+  return pixels(e);
+}
+
 void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ctx,
                            std::vector<HitArea>* hits) {
   if (!isVisible(e)) return;

@@ -50,12 +50,11 @@ PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* pare
   connect(&runtime_, &PanelRuntime::changed, this, &PanelWidget::repaintIfChanged);
   connect(&input_, &PanelInput::exitRequested, this, &QWidget::close);
   // The header's clock; everything else repaints on change only.
-  connect(&clock_, &QTimer::timeout, this, [this] {
-    const QRect header = painter_.pixels(runtime_.control().ui.Header);
-    update(QRectF(toWidget(header.topLeft()), toWidget(header.bottomRight() + QPoint(1, 1))).toAlignedRect());
-  });
+  connect(&clock_, &QTimer::timeout, this,
+          [this] { updatePage(painter_.pixels(runtime_.control().ui.Header)); });
   clock_.start(1000);
   fitToPage();
+  changedArea();  // what the first paint shows
 }
 
 void PanelWidget::fitToPage() {
@@ -101,10 +100,56 @@ void PanelWidget::repaintIfChanged() {
   const std::uint64_t g = runtime_.control().ui.journal.generation();
   if (g == generation_) return;
   generation_ = g;
+  const QRegion changed = changedArea();
   // Only a page of another size refits the window, so a window manager that insists on its own
   // size does not start a resize loop with the control.
-  if (painter_.pageSize(runtime_.control().ui) != fitted_) fitToPage();
-  update();
+  if (painter_.pageSize(runtime_.control().ui) != fitted_) {
+    fitToPage();
+    update();
+  } else if (repaintWhole_) {
+    update();
+  } else {
+    updatePage(changed);
+  }
+}
+
+QRegion PanelWidget::changedArea() {
+  const QSize page = painter_.pageSize(runtime_.control().ui);
+  QRegion changed;
+  std::size_t k = 0;
+  runtime_.control().ui.forEach([&](const forms::Element& e) {
+    if (seen_.size() <= k) seen_.resize(k + 1);
+    Seen& seen = seen_[k++];
+    forms::PicturePtr picture;
+    if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::Key ||
+        e.kind() == forms::Kind::PictureBox) {
+      try {
+        picture = e.picture();
+      } catch (const Fault&) {
+        // Drawn without its picture, which the painter reports.
+      }
+    }
+    if (seen.properties == e.properties() && seen.picture == picture) return;
+    const QRect area = painter_.drawnArea(e, page);
+    changed += seen.area;
+    changed += area;
+    seen = {area, e.properties(), std::move(picture)};
+  });
+  return changed;
+}
+
+void PanelWidget::updatePage(const QRegion& pageArea) {
+  const QRectF area = this->pageArea();
+  if (area.topLeft() == QPointF(0, 0) && area.size() == QSizeF(size())) return update(pageArea);
+  // Scaled: each rectangle grows to whole widget pixels, and one more for the smoothing.
+  const QSizeF page = painter_.pageSize(runtime_.control().ui);
+  const double sx = area.width() / page.width(), sy = area.height() / page.height();
+  QRegion shown;
+  for (const QRect& r : pageArea)
+    shown += QRectF(area.left() + r.left() * sx, area.top() + r.top() * sy, r.width() * sx, r.height() * sy)
+                 .toAlignedRect()
+                 .adjusted(-1, -1, 1, 1);
+  update(shown);
 }
 
 PaintContext PanelWidget::context() {
@@ -121,18 +166,26 @@ PaintContext PanelWidget::context() {
   return ctx;
 }
 
-void PanelWidget::paintEvent(QPaintEvent*) {
+void PanelWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRectF area = pageArea();
+  QRegion pageRegion = event->region();
   if (area.size() != QSizeF(size()) || area.topLeft() != QPointF(0, 0)) {
     // A screen larger or smaller than the page: black around it, the page scaled to fit.
-    p.fillRect(rect(), Qt::black);
-    p.translate(area.topLeft());
+    p.fillRect(event->rect(), Qt::black);
     const QSizeF page = painter_.pageSize(runtime_.control().ui);
-    p.scale(area.width() / page.width(), area.height() / page.height());
+    const double sx = area.width() / page.width(), sy = area.height() / page.height();
+    pageRegion = QRegion();
+    for (const QRect& r : event->region())
+      pageRegion +=
+          QRectF((r.left() - area.left()) / sx, (r.top() - area.top()) / sy, r.width() / sx, r.height() / sy)
+              .toAlignedRect()
+              .adjusted(-1, -1, 1, 1);
+    p.translate(area.topLeft());
+    p.scale(sx, sy);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
   }
-  painter_.paint(p, runtime_.control().ui, context(), &hits_);
+  painter_.paintArea(p, runtime_.control().ui, context(), pageRegion, hits_);
   p.end();
   emit painted();
 }
@@ -149,8 +202,9 @@ void PanelWidget::closeEvent(QCloseEvent* event) {
 
 const HitArea* PanelWidget::hitAt(QPoint pos) const {
   // The last painted area lies on top.
-  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
-    if (it->rect.contains(pos)) return &*it;
+  for (auto element = hits_.rbegin(); element != hits_.rend(); ++element)
+    for (auto it = element->rbegin(); it != element->rend(); ++it)
+      if (it->rect.contains(pos)) return &*it;
   return nullptr;
 }
 
@@ -215,7 +269,7 @@ void PanelWidget::pointerDown(QPoint pos) {
   if (actsOnRelease(copy.action)) {
     held_ = copy;
     holding_ = true;
-    update();
+    updatePage(copy.rect);  // its pressed look
   } else {
     // Scroll bar, language keys and the dialog's rows act at once, as the maker's controls do.
     activate(copy);
@@ -238,7 +292,7 @@ void PanelWidget::pointerUp(QPoint pos) {
   dragging_ = false;
   if (!holding_) return;
   holding_ = false;
-  update();
+  updatePage(held_.rect);
   // A press counts where it was released on the same key, so the operator can slide off to cancel.
   const HitArea* hit = hitAt(pos);
   if (!hit || hit->action != held_.action || hit->element != held_.element || hit->index != held_.index)
@@ -251,7 +305,7 @@ void PanelWidget::pointerCancel() {
   dragging_ = false;
   if (!holding_) return;
   holding_ = false;
-  update();
+  updatePage(held_.rect);
 }
 
 void PanelWidget::pressAt(QPoint pos) {

@@ -3,6 +3,10 @@
 // header's language keys, the footer and the archive dialog into the control's events through
 // PanelInput, and repaints whenever the element model changed.
 //
+// A change repaints only what changed: each element's properties and picture as last drawn are
+// kept, and an element that differs repaints where it was and where it is now, with whatever lies
+// under and over it there.
+//
 // A finger and the mouse press alike: a touch's first point is a pointer as the left button is.
 // In a window the widget has the page's own size; made to fill a screen (setFillsScreen), it
 // shows the page as large as fits, centred, the margins black.
@@ -32,6 +36,8 @@ class PanelWidget : public QWidget {
   void fitToPage();
   // Whether the widget takes whatever size it is given (a full screen) instead of the page's.
   void setFillsScreen(bool fills);
+  // Whether every change repaints the whole page (for comparing the timing; off by default).
+  void setRepaintWhole(bool whole) { repaintWhole_ = whole; }
   PanelPainter& painter() { return painter_; }
 
   // Presses at a page position as the operator's finger would (press and release).
@@ -60,6 +66,11 @@ class PanelWidget : public QWidget {
   void pointerUp(QPoint pagePos);
   void pointerCancel();
   QPoint toPage(QPointF widgetPos) const;
+  // Repaints `pageArea` (page pixels) of the widget.
+  void updatePage(const QRegion& pageArea);
+  // The page area of the elements that changed since they were last seen, which are then kept as
+  // they are now.
+  QRegion changedArea();
 
   const HitArea* hitAt(QPoint pagePos) const;
   // Keys, footer keys and the dialog's buttons act when released on the same place.
@@ -71,7 +82,15 @@ class PanelWidget : public QWidget {
   PanelRuntime& runtime_;
   PanelInput& input_;
   PanelPainter painter_;
-  std::vector<HitArea> hits_;
+  ElementHits hits_;
+  // Each element as it was last seen (Elements::forEach order): where it drew, what it held.
+  struct Seen {
+    QRect area;
+    forms::Properties properties;
+    forms::PicturePtr picture;
+  };
+  std::vector<Seen> seen_;
+  bool repaintWhole_ = false;
   std::uint64_t generation_ = 0;
   HitArea held_{};
   bool holding_ = false;

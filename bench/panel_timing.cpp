@@ -3,9 +3,11 @@
 //
 //   rename    a line step of the running shift's sheet, written beside it and renamed over it as the
 //             data-collection system does, to the end of the page's repaint that shows it; at each
-//             N (alarm entries). "over read" is the time over reading and splitting the same sheet,
-//             the floor that a panel reading whole sheets cannot go below; "to data" the part until
-//             the control has the new figures, "paint" the repaint itself.
+//             N (alarm entries). Rounds alternate between the panel's own repaint of what changed
+//             and a repaint of the whole page, so "changed/whole" compares the two on the same
+//             machine state. "over read" is the panel's time over reading and splitting the same
+//             sheet, the floor that a panel reading whole sheets cannot go below; "to data" the part
+//             until the control has the new figures, "paint" the repaint itself.
 //   start-up  qmv-panel started on the sample plant, to its first painted page, over a blank Qt
 //             window of the page's size started the same way (a process each, alternating).
 //
@@ -150,12 +152,12 @@ fs::path makeProject(const fs::path& folder, int n) {
 
 struct RenameFigures {
   int n;
-  std::vector<double> repaint, readSplit, toData, paint;
+  std::vector<double> changed, whole, readSplit, toData, paint, wholePaint;
   int lost = 0;
 };
 
 RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
-  RenameFigures f{n, {}, {}, {}, {}};
+  RenameFigures f{n, {}, {}, {}, {}, {}, {}};
   const fs::path project = makeProject(work / ("rename-" + std::to_string(n)), n);
   const fs::path sheet = project / "Data" / "QMV_M1_1d.csv";
   const fs::path temporary = project / "Data" / ".QMV_M1_1d.csv.tmp";
@@ -196,7 +198,9 @@ RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
   });
   runtime.waitFor([] { return false; }, 300);  // the first page painted, the watchers settled
 
-  for (int round = 0; round < rounds + 1; ++round) {
+  for (int round = 0; round < 2 * rounds + 2; ++round) {
+    const bool whole = round % 2 == 1;
+    widget.setRepaintWhole(whole);
     line.step();
     writeText(temporary, line.csv());
     delivered = repainted = false;
@@ -206,10 +210,10 @@ RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
       ++f.lost;
       continue;
     }
-    if (round == 0) continue;  // the first one warms up
-    f.repaint.push_back(ms(paintTo - renamed));
-    f.toData.push_back(ms(dataAt - renamed));
-    f.paint.push_back(ms(paintTo - paintFrom));
+    if (round < 2) continue;  // the first of each kind warms up
+    (whole ? f.whole : f.changed).push_back(ms(paintTo - renamed));
+    (whole ? f.wholePaint : f.paint).push_back(ms(paintTo - paintFrom));
+    if (!whole) f.toData.push_back(ms(dataAt - renamed));
     const Clock::time_point readFrom = Clock::now();
     const qmv::datalib::SheetText text = qmv::datalib::readSheet(sheet);
     const Clock::time_point readTo = Clock::now();
@@ -309,13 +313,15 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     QApplication app(argc, argv);
-    std::printf("%-9s %6s %10s %11s %10s %9s   (medians of %d rounds)\n", "rename", "N", "repaint ms",
-                "over read", "to data ms", "paint ms", rounds);
+    std::printf("%-9s %6s %10s %9s %13s %10s %10s %9s %9s   (medians of %d rounds each)\n", "rename", "N",
+                "changed ms", "whole ms", "changed/whole", "over read", "to data ms", "paint ms", "whole ms",
+                rounds);
     for (int n : sizes) {
       const RenameFigures f = renameToRepaint(work, n, rounds);
-      const double repaint = median(f.repaint), read = median(f.readSplit);
-      std::printf("%-9s %6d %10.2f %11.2f %10.2f %9.2f\n", "", n, repaint, read > 0 ? repaint / read : 0,
-                  median(f.toData), median(f.paint));
+      const double changed = median(f.changed), whole = median(f.whole), read = median(f.readSplit);
+      std::printf("%-9s %6d %10.2f %9.2f %13.2f %10.1f %10.2f %9.2f %9.2f\n", "", n, changed, whole,
+                  whole > 0 ? changed / whole : 0, read > 0 ? changed / read : 0, median(f.toData),
+                  median(f.paint), median(f.wholePaint));
       if (f.lost) {
         std::printf("          %d repaints did not come within 3 s\n", f.lost);
         status = 1;
