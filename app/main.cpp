@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <thread>
 
 #include "actions.h"
 #include "dump.h"
@@ -119,6 +121,15 @@ int main(int argc, char** argv) {
   const QtMessageHandler qtHandler = qInstallMessageHandler(platformGuard);
   QApplication app(argc, argv);
   qInstallMessageHandler(qtHandler);
+  // Filling the font database takes about as long as the control's start-up: both at once, done
+  // before the first page is painted.
+  std::thread fonts([] { QFontDatabase::families(); });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } joinFonts{fonts};
 
   RuntimeConfig config;
   config.project = o.project;
@@ -132,6 +143,7 @@ int main(int argc, char** argv) {
     runtime.show();
     runtime.settle();
     runActions(actions, runtime, input);
+    fonts.join();
     return writeOutputs(o, runtime);
   }
 
@@ -156,6 +168,7 @@ int main(int argc, char** argv) {
   // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();
   runtime.settle();
+  fonts.join();
   if (o.fullscreen) {
     widget.setFillsScreen(true);
     widget.setWindowFlag(Qt::FramelessWindowHint);

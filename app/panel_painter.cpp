@@ -11,6 +11,7 @@
 
 #include "panel_faults.h"
 #include "platform/fault.h"
+#include "qt_host.h"
 
 // Sections: helpers, PanelPainter (page, dispatch), plain elements, keys, header, scroll bar,
 // footer, shift-select dialog.
@@ -45,10 +46,7 @@ QColor colourOf(const E& e, Get get, forms::Colour fallback) {
   return QColor(forms::red(c), forms::green(c), forms::blue(c));
 }
 
-QImage imageOf(const forms::PicturePtr& pic) {
-  if (!pic || !pic->native) return {};
-  return *static_cast<const QImage*>(pic->native.get());
-}
+QImage imageOf(const forms::PicturePtr& pic) { return pic ? panel::imageOf(*pic) : QImage(); }
 
 forms::PicturePtr pictureOf(const Element& e) {
   return read([&] { return e.picture(); }, forms::PicturePtr());
