@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   config.headless = o.headless();
   PanelRuntime runtime(config);
   PanelInput input(runtime, o.footerCommand);
+  QObject::connect(&input, &PanelInput::footerKeyPressed,
+                   [](int code) { std::cout << "footer-key " << code << std::endl; });
   runtime.start();
 
   if (o.headless()) {
