@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
@@ -10,10 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <thread>
 
 #include "actions.h"
 #include "dump.h"
+#include "font_warm_up.h"
 #include "options.h"
 #include "panel_input.h"
 #include "panel_runtime.h"
@@ -118,18 +117,11 @@ int main(int argc, char** argv) {
   if (!prepareActions(o, actions)) return 2;
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  FontWarmUp fonts;
   const QtMessageHandler qtHandler = qInstallMessageHandler(platformGuard);
   QApplication app(argc, argv);
   qInstallMessageHandler(qtHandler);
-  // Filling the font database takes about as long as the control's start-up: both at once, done
-  // before the first page is painted.
-  std::thread fonts([] { QFontDatabase::families(); });
-  struct Join {
-    std::thread& t;
-    ~Join() {
-      if (t.joinable()) t.join();
-    }
-  } joinFonts{fonts};
+  fonts.applicationMade();
 
   RuntimeConfig config;
   config.project = o.project;
@@ -145,7 +137,7 @@ int main(int argc, char** argv) {
     runtime.show();
     runtime.settle();
     runActions(actions, runtime, input);
-    fonts.join();
+    fonts.finish();
     return writeOutputs(o, runtime);
   }
 
@@ -170,7 +162,7 @@ int main(int argc, char** argv) {
   // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();
   runtime.settle();
-  fonts.join();
+  fonts.finish();
   if (o.fullscreen) {
     widget.setFillsScreen(true);
     widget.setWindowFlag(Qt::FramelessWindowHint);

@@ -331,9 +331,7 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
     if (enabled) {
       drawCentred(p, face, img);
     } else {
-      drawCentred(p, face,
-                  img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32),
-                  0.45);
+      drawCentred(p, face, greyed(img), 0.45);
     }
   }
   if (!text.empty()) {
@@ -345,6 +343,15 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
     p.drawText(face, static_cast<int>(Qt::AlignCenter) | Qt::TextSingleLine, QString::fromStdString(text));
   }
   if (hits) hits->push_back({r, HitArea::Action::Key, &e});
+}
+
+QImage PanelPainter::greyed(const QImage& img) {
+  auto it = greyCache_.find(img.cacheKey());
+  if (it != greyCache_.end()) return *it;
+  const QImage grey =
+      img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  greyCache_.insert(img.cacheKey(), grey);
+  return grey;
 }
 
 // --- header ---------------------------------------------------------------------------------------

@@ -102,10 +102,13 @@ class PanelPainter {
                    std::vector<HitArea>* hits);
   // A footer picture by its relative name; a null image when it cannot be resolved or read.
   QImage footerPicture(const std::string& relativeName);
+  // A disabled key's picture in grey, made once per picture.
+  QImage greyed(const QImage& img);
 
   const hmi::PathResolver& paths_;
   float twips_;
   QHash<QString, QImage> footerCache_;
+  QHash<qint64, QImage> greyCache_;
 };
 
 // Draws a raised (or, when `sunken`, latched) panel key face with its bevel.

@@ -125,6 +125,8 @@ forms::PicturePtr QtHost::loadPicture(const std::string& fullPath) {
     }
     picture->width = image.width();
     picture->height = image.height();
+    // In the form the page is drawn in, so that no drawing converts it again.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     std::promise<QImage> decoded;
     decoded.set_value(std::move(image));
     native->image = decoded.get_future().share();

@@ -9,9 +9,10 @@
 //             sheet, the floor that a panel reading whole sheets cannot go below; "to data" the part
 //             until the control has the new figures, "paint" the repaint itself.
 //   start-up  qmv-panel started on the sample plant, to its first painted page, over a blank Qt
-//             window of the page's size started the same way (a process each, alternating).
+//             window of the page's size started the same way (a process each, alternating); with
+//             --panel, another build's qmv-panel as well (say, the one before a change), in turn.
 //
-// usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N]
+// usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...
 //        qmv-panel-timing --blank WIDTH HEIGHT      the blank window: prints its first paint
 // Without a display the offscreen platform is used, for the panel processes too.
 
@@ -258,22 +259,27 @@ double startToFirstPaint(std::vector<std::string> args) {
 }
 
 struct StartupFigures {
-  std::vector<double> panel, blank;
+  std::vector<std::vector<double>> panels;  // per panel program
+  std::vector<double> blank;
 };
 
-StartupFigures startUp(const fs::path& work, const std::string& self, int rounds) {
+StartupFigures startUp(const fs::path& work, const std::string& self, const std::vector<std::string>& panels,
+                       int rounds) {
   const fs::path project = work / "startup";
   fs::remove_all(project);
   fs::create_directories(work);
   fs::copy(QMV_SAMPLE_DIR, project, fs::copy_options::recursive);
   fs::remove_all(project / "log");
   StartupFigures f;
+  f.panels.resize(panels.size());
   for (int round = 0; round < rounds + 1; ++round) {
-    const double panel = startToFirstPaint({QMV_PANEL, "--project", project.string(), "--quit-after-paint"});
+    for (std::size_t k = 0; k < panels.size(); ++k) {
+      const double panel =
+          startToFirstPaint({panels[k], "--project", project.string(), "--quit-after-paint"});
+      if (round > 0 && panel >= 0) f.panels[k].push_back(panel);  // the first start fills the caches
+    }
     const double blank = startToFirstPaint({self, "--blank", "1280", "1024"});
-    if (round == 0) continue;  // the first start fills the caches
-    if (panel >= 0) f.panel.push_back(panel);
-    if (blank >= 0) f.blank.push_back(blank);
+    if (round > 0 && blank >= 0) f.blank.push_back(blank);
   }
   return f;
 }
@@ -292,6 +298,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   int rounds = 25, startups = 15;
   std::vector<int> sizes = {2048, 32000};
+  std::vector<std::string> panels = {QMV_PANEL};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--blank" && i + 2 < argc)
@@ -302,8 +309,11 @@ int main(int argc, char** argv) {
       sizes = sizesFrom(argv[++i]);
     } else if (a == "--startups" && i + 1 < argc) {
       startups = std::stoi(argv[++i]);
+    } else if (a == "--panel" && i + 1 < argc) {
+      panels.push_back(argv[++i]);
     } else {
-      std::cerr << "usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N]\n";
+      std::cerr
+          << "usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...\n";
       return 2;
     }
   }
@@ -328,12 +338,17 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const StartupFigures s = startUp(work, selfPath, startups);
-  const double panel = median(s.panel), blank = median(s.blank);
-  std::printf("%-9s %10s %10s %8s   (%zu and %zu starts)\n", "start-up", "panel ms", "blank ms", "ratio",
-              s.panel.size(), s.blank.size());
-  std::printf("%-9s %10.1f %10.1f %8.2f\n", "", panel, blank, blank > 0 ? panel / blank : 0);
-  if (s.panel.empty() || s.blank.empty()) status = 1;
+  const StartupFigures s = startUp(work, selfPath, panels, startups);
+  const double blank = median(s.blank);
+  std::printf("%-9s %10s %10s %8s   (medians of %d starts each)\n", "start-up", "panel ms", "blank ms",
+              "ratio", startups);
+  for (std::size_t k = 0; k < panels.size(); ++k) {
+    const double panel = median(s.panels[k]);
+    std::printf("%-9s %10.1f %10.1f %8.2f   %s\n", "", panel, blank, blank > 0 ? panel / blank : 0,
+                k == 0 ? "" : panels[k].c_str());
+    if (s.panels[k].empty()) status = 1;
+  }
+  if (s.blank.empty()) status = 1;
   std::error_code ec;
   fs::remove_all(work, ec);
   return status;
