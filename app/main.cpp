@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QPixmap>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <cstdlib>
 #include <ctime>
@@ -143,9 +142,7 @@ int main(int argc, char** argv) {
 
   PanelWidget widget(runtime, input);
   runtime.host().setDialogParent(&widget);
-  // The operator's keyboard, where there is one, ends the panel as the exit key does.
-  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)})
-    QObject::connect(new QShortcut(keys, &widget), &QShortcut::activated, &widget, &QWidget::close);
+  widget.addExitKeys();
   if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
   if (o.quitAfterPaint) {
     QObject::connect(

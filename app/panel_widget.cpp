@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QTouchEvent>
 #include <algorithm>
 
@@ -60,6 +61,11 @@ PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* pare
 void PanelWidget::fitToPage() {
   fitted_ = painter_.pageSize(runtime_.control().ui);
   if (!fillsScreen_) setFixedSize(fitted_);
+}
+
+void PanelWidget::addExitKeys() {
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void PanelWidget::setFillsScreen(bool fills) {

@@ -36,6 +36,9 @@ class PanelWidget : public QWidget {
   void fitToPage();
   // Whether the widget takes whatever size it is given (a full screen) instead of the page's.
   void setFillsScreen(bool fills);
+  // Esc and Ctrl+Q close the window (terminating the control), as the footer's exit key does:
+  // for a window of the panel's own, not for an application that embeds the page.
+  void addExitKeys();
   // Whether every change repaints the whole page (for comparing the timing; off by default).
   void setRepaintWhole(bool whole) { repaintWhole_ = whole; }
   PanelPainter& painter() { return painter_; }

@@ -99,5 +99,21 @@ TEST_F(PanelTouch, AFullScreenOfAnotherSizeShowsThePageScaledAndTakesPressesOnIt
   EXPECT_EQ(clicks, (std::vector<int>{2, 2}));
 }
 
+TEST_F(PanelTouch, EscAndCtrlQCloseTheWindowAndTerminateTheControl) {
+  runtime->show();
+  runtime->settle();
+  ASSERT_TRUE(runtime->control().view.DatenQmv);
+  widget->addExitKeys();
+  for (const QKeyCombination keys :
+       {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_Q)}) {
+    widget->show();
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    QTest::keyClick(widget.get(), keys.key(), keys.keyboardModifiers());
+    EXPECT_FALSE(widget->isVisible()) << QKeySequence(keys).toString().toStdString();
+    EXPECT_FALSE(runtime->control().view.DatenQmv) << "the control was not terminated";
+  }
+}
+
 }  // namespace
 }  // namespace qmv::test
