@@ -6,14 +6,17 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "actions.h"
 #include "dump.h"
+#include "font_warm_up.h"
 #include "options.h"
 #include "panel_input.h"
 #include "panel_runtime.h"
 #include "panel_widget.h"
+#include "project_check.h"
 
 namespace {
 
@@ -42,6 +45,26 @@ bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, Panel
   for (const Action& a : actions)
     if (!runAction(a, runtime, input)) return false;
   return true;
+}
+
+// While the application object is made, Qt's complaints about its platform are kept; should the
+// platform fail (a display that cannot be opened), the panel says so in one line and ends with 2
+// instead of Qt's abort.
+QString platformComplaints;
+
+void platformGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (platformComplaints.isEmpty() && context.category && QByteArray(context.category).startsWith("qt.qpa"))
+      platformComplaints = message;
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  std::cerr << "qmv-panel: the display " << (display.isEmpty() ? "of Qt's platform" : display.constData())
+            << " cannot be opened ("
+            << (platformComplaints.isEmpty() ? message : platformComplaints).toStdString()
+            << "): run headless with --snapshot FILE.png or --dump FILE.json, or choose a Qt platform with "
+               "QT_QPA_PLATFORM\n";
+  std::_Exit(2);
 }
 
 int writeOutputs(const Options& o, PanelRuntime& runtime) {
@@ -78,11 +101,26 @@ int main(int argc, char** argv) {
     std::cout << usage();
     return 0;
   }
+  // Nothing is created (no log, no presets) before these checks pass.
+  if (!o.headless()) {
+    if (const std::string problem = checkDisplay(); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return 2;
+    }
+  }
+  if (const std::string problem = checkProject(o.project); !problem.empty()) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return 2;
+  }
   std::vector<Action> actions;
   if (!prepareActions(o, actions)) return 2;
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  FontWarmUp fonts;
+  const QtMessageHandler qtHandler = qInstallMessageHandler(platformGuard);
   QApplication app(argc, argv);
+  qInstallMessageHandler(qtHandler);
+  fonts.applicationMade();
 
   RuntimeConfig config;
   config.project = o.project;
@@ -90,20 +128,47 @@ int main(int argc, char** argv) {
   config.headless = o.headless();
   PanelRuntime runtime(config);
   PanelInput input(runtime, o.footerCommand);
+  QObject::connect(&input, &PanelInput::footerKeyPressed,
+                   [](int code) { std::cout << "footer-key " << code << std::endl; });
   runtime.start();
 
   if (o.headless()) {
     runtime.show();
     runtime.settle();
     runActions(actions, runtime, input);
+    fonts.finish();
     return writeOutputs(o, runtime);
   }
 
   PanelWidget widget(runtime, input);
   runtime.host().setDialogParent(&widget);
-  widget.show();
+  widget.addExitKeys();
+  if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
+  if (o.quitAfterPaint) {
+    QObject::connect(
+        &widget, &PanelWidget::painted, &app,
+        [&app] {
+          timespec now{};
+          clock_gettime(CLOCK_MONOTONIC, &now);
+          std::cout << "first-paint " << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec
+                    << std::endl;
+          app.exit(0);
+        },
+        Qt::SingleShotConnection);
+  }
+  // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();
   runtime.settle();
+  fonts.finish();
+  if (o.fullscreen) {
+    widget.setFillsScreen(true);
+    widget.setWindowFlag(Qt::FramelessWindowHint);
+    // A kiosk often runs without a window manager, which alone would honour the full-screen state.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) widget.setGeometry(screen->geometry());
+    widget.showFullScreen();
+  } else {
+    widget.show();
+  }
   if (!runActions(actions, runtime, input)) return 0;
 
   if (!o.grab.empty()) {

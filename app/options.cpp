@@ -15,13 +15,31 @@ bool toInt(const std::string& s, int& out) {
 }  // namespace
 
 std::string usage() {
-  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--snapshot FILE.png] [--dump "
-         "FILE.json]\n"
-         "                 [--grab FILE.png [--grab-after-ms MS]] [--do ACTION]... [--footer-command CMD]\n"
+  return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--fullscreen] [--hide-cursor]\n"
+         "                 [--snapshot FILE.png] [--dump FILE.json] [--grab FILE.png [--grab-after-ms MS]]\n"
+         "                 [--do ACTION]... [--footer-command CMD] [--quit-after-paint] [--help]\n"
+         "Shows the fault statistics of the panel project DIR (default ./sample) in a window of the\n"
+         "panel's size, or renders them headless (--snapshot, --dump: no display needed).\n"
+         "  --project DIR        the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini\n"
+         "                       and pictures, hmi_variables.txt, texts/, Data/, drive_c/TovinQMV/TQmv.ini\n"
+         "  --resolution R       the page's width, instead of the HMI variable parameter<.aufloesung>\n"
+         "  --fullscreen         the page fills the screen, without a window frame (kiosk); a screen\n"
+         "                       of another size shows it scaled to fit, the margins black\n"
+         "  --hide-cursor        no mouse cursor over the page (touch panels)\n"
+         "  --snapshot FILE.png  the page rendered headless\n"
+         "  --dump FILE.json     every element with its properties, headless\n"
+         "  --grab FILE.png      the real window as the display shows it, after MS milliseconds\n"
+         "                       (default 1500); then the panel ends\n"
          "  --do ACTION          after start-up and the first data, in order: click NAME [INDEX],\n"
          "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data\n"
          "  --footer-command CMD start CMD (words split at blanks, \"...\" keeps blanks; no shell)\n"
-         "                       with a footer key's code as its last argument\n";
+         "                       with a footer key's code as its last argument\n"
+         "  --quit-after-paint   end at the first painted page, printing \"first-paint NS\" (the\n"
+         "                       monotonic clock in nanoseconds; for start-up timing)\n"
+         "Esc, Ctrl+Q and the footer's exit key end the panel.\n"
+         "The control's errors are logged to DIR/log/qmv-errors.log; the panel's own problems go to\n"
+         "standard error. Exit status: 0; 1 when an output cannot be written; 2 for a bad command line,\n"
+         "a folder that is no panel project, or no display for a window.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -33,6 +51,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
+    if (a == "--fullscreen" || a == "--hide-cursor" || a == "--quit-after-paint") {
+      (a == "--fullscreen" ? o.fullscreen : a == "--hide-cursor" ? o.hideCursor : o.quitAfterPaint) = true;
+      continue;
+    }
+
     if (i + 1 >= args.size()) {
       r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" ||
                         a == "--grab" || a == "--grab-after-ms" || a == "--do" || a == "--footer-command"

@@ -16,6 +16,9 @@ struct Options {
   int grabAfterMs = 1500;
   std::vector<std::string> actions;  // --do, in order
   std::string footerCommand;         // run with a footer key's code as its last argument
+  bool fullscreen = false;           // the page fills the screen, no window frame
+  bool hideCursor = false;
+  bool quitAfterPaint = false;  // start-up timing: quit at the first painted page
   bool help = false;
 
   // Headless runs render or dump without showing a window and without waiting for the operator.

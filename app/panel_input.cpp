@@ -75,7 +75,7 @@ void PanelInput::pressFooterKey(int key) {
     reportPanelFault("reading footer key " + std::to_string(key), fault);
     return;
   }
-  std::cout << "footer-key " << code << std::endl;
+  emit footerKeyPressed(code);
   if (key == kExitKey) {
     runtime_.terminate();
     emit exitRequested();

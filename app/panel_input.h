@@ -26,11 +26,13 @@ class PanelInput : public QObject {
   void chooseLanguage(const std::string& language);
   // The archive dialog's OK (a selection) or Cancel (""); an open dialog closes either way.
   void answerArchive(const std::string& result);
-  // A footer key: its code goes to the host (standard output, and the footer command when one is
+  // A footer key: its code goes to the host (footerKeyPressed, and the footer command when one is
   // set); the exit key ends the panel, the control terminated first.
   void pressFooterKey(int key);
 
  signals:
+  // A footer key's code (1000 + 100 x machine + key), the exit key's too.
+  void footerKeyPressed(int code);
   void exitRequested();
 
  private:

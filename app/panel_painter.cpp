@@ -11,6 +11,7 @@
 
 #include "panel_faults.h"
 #include "platform/fault.h"
+#include "qt_host.h"
 
 // Sections: helpers, PanelPainter (page, dispatch), plain elements, keys, header, scroll bar,
 // footer, shift-select dialog.
@@ -45,10 +46,7 @@ QColor colourOf(const E& e, Get get, forms::Colour fallback) {
   return QColor(forms::red(c), forms::green(c), forms::blue(c));
 }
 
-QImage imageOf(const forms::PicturePtr& pic) {
-  if (!pic || !pic->native) return {};
-  return *static_cast<const QImage*>(pic->native.get());
-}
+QImage imageOf(const forms::PicturePtr& pic) { return pic ? panel::imageOf(*pic) : QImage(); }
 
 forms::PicturePtr pictureOf(const Element& e) {
   return read([&] { return e.picture(); }, forms::PicturePtr());
@@ -90,6 +88,30 @@ QFont fontOf(const forms::ConstFont& font, double points) {
                     read([&] { return static_cast<int>(font.weight()); }, 400) >= 600;
   f.setBold(bold);
   return f;
+}
+
+// Draws `text` inside `r`: as it is when it fits; condensed when it is at most a tenth too wide
+// (a figure in its narrow column, in a font wider than the design's); else cut at a whole letter
+// with the font's ellipsis. Never cut mid-letter at the edge, never over the next column.
+void drawFitted(QPainter& p, const QRect& r, int flags, const QString& text) {
+  constexpr int kNarrowest = 90;  // per cent of the font's width
+  const int advance = p.fontMetrics().horizontalAdvance(text);
+  if (advance <= r.width()) return p.drawText(r, flags, text);
+  if (advance * kNarrowest <= r.width() * 100) {
+    QFont condensed = p.font();
+    // Glyph advances are rounded to whole pixels: a step narrower may be needed.
+    for (int stretch = r.width() * 100 / advance; stretch >= kNarrowest - 2; stretch -= 2) {
+      condensed.setStretch(stretch);
+      const QFontMetrics fm(condensed);
+      if (fm.horizontalAdvance(text) <= r.width()) {
+        p.save();
+        p.setFont(condensed);
+        p.drawText(r, flags, text);
+        return p.restore();
+      }
+    }
+  }
+  p.drawText(r, flags, p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, r.width())));
 }
 
 double fontPoints(const forms::ConstFont& font) {
@@ -180,6 +202,28 @@ void PanelPainter::paint(QPainter& p, const Elements& ui, const PaintContext& ct
   ui.forEach([&](const Element& e) { element(p, e, ctx, hits); });
 }
 
+void PanelPainter::paintArea(QPainter& p, const Elements& ui, const PaintContext& ctx, const QRegion& area,
+                             ElementHits& hits) {
+  std::size_t k = 0;
+  ui.forEach([&](const Element& e) {
+    if (hits.size() <= k) hits.resize(k + 1);
+    if (area.intersects(drawnArea(e, ctx.page))) {
+      hits[k].clear();
+      element(p, e, ctx, &hits[k]);
+    } else if (!isVisible(e)) {
+      hits[k].clear();
+    }
+    ++k;
+  });
+}
+
+QRect PanelPainter::drawnArea(const Element& e, const QSize& page) const {
+  if (!isVisible(e)) return {};
+  if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::ShiftSelect)
+    return QRect(QPoint(0, 0), page);
+  return pixels(e);
+}
+
 void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ctx,
                            std::vector<HitArea>* hits) {
   if (!isVisible(e)) return;
@@ -227,7 +271,7 @@ void PanelPainter::label(QPainter& p, const forms::Label& e) {
   p.setFont(fontOf(e.font(), fontPoints(e.font())));
   p.setPen(colourOf(e, &forms::Label::foreColor, 0));
   const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Left);
-  p.drawText(r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
+  drawFitted(p, r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(text));
 }
 
@@ -251,8 +295,8 @@ void PanelPainter::textIndex(QPainter& p, const forms::TextIndex& e, const Paint
   p.setFont(fontOf(e.font(), points));
   p.setPen(colourOf(e, &forms::TextIndex::foreColor, forms::rgb(255, 255, 255)));
   if (mirrored) p.setLayoutDirection(Qt::RightToLeft);
-  p.drawText(r.adjusted(6, 0, -6, 0),
-             static_cast<int>(alignment(a, mirrored) | Qt::AlignVCenter) | Qt::TextSingleLine,
+  const QRect inner = r.adjusted(6, 0, -6, 0);
+  drawFitted(p, inner, static_cast<int>(alignment(a, mirrored) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(ctx.texts->LookupText(key)));
 }
 
@@ -287,9 +331,7 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
     if (enabled) {
       drawCentred(p, face, img);
     } else {
-      drawCentred(p, face,
-                  img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32),
-                  0.45);
+      drawCentred(p, face, greyed(img), 0.45);
     }
   }
   if (!text.empty()) {
@@ -301,6 +343,15 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
     p.drawText(face, static_cast<int>(Qt::AlignCenter) | Qt::TextSingleLine, QString::fromStdString(text));
   }
   if (hits) hits->push_back({r, HitArea::Action::Key, &e});
+}
+
+QImage PanelPainter::greyed(const QImage& img) {
+  auto it = greyCache_.find(img.cacheKey());
+  if (it != greyCache_.end()) return *it;
+  const QImage grey =
+      img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  greyCache_.insert(img.cacheKey(), grey);
+  return grey;
 }
 
 // --- header ---------------------------------------------------------------------------------------

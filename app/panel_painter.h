@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ struct PaintContext {
   QSize page;                 // the page's size in pixels
 };
 
+// Per element of the page, in drawing order (Elements::forEach), where it can be pressed.
+using ElementHits = std::vector<std::vector<HitArea>>;
+
 class PanelPainter {
  public:
   PanelPainter(const hmi::PathResolver& paths, float twipsPerPixel);
@@ -68,8 +72,15 @@ class PanelPainter {
   QSize pageSize(const Elements& ui) const;
   // Paints the whole page; `hits` (optional) receives the press areas, topmost last.
   void paint(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits);
+  // Paints, in drawing order, the elements that draw into `area` (page pixels), and gives each of
+  // them its new press areas in `hits`; the others are not drawn and keep theirs.
+  void paintArea(QPainter& p, const Elements& ui, const PaintContext& ctx, const QRegion& area,
+                 ElementHits& hits);
 
   QRect pixels(const forms::Element& e) const;
+  // Where an element draws on a page of `page` pixels: nothing while hidden, the whole page for
+  // the surface and the open archive dialog (which darkens the page behind it), else its pixels.
+  QRect drawnArea(const forms::Element& e, const QSize& page) const;
 
   // The archive dialog's rows: their height and how many it shows at once on a page of `page`.
   static int archiveRowHeight(const QSize& page);
@@ -91,10 +102,13 @@ class PanelPainter {
                    std::vector<HitArea>* hits);
   // A footer picture by its relative name; a null image when it cannot be resolved or read.
   QImage footerPicture(const std::string& relativeName);
+  // A disabled key's picture in grey, made once per picture.
+  QImage greyed(const QImage& img);
 
   const hmi::PathResolver& paths_;
   float twips_;
   QHash<QString, QImage> footerCache_;
+  QHash<qint64, QImage> greyCache_;
 };
 
 // Draws a raised (or, when `sunken`, latched) panel key face with its bevel.

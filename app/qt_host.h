@@ -1,6 +1,11 @@
 #pragma once
 // The Host of the panel: Qt message boxes, Qt's event loop, pictures decoded by QImageReader.
+//
+// A plain Windows bitmap (uncompressed, 24 or 32 bits, the backgrounds of the status table) is
+// checked at once and decoded on a thread of its own: the decoding of a page-sized bitmap takes as
+// long as the rest of the control's start-up, and the picture is not drawn before the first paint.
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
@@ -9,6 +14,10 @@
 #include "platform/host.h"
 
 namespace qmv::panel {
+
+// The decoded image of a picture the host loaded; a null image for none. Waits for a decoding still
+// under way.
+QImage imageOf(const forms::Picture& picture);
 
 class QtHost : public Host {
  public:

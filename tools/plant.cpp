@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "plant_config.h"
 #include "plant_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -220,9 +221,16 @@ std::string archiveSource(const Plant& plant, const std::string& archiveDate) {
 }
 
 std::vector<fs::path> initPlant(const Plant& plant) {
+  std::vector<fs::path> written;
+  // An integrator's own configuration is kept: only what the project lacks is written.
+  for (const ConfigFile& config : projectConfiguration(plant)) {
+    const fs::path file = Files::matchBelow(plant.project, config.relativePath);
+    if (fs::exists(file)) continue;
+    writeFileAtomically(file, config.text, kPlantFileWrite);
+    written.push_back(file);
+  }
   std::vector<ShiftOfPlant> shifts = liveShifts(plant);
   for (const ShiftOfPlant& archived : archivedShifts(plant)) shifts.push_back(archived);
-  std::vector<fs::path> written;
   for (const ShiftOfPlant& shift : shifts) {
     const fs::path file = plant.dataFolder() / (shift.source + ".csv");
     writeFileAtomically(file, shiftSheet(plant, shift).csv(), kPlantFileWrite);

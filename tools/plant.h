@@ -42,8 +42,9 @@ ModeSizes readModeSizes(const std::filesystem::path& project);
 // shift): topic + "_F(d" + machine + "_" + YYMMDD + "_" + SS + ")".
 std::string archiveSource(const Plant& plant, const std::string& archiveDate);
 
-// Writes the sheets of the running shift, of shifts 2 to 7, of the archived shifts of the three
-// days before, and the German and English texts; returns the files written.
+// Writes the configuration files the project lacks (plant_config.h), the sheets of the running
+// shift, of shifts 2 to 7, of the archived shifts of the three days before, and the German and
+// English texts; returns the files written.
 std::vector<std::filesystem::path> initPlant(const Plant& plant);
 
 // When the running shift's eight hours are over, ends it as a line does: the shift is archived,

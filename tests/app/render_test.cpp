@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -126,10 +128,62 @@ TEST_F(PanelRender, LabelTextTakesItsColourAndAlignment) {
   EXPECT_LT(left.first, left.second);
 }
 
+// Where a label's text of colour (255, 0, 255) has ink: its first and last column, its rows, and the
+// top of the ink in its last few columns.
+struct Ink {
+  int first = -1, last = -1, top = 1 << 20, bottom = -1, endTop = 1 << 20;
+};
+
+TEST_F(PanelRender, ALongDesignationEndsInAnEllipsisInsideItsColumn) {
+  forms::Label* label = &ui().Bezeichnung(3);
+  QRect r;
+  const auto show = [&](forms::Label& l, const std::string& text) {
+    label = &l;
+    l.setVisible(true);
+    l.setForeColor(rgb(255, 0, 255));
+    l.setCaption(text);
+    r = px(l);
+  };
+  const auto ink = [&](const QImage& img) {
+    Ink k;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 255)) {
+          if (k.first < 0) k.first = x;
+          k.last = x;
+          k.top = std::min(k.top, y);
+          k.bottom = std::max(k.bottom, y);
+        }
+    for (int x = k.last - 3; x <= k.last; ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 255)) k.endTop = std::min(k.endTop, y);
+    return k;
+  };
+  const std::string whole = "Etikettierer 1: Motorschutzschalter ausgeloest, Antrieb Hubeinheit blockiert";
+  show(ui().Bezeichnung(3), whole);
+  const Ink cut = ink(render());
+  ASSERT_GE(cut.last, 0) << "no text drawn";
+  EXPECT_LT(cut.last, r.right() - 1) << "the text runs to the column's edge";
+  // The ellipsis' dots sit on the base line: the last letters have no ink in the upper half.
+  EXPECT_GT(cut.endTop, (cut.top + cut.bottom) / 2);
+  EXPECT_EQ(label->caption(), whole);  // the dump keeps the whole text
+
+  show(ui().Bezeichnung(3), "Not-Aus");  // a short one is drawn as it is, ending in a tall letter
+  const Ink fits = ink(render());
+  EXPECT_LT(fits.endTop, (fits.top + fits.bottom) / 2);
+
+  // A figure a little wider than its narrow column shows whole, inside the column.
+  show(ui().Zeit(2), "00:13:08");
+  const Ink figure = ink(render());
+  EXPECT_GT(figure.first, r.left());
+  EXPECT_LT(figure.last, r.right());
+  EXPECT_LT(figure.endTop, (figure.top + figure.bottom) / 2) << "the figure ends in dots";
+}
+
 TEST_F(PanelRender, TheBackgroundPictureLiesUnderEverythingFromTheOrigin) {
   const forms::PicturePtr pic = ui().surface.picture();
   ASSERT_TRUE(pic && pic->native);
-  const QImage& background = *static_cast<const QImage*>(pic->native.get());
+  const QImage background = panel::imageOf(*pic);
   EXPECT_EQ(background.size(), QSize(1280, 1024));
   const QImage img = render();
   // The left frame line of the table, where no element lies over the picture.
@@ -308,6 +362,75 @@ TEST(QtHost, PicturesLoadOrFailAsFileNotFound) {
     } catch (const Fault& f) {
       EXPECT_EQ(f.number(), err::kFileNotFound) << bad;
     }
+  }
+}
+
+// A little-endian bitmap file of `image`: 24 or 32 bits a pixel, rows bottom-up or (`topDown`) not.
+QByteArray bitmapFile(const QImage& image, int bits, bool topDown) {
+  const int stride = (image.width() * bits + 31) / 32 * 4;
+  QByteArray b(54 + stride * image.height(), '\0');
+  auto put = [&](int at, std::uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(image.width()), 4);
+  put(22, static_cast<std::uint32_t>(topDown ? -image.height() : image.height()), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      const int at = 54 + (topDown ? y : image.height() - 1 - y) * stride + x * bits / 8;
+      put(at, static_cast<std::uint32_t>(qBlue(c) | qGreen(c) << 8 | qRed(c) << 16), 3);
+    }
+  return b;
+}
+
+TEST(QtHost, BitmapsLoadAsQtReadsThem) {
+  ensureApplication();
+  TempDir t;
+  panel::QtHost host(t.path(), true);
+  QImage image(13, 7, QImage::Format_RGB32);  // an odd width: each row is padded
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 19, y * 36, (x * y) % 256));
+  const auto file = [&](const std::string& name, const QByteArray& bytes) {
+    return t.write(name, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))).string();
+  };
+  QByteArray indexed;
+  {
+    QBuffer buffer(&indexed);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP");
+  }
+  const QByteArray whole = bitmapFile(image, 24, false);
+  // Exactly the image, or (a paletted one, one cut short) as Qt reads it; of the short one, whose
+  // top row is missing, Qt leaves that row undefined.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {file("bottom_up.bmp", whole), true},
+      {file("top_down.bmp", bitmapFile(image, 32, true)), true},
+      {file("UPPER.BMP", bitmapFile(image, 24, true)), true},
+      {file("indexed.bmp", indexed), false},
+      {file("short.bmp", whole.left(whole.size() - 40)), false}};
+  for (const auto& [path, exact] : cases) {
+    SCOPED_TRACE(path);
+    const forms::PicturePtr pic = host.loadPicture(path);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(QSize(pic->width, pic->height), image.size());
+    const QImage loaded = panel::imageOf(*pic);
+    const QImage qt = QImageReader(QString::fromStdString(path)).read();
+    ASSERT_EQ(loaded.size(), image.size());
+    ASSERT_EQ(qt.size(), image.size());
+    for (int y = path.find("short") == std::string::npos ? 0 : 1; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        EXPECT_EQ(loaded.pixel(x, y), qt.pixel(x, y)) << x << "," << y;
+        if (exact) {
+          EXPECT_EQ(loaded.pixel(x, y), image.pixel(x, y));
+        }
+      }
   }
 }
 

@@ -1,0 +1,355 @@
+// qmv-panel-timing: the panel's speed as the operator meets it, in one run, as medians and as
+// ratios that hold on a faster or slower machine.
+//
+//   rename    a line step of the running shift's sheet, written beside it and renamed over it as the
+//             data-collection system does, to the end of the page's repaint that shows it; at each
+//             N (alarm entries). Rounds alternate between the panel's own repaint of what changed
+//             and a repaint of the whole page, so "changed/whole" compares the two on the same
+//             machine state. "over read" is the panel's time over reading and splitting the same
+//             sheet, the floor that a panel reading whole sheets cannot go below; "to data" the part
+//             until the control has the new figures, "paint" the repaint itself.
+//   start-up  qmv-panel started on the sample plant, to its first painted page, over a blank Qt
+//             window of the page's size started the same way (a process each, alternating); with
+//             --panel, another build's qmv-panel as well (say, the one before a change), in turn.
+//
+// usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...
+//        qmv-panel-timing --blank WIDTH HEIGHT      the blank window: prints its first paint
+// Without a display the offscreen platform is used, for the panel processes too.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel_input.h"
+#include "panel_runtime.h"
+#include "panel_widget.h"
+#include "platform/datalib/sheet_library.h"
+
+extern "C" char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using qmv::panel::PanelInput;
+using qmv::panel::PanelRuntime;
+using qmv::panel::PanelWidget;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// --- the blank window ---------------------------------------------------------------------------
+
+class BlankWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Qt::black);
+    std::cout << "first-paint " << monotonicNs() << std::endl;
+    QCoreApplication::exit(0);
+  }
+};
+
+int blankWindow(int argc, char** argv, int width, int height) {
+  QApplication app(argc, argv);
+  BlankWindow w;
+  w.setFixedSize(width, height);
+  w.show();
+  return app.exec();
+}
+
+// --- the running shift's sheet ------------------------------------------------------------------
+
+// The running shift of one machine with `n` alarms, as the sample plant's sheets lay it out (header
+// rows 1..40, the alarms from row 41: number, duration in days, count), advanced by line steps.
+class Line {
+ public:
+  explicit Line(int n) : counts_(static_cast<std::size_t>(n)), durations_(counts_.size()), random_(2022) {
+    for (std::size_t k = 0; k < counts_.size(); ++k)
+      if (random_() % 8 == 0) {
+        counts_[k] = 1 + static_cast<int>(random_() % 25);
+        durations_[k] = counts_[k] * (5 + static_cast<int>(random_() % 85)) / 86400.0;
+      }
+  }
+  // One minute of line time: the run time grows, one or two alarms are counted.
+  void step() {
+    runTime_ += 60 / 86400.0;
+    output_ += 20;
+    for (int k = 1 + static_cast<int>(random_() % 2); k > 0; --k) {
+      const std::size_t n = random_() % counts_.size();
+      ++counts_[n];
+      durations_[n] += (5 + static_cast<int>(random_() % 55)) / 86400.0;
+    }
+  }
+  std::string csv() const {
+    std::string s = "QMV,QMV_M1,M1\nShift,1\n\n\n\n\nShift date,2022-12-27\nShift time,06:00:00,14:00:00\n";
+    for (int row = 9; row <= 40; ++row) {
+      if (row == 15) s += "Run time [d]," + std::to_string(runTime_);
+      if (row == 38) s += ",,,,Output," + std::to_string(output_);
+      if (row == 40) s += ",Alarm,Duration [d],Count";
+      s += '\n';
+    }
+    char cell[64];
+    for (std::size_t k = 0; k < counts_.size(); ++k) {
+      std::snprintf(cell, sizeof cell, ",%zu,%.6f,%d\n", k + 1, durations_[k], counts_[k]);
+      s += cell;
+    }
+    return s;
+  }
+
+ private:
+  std::vector<int> counts_;
+  std::vector<double> durations_;
+  double runTime_ = 0.1875;
+  int output_ = 3800;
+  std::mt19937 random_;
+};
+
+void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A copy of the sample plant (configuration, texts, pictures) serving `n` alarms.
+fs::path makeProject(const fs::path& folder, int n) {
+  fs::remove_all(folder);
+  fs::create_directories(folder.parent_path());
+  fs::copy(QMV_SAMPLE_DIR, folder, fs::copy_options::recursive);
+  fs::remove_all(folder / "Data");
+  fs::remove_all(folder / "log");
+  fs::remove(folder / "drive_c" / "TovinPresets.ini");
+  fs::create_directories(folder / "Data");
+  writeText(folder / "Parameter" / "Program.ini",
+            "[Project]\nWithRejectCounter=true\nNumberOfAlarms=" + std::to_string(n) +
+                "\nNumberOfWarnings=160\nNumberOfRejects=48\n");
+  return folder;
+}
+
+struct RenameFigures {
+  int n;
+  std::vector<double> changed, whole, readSplit, toData, paint, wholePaint;
+  int lost = 0;
+};
+
+RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
+  RenameFigures f{n, {}, {}, {}, {}, {}, {}};
+  const fs::path project = makeProject(work / ("rename-" + std::to_string(n)), n);
+  const fs::path sheet = project / "Data" / "QMV_M1_1d.csv";
+  const fs::path temporary = project / "Data" / ".QMV_M1_1d.csv.tmp";
+  Line line(n);
+  writeText(sheet, line.csv());
+
+  qmv::panel::RuntimeConfig config;
+  config.project = project;
+  config.headless = true;  // message boxes to standard error: nobody answers them here
+  PanelRuntime runtime(config);
+  PanelInput input(runtime, "");
+  runtime.start();
+  PanelWidget widget(runtime, input);
+  runtime.show();
+  runtime.settle();
+  widget.show();
+
+  bool delivered = false, repainted = false;
+  Clock::time_point dataAt, paintFrom, paintTo;
+  QObject::connect(&runtime, &PanelRuntime::changed, [&] {
+    if (delivered) return;
+    delivered = true;
+    dataAt = Clock::now();
+  });
+  struct PaintStart : QObject {
+    Clock::time_point* at;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) *at = Clock::now();
+      return false;
+    }
+  } paintStart;
+  paintStart.at = &paintFrom;
+  widget.installEventFilter(&paintStart);
+  QObject::connect(&widget, &PanelWidget::painted, [&] {
+    if (!delivered || repainted) return;
+    repainted = true;
+    paintTo = Clock::now();
+  });
+  runtime.waitFor([] { return false; }, 300);  // the first page painted, the watchers settled
+
+  for (int round = 0; round < 2 * rounds + 2; ++round) {
+    const bool whole = round % 2 == 1;
+    widget.setRepaintWhole(whole);
+    line.step();
+    writeText(temporary, line.csv());
+    delivered = repainted = false;
+    const Clock::time_point renamed = Clock::now();
+    fs::rename(temporary, sheet);
+    if (!runtime.waitFor([&] { return repainted; }, 3000)) {
+      ++f.lost;
+      continue;
+    }
+    if (round < 2) continue;  // the first of each kind warms up
+    (whole ? f.whole : f.changed).push_back(ms(paintTo - renamed));
+    (whole ? f.wholePaint : f.paint).push_back(ms(paintTo - paintFrom));
+    if (!whole) f.toData.push_back(ms(dataAt - renamed));
+    const Clock::time_point readFrom = Clock::now();
+    const qmv::datalib::SheetText text = qmv::datalib::readSheet(sheet);
+    const Clock::time_point readTo = Clock::now();
+    if (text.rowCount() > 0) f.readSplit.push_back(ms(readTo - readFrom));
+  }
+  return f;
+}
+
+// --- start-up -----------------------------------------------------------------------------------
+
+// Starts `argv` and returns the time from just before its start to the first paint it prints, in
+// milliseconds; negative when it printed none.
+double startToFirstPaint(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const long long from = monotonicNs();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<std::size_t>(got));
+  close(out[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  long long at = 0;
+  const std::size_t p = printed.find("first-paint ");
+  if (spawned != 0 || p == std::string::npos ||
+      std::sscanf(printed.c_str() + p, "first-paint %lld", &at) != 1)
+    return -1;
+  return static_cast<double>(at - from) / 1e6;
+}
+
+struct StartupFigures {
+  std::vector<std::vector<double>> panels;  // per panel program
+  std::vector<double> blank;
+};
+
+StartupFigures startUp(const fs::path& work, const std::string& self, const std::vector<std::string>& panels,
+                       int rounds) {
+  const fs::path project = work / "startup";
+  fs::remove_all(project);
+  fs::create_directories(work);
+  fs::copy(QMV_SAMPLE_DIR, project, fs::copy_options::recursive);
+  fs::remove_all(project / "log");
+  StartupFigures f;
+  f.panels.resize(panels.size());
+  for (int round = 0; round < rounds + 1; ++round) {
+    for (std::size_t k = 0; k < panels.size(); ++k) {
+      const double panel =
+          startToFirstPaint({panels[k], "--project", project.string(), "--quit-after-paint"});
+      if (round > 0 && panel >= 0) f.panels[k].push_back(panel);  // the first start fills the caches
+    }
+    const double blank = startToFirstPaint({self, "--blank", "1280", "1024"});
+    if (round > 0 && blank >= 0) f.blank.push_back(blank);
+  }
+  return f;
+}
+
+std::vector<int> sizesFrom(const std::string& text) {
+  std::vector<int> sizes;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) sizes.push_back(std::stoi(part));
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  int rounds = 25, startups = 15;
+  std::vector<int> sizes = {2048, 32000};
+  std::vector<std::string> panels = {QMV_PANEL};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--blank" && i + 2 < argc)
+      return blankWindow(argc, argv, std::stoi(argv[i + 1]), std::stoi(argv[i + 2]));
+    if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::stoi(argv[++i]);
+    } else if (a == "--sizes" && i + 1 < argc) {
+      sizes = sizesFrom(argv[++i]);
+    } else if (a == "--startups" && i + 1 < argc) {
+      startups = std::stoi(argv[++i]);
+    } else if (a == "--panel" && i + 1 < argc) {
+      panels.push_back(argv[++i]);
+    } else {
+      std::cerr
+          << "usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...\n";
+      return 2;
+    }
+  }
+  char selfPath[4096] = {};
+  if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0) return 1;
+  const fs::path work = fs::temp_directory_path() / ("qmv-panel-timing-" + std::to_string(getpid()));
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    std::printf("%-9s %6s %10s %9s %13s %10s %10s %9s %9s   (medians of %d rounds each)\n", "rename", "N",
+                "changed ms", "whole ms", "changed/whole", "over read", "to data ms", "paint ms", "whole ms",
+                rounds);
+    for (int n : sizes) {
+      const RenameFigures f = renameToRepaint(work, n, rounds);
+      const double changed = median(f.changed), whole = median(f.whole), read = median(f.readSplit);
+      std::printf("%-9s %6d %10.2f %9.2f %13.2f %10.1f %10.2f %9.2f %9.2f\n", "", n, changed, whole,
+                  whole > 0 ? changed / whole : 0, read > 0 ? changed / read : 0, median(f.toData),
+                  median(f.paint), median(f.wholePaint));
+      if (f.lost) {
+        std::printf("          %d repaints did not come within 3 s\n", f.lost);
+        status = 1;
+      }
+    }
+  }
+  const StartupFigures s = startUp(work, selfPath, panels, startups);
+  const double blank = median(s.blank);
+  std::printf("%-9s %10s %10s %8s   (medians of %d starts each)\n", "start-up", "panel ms", "blank ms",
+              "ratio", startups);
+  for (std::size_t k = 0; k < panels.size(); ++k) {
+    const double panel = median(s.panels[k]);
+    std::printf("%-9s %10.1f %10.1f %8.2f   %s\n", "", panel, blank, blank > 0 ? panel / blank : 0,
+                k == 0 ? "" : panels[k].c_str());
+    if (s.panels[k].empty()) status = 1;
+  }
+  if (s.blank.empty()) status = 1;
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return status;
+}

@@ -1,0 +1,86 @@
+// The panel refuses a --project that is no panel project with one line, and creates nothing.
+
+#include "project_check.h"
+
+#include <gtest/gtest.h>
+
+#include "app_support.h"
+
+namespace qmv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of a minimal panel project, each of which the check asks for.
+const std::vector<std::string> kProjectFiles = {"Parameter/Program.ini", "QMV_VazezeDur/QMV_VazezeDur.ini",
+                                                "hmi_variables.txt",     "drive_c/TovinQMV/TQmv.ini",
+                                                "texts/en.txt",          "QMV_VazezeDur/Back_1280.bmp"};
+
+void writeProject(const TempDir& t, const std::string& except = "") {
+  for (const std::string& f : kProjectFiles)
+    if (f != except) t.write(f, "x\n");
+  fs::create_directories(t.path() / "Data");
+}
+
+std::vector<fs::path> contents(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ProjectCheck, AWholeProjectPassesWhateverTheCaseOfItsNames) {
+  EXPECT_EQ(panel::checkProject(sampleProject()), "");
+  TempDir t;
+  writeProject(t);
+  EXPECT_EQ(panel::checkProject(t.path()), "");
+  TempDir upper;
+  for (const char* f : {"PARAMETER/program.INI", "qmv_vazezedur/QMV_VAZEZEDUR.ini", "HMI_Variables.TXT",
+                        "Drive_C/tovinqmv/tqmv.ini", "Texts/DE.TXT", "qmv_vazezedur/x.GIF"})
+    upper.write(f, "x\n");
+  fs::create_directories(upper.path() / "data");
+  EXPECT_EQ(panel::checkProject(upper.path()), "");
+}
+
+TEST(ProjectCheck, WhatIsNotThereIsNamedAndNothingIsCreated) {
+  TempDir t;
+  const fs::path missing = t.path() / "nonexistent" / "xyz";
+  EXPECT_EQ(panel::checkProject(missing),
+            missing.string() + " does not exist (--project names a panel project folder)");
+  EXPECT_FALSE(fs::exists(t.path() / "nonexistent"));
+  const fs::path file = t.write("plain.txt", "x");
+  EXPECT_EQ(panel::checkProject(file),
+            file.string() + " is no folder (--project names a panel project folder)");
+
+  const fs::path empty = t.path() / "empty";
+  fs::create_directories(empty);
+  EXPECT_EQ(panel::checkProject(empty),
+            empty.string() +
+                " is no panel project: it lacks Parameter/Program.ini, QMV_VazezeDur/QMV_VazezeDur.ini, "
+                "hmi_variables.txt, drive_c/TovinQMV/TQmv.ini, texts/<language>.txt, Data/, the pictures of "
+                "QMV_VazezeDur/ (qmv-make-pictures " +
+                empty.string() + " draws them)");
+  EXPECT_TRUE(contents(empty).empty());
+}
+
+TEST(ProjectCheck, EachMissingPieceIsNamedAlone) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Parameter/Program.ini", "Parameter/Program.ini"},
+      {"QMV_VazezeDur/QMV_VazezeDur.ini", "QMV_VazezeDur/QMV_VazezeDur.ini"},
+      {"hmi_variables.txt", "hmi_variables.txt"},
+      {"drive_c/TovinQMV/TQmv.ini", "drive_c/TovinQMV/TQmv.ini"},
+      {"texts/en.txt", "texts/<language>.txt"},
+      {"QMV_VazezeDur/Back_1280.bmp", "the pictures of QMV_VazezeDur/"}};
+  for (const auto& [left, named] : cases) {
+    TempDir t;
+    writeProject(t, left);
+    const std::vector<fs::path> before = contents(t.path());
+    const std::string problem = panel::checkProject(t.path());
+    EXPECT_EQ(problem.find(t.path().string() + " is no panel project: it lacks " + named), 0u) << problem;
+    EXPECT_EQ(problem.find(','), std::string::npos) << "only " << left << " is missing: " << problem;
+    EXPECT_EQ(contents(t.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace qmv::test

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The build installed into a prefix of its own: the programs, the sample plant with its pictures and
+# the CMake package are where an integrator looks for them; the installed qmv-panel renders the
+# installed sample; the embedding example builds against the installed library and starts; and the
+# Debian packages hold the same.
+#   install_embed.sh BUILD_DIR SOURCE_DIR WORK_DIR
+set -euo pipefail
+build=$1 source=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+fail() { echo "install_embed: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
+for f in bin/qmv-panel bin/qmv-simulate bin/qmv-make-pictures share/qmv/sample/Parameter/Program.ini \
+  share/qmv/sample/QMV_VazezeDur/QMV_VazezeDur_F_S_1280.bmp share/qmv/sample/Standard/F_Exit_1280.gif \
+  lib/cmake/qmv/qmvConfig.cmake include/qmv/panel/status_panel.h include/qmv/lifecycle/lifecycle.h; do
+  [ -e "$prefix/$f" ] || fail "$f was not installed"
+done
+[ ! -e "$prefix/share/qmv/sample/log" ] || fail "the sample's log was installed"
+
+# The installed sample is read, not written: the panel runs on a copy, as an operator's would.
+cp -r "$prefix/share/qmv/sample" "$work/plant"
+"$prefix/bin/qmv-panel" --project "$work/plant" --snapshot "$work/plant.png" 2>"$work/panel.err" ||
+  fail "the installed qmv-panel failed: $(cat "$work/panel.err")"
+[ -s "$work/plant.png" ] || fail "the installed qmv-panel wrote no snapshot"
+
+cmake -S "$source/examples/embed" -B "$work/embed" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release >"$work/embed.log" 2>&1 || fail "the example does not configure: $(tail -20 "$work/embed.log")"
+cmake --build "$work/embed" >>"$work/embed.log" 2>&1 || fail "the example does not build: $(tail -20 "$work/embed.log")"
+# It runs until it is closed: still running after two seconds is a start.
+set +e
+QT_QPA_PLATFORM=offscreen timeout 2 "$work/embed/qmv-embed-example" "$work/plant" 2>"$work/embed.err"
+status=$?
+set -e
+[ "$status" = 124 ] || fail "the example ended with $status: $(cat "$work/embed.err")"
+"$work/embed/qmv-embed-example" "$work/nothing" 2>/dev/null && fail "the example took a folder that is no project"
+
+if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(tail -20 "$work/cpack.log")"
+  runtime=$(ls "$work"/deb/qmv-panel_*.deb) dev=$(ls "$work"/deb/qmv-panel-dev_*.deb)
+  dpkg-deb -c "$runtime" >"$work/runtime.list"
+  dpkg-deb -c "$dev" >"$work/dev.list"
+  grep -q '\./usr/bin/qmv-panel$' "$work/runtime.list" || fail "the package has no /usr/bin/qmv-panel"
+  grep -q 'usr/share/qmv/sample/QMV_VazezeDur/QMV_VazezeDur_Status_1280.gif' "$work/runtime.list" ||
+    fail "the package has no sample pictures"
+  dpkg-deb -f "$runtime" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt"
+  grep -q 'usr/lib/cmake/qmv/qmvTargets.cmake' "$work/dev.list" || fail "the dev package has no CMake package"
+else
+  echo "install_embed: dpkg-deb or dpkg-shlibdeps missing, the packages were not made"
+fi
+echo "install_embed: ok"
