@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "panel_faults.h"
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/reporter.h"
 
 namespace qmv::panel {
@@ -23,6 +26,17 @@ fs::path absolutePath(const fs::path& p) {
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+// `part` of the project when what it leads to stays in the project; otherwise the panel says so
+// and uses none (no texts, no variables, no sheets, the log on standard error only).
+fs::path inProject(const fs::path& part, const fs::path& project) {
+  try {
+    return Files::confined(part, {project});
+  } catch (const Fault& fault) {
+    reportPanelFault("refused", fault);
+    return {};
+  }
+}
+
 }  // namespace
 
 PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
@@ -30,14 +44,15 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, QObject* parent)
       project_(absolutePath(config.project)),
       host_(project_, config.headless),
       files_(project_),
-      variables_(project_ / "hmi_variables.txt"),
+      variables_(inProject(project_ / "hmi_variables.txt", project_)),
       paths_(project_),
-      library_(project_ / "Data"),
-      logFile_(config.logFile.value_or(project_ / "log" / "qmv-errors.log")),
+      library_(inProject(project_ / "Data", project_), project_),
+      logFile_(config.logFile ? *config.logFile : inProject(project_ / "log" / "qmv-errors.log", project_)),
       resolution_(config.resolution) {
   files_.setDriveRoot('C', config.driveC.value_or(project_ / "drive_c"));
   files_.setDriveRoot('D', config.driveD.value_or(project_ / "drive_d"));
-  texts_.loadFolder(project_ / "texts");
+  if (const fs::path texts = inProject(project_ / "texts", project_); !texts.empty())
+    texts_.loadFolder(texts);
   // The panel's resolution is the HMI's to give; a command-line choice stands in for it.
   if (resolution_)
     variables_.pin("parameter<.aufloesung>", Value::i16(static_cast<std::int16_t>(*resolution_)));

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -63,8 +64,17 @@ std::string checkProject(const fs::path& folder) {
   if (!isFolder(folder, kComponent) || !holdsFileOf(Files::matchBelow(folder, kComponent), {".gif", ".bmp"}))
     missing.push_back("the pictures of " + std::string(kComponent) + "/ (qmv-make-pictures " + name +
                       " draws them)");
-  if (missing.empty()) return "";
-  return name + " is no panel project: it lacks " + joined(missing);
+  if (!missing.empty()) return name + " is no panel project: it lacks " + joined(missing);
+  // What the panel reads and writes stays in the project: no part may be a link leading out of it.
+  for (const char* part : {"Parameter", "Data", "texts", "hmi_variables.txt", "drive_c", "drive_d", "log",
+                           kComponent, "Standard"}) {
+    try {
+      Files::confined(Files::matchBelow(folder, part), {folder});
+    } catch (const Fault& f) {
+      return f.description();
+    }
+  }
+  return "";
 }
 
 std::string checkDisplay() {

@@ -84,3 +84,27 @@ TEST(ProjectCheck, EachMissingPieceIsNamedAlone) {
 
 }  // namespace
 }  // namespace qmv::test
+
+namespace qmv::test {
+namespace {
+
+// A part of the project that is a link leading out of it is refused, naming where it leads.
+TEST(ProjectCheck, APartThatLeadsOutOfTheProjectIsRefused) {
+  for (const char* part : {"Data", "texts", "hmi_variables.txt", "drive_c", "log"}) {
+    SCOPED_TRACE(part);
+    TempDir t, outside;
+    writeProject(t);
+    const fs::path there = outside.path() / part;
+    fs::create_directories(there.parent_path());
+    if (fs::exists(t.path() / part))
+      fs::rename(t.path() / part, there);
+    else
+      fs::create_directories(there);
+    fs::create_symlink(there, t.path() / part);
+    const std::string refusal = panel::checkProject(t.path());
+    EXPECT_NE(refusal.find("leads outside the project to " + there.string()), std::string::npos) << refusal;
+  }
+}
+
+}  // namespace
+}  // namespace qmv::test

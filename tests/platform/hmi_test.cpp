@@ -79,6 +79,22 @@ TEST_F(PathResolverTest, ALinkLeadingOutOfTheProjectIsRefused) {
   EXPECT_EQ(paths.ResolvePath("Same\\Empty_800.gif"), (dir.path() / "Same/Empty_800.gif").string());
 }
 
+// The HMI's files are read only where they are: a language file or a variables file that is a link
+// leading out of its folder is not read.
+TEST(HmiFiles, LinksLeadingOutOfTheirFolderAreNotRead) {
+  test::TempDir project, outside;
+  outside.write("de.txt", "Alarms.M1.17=stolen\n");
+  outside.write("vars.txt", "x=1\n");
+  project.write("texts/en.txt", "Alarms.M1.17=Light curtain\n");
+  fs::create_symlink(outside.path() / "de.txt", project.path() / "texts/de.txt");
+  fs::create_symlink(outside.path() / "vars.txt", project.path() / "hmi_variables.txt");
+  Texts texts;
+  texts.loadFolder(project.path() / "texts");
+  EXPECT_EQ(texts.languages(), std::vector<std::string>{"en"});
+  Variables variables(project.path() / "hmi_variables.txt");
+  EXPECT_THROW(variables.ReadVariable("x"), Fault);
+}
+
 // --- process variables ------------------------------------------------------------------------------
 
 struct SeedCase {

@@ -952,5 +952,17 @@ TEST_F(SheetLibraryTest, ASheetThatIsALinkOutOfTheDataFolderIsRefused) {
   EXPECT_EQ(toText(get(*open("alias!A1-B1"), 0).at(0, 0)), "7");
 }
 
+// Confined to the project, a data folder that is itself a link out of it gives no sheet.
+TEST(SheetLibraryConfined, ADataFolderLinkedOutOfTheProjectGivesNoSheet) {
+  test::TempDir project, outside;
+  outside.write("S.csv", "1,2\n");
+  std::filesystem::create_symlink(outside.path(), project.path() / "Data");
+  SheetLibrary lib(project.path() / "Data", project.path());
+  auto o = lib.create();
+  const Fault f = failureOf([&] { o->Open("S!A1-B1", 0, 5000); });
+  EXPECT_NE(f.description().find("leads outside " + project.path().string()), std::string::npos)
+      << f.description();
+}
+
 }  // namespace
 }  // namespace qmv::datalib

@@ -357,6 +357,7 @@ struct SheetLibrary::State {
   };
 
   fs::path folder;
+  fs::path confinedTo;            // where sheets may lead
   SheetLibrary* owner = nullptr;  // null once the library is destroyed
   std::map<fs::path, std::shared_ptr<SheetEntry>> sheets;
   std::map<std::uint64_t, SheetObject*> objects;
@@ -382,10 +383,11 @@ struct SheetLibrary::State {
   // A sheet that is a link leading out of the data folder is refused like a name that would.
   fs::path confined(const fs::path& file) const {
     try {
-      return Files::confined(file, {folder});
+      return Files::confined(file, {confinedTo});
     } catch (const Fault&) {
       throw Fault(err::kBadFileName,
-                  "Source name refused: " + file.filename().string() + " leads outside the data folder",
+                  "Source name refused: " + file.filename().string() + " leads outside " +
+                      (confinedTo == folder ? std::string("the data folder") : confinedTo.string()),
                   kSource);
     }
   }
@@ -537,7 +539,8 @@ bool SheetLibrary::State::queue(SheetObject& o) {
 
 // --- the library ----------------------------------------------------------------------------------
 
-SheetLibrary::SheetLibrary(fs::path dataFolder) : state_(std::make_shared<State>()) {
+SheetLibrary::SheetLibrary(fs::path dataFolder, fs::path confinedTo) : state_(std::make_shared<State>()) {
+  state_->confinedTo = confinedTo.empty() ? dataFolder : std::move(confinedTo);
   state_->folder = std::move(dataFolder);
   state_->owner = this;
 }

@@ -92,7 +92,9 @@ SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_M
 
 class SheetLibrary : public Library {
  public:
-  explicit SheetLibrary(std::filesystem::path dataFolder);
+  // Sheets are refused when what they lead to lies outside `confinedTo` (the data folder when
+  // empty): the panel confines them to its project.
+  explicit SheetLibrary(std::filesystem::path dataFolder, std::filesystem::path confinedTo = {});
   ~SheetLibrary() override;
   SheetLibrary(const SheetLibrary&) = delete;
   SheetLibrary& operator=(const SheetLibrary&) = delete;

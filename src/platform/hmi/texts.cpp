@@ -1,9 +1,12 @@
 #include "platform/hmi/texts.h"
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <system_error>
 
+#include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/name_value.h"
 #include "platform/text.h"
 
@@ -16,6 +19,13 @@ void Texts::loadFolder(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& file = it->path();
     if (asciiLower(file.extension().string()) != ".txt" || !it->is_regular_file(ec)) continue;
+    // A language file that is a link leading out of the folder is not read.
+    try {
+      Files::confined(file, {folder});
+    } catch (const Fault& f) {
+      std::cerr << "qmv: " << f.description() << '\n';
+      continue;
+    }
     const std::string language = asciiLower(file.stem().string());
     std::map<std::string, std::string> table;  // a file replaces what its language held
     std::ifstream in(file, std::ios::binary);

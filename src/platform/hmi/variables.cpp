@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
 #include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/name_value.h"
 #include "platform/text.h"
 
@@ -25,8 +27,15 @@ std::map<std::string, Value> parseSeed(std::string_view text) {
   return out;
 }
 
+// A seed file that is a link leading out of its folder is not read: the runtime starts without it.
 std::optional<std::map<std::string, Value>> readSeedFile(const std::filesystem::path& file) {
   if (file.empty()) return std::nullopt;
+  try {
+    Files::confined(file, {file.parent_path()});
+  } catch (const Fault& f) {
+    std::cerr << "qmv: " << f.description() << '\n';
+    return std::nullopt;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   return parseSeed(std::string(std::istreambuf_iterator<char>(in), {}));
