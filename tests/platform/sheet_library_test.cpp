@@ -566,7 +566,7 @@ TEST_F(SheetLibraryTest, SheetThatCannotBeReadFails) {
   fs::create_directories(dir.path() / "folder.csv");
   const Fault f = faultOf([&] { open("folder!A1"); });
   EXPECT_EQ(f.number(), err::kFileAccess);
-  EXPECT_EQ(f.description(), "Sheet cannot be read: folder.csv");
+  EXPECT_EQ(f.description(), "Sheet cannot be read: folder.csv (not a file)");
 }
 
 // --- change events --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Reading and splitting sheet files, and reading one cell's text as a value.
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -236,14 +237,19 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (ec || !fs::exists(status)) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
-  if (!fs::is_regular_file(status)) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  // The system's own text, then the file and the system's reason.
+  const auto unreadable = [&](const std::string& why) {
+    return Fault(err::kFileAccess, "Sheet cannot be read: " + name + " (" + why + ")", kSource);
+  };
+  if (!fs::is_regular_file(status)) throw unreadable("not a file");
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  if (!in) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
   // A file that shrinks while being read gives what was there; the next change is seen anew.
   std::string bytes;
   if (rows == SIZE_MAX) {
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+    if (ec) throw unreadable(ec.message());
     if (size > kMaxSheetRead) throw tooLarge(name);
     bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(size));
@@ -261,7 +267,7 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
       bytes.append(chunk.data(), keep);
     }
   }
-  if (in.bad()) throw Fault(err::kFileAccess, "Sheet cannot be read: " + name, kSource);
+  if (in.bad()) throw unreadable(std::strerror(errno != 0 ? errno : EIO));
   const auto invalid = [&](const std::string& why) {
     return Fault(err::kFileAccess, "Sheet holds invalid data: " + name + " (" + why + ")", kSource);
   };
