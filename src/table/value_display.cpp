@@ -6,6 +6,7 @@
 #include "control/key_states.h"
 #include "services/mode_table.h"
 #include "table/bars.h"
+#include "table/entry_figures.h"
 #include "table/table_values.h"
 
 namespace qmv {
@@ -16,17 +17,6 @@ namespace {
 void caption(Procedure& p, forms::Label& label, const std::string& text) {
   if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
-
-// What field f of entry e shows. A cell that cannot be read or converted is reported and shows as
-// a cell without value, so a row never keeps the figure of the entry it showed before.
-template <class Format>
-std::string shownField(Procedure& p, const Table& t, int f, int e, Format&& format) {
-  std::string text;
-  if (!p.step([&] { text = format(t.at(f, e)); })) text = format(Value());
-  return text;
-}
-
-std::string plain(const Value& cell) { return toText(cell); }
 
 }  // namespace
 
@@ -79,47 +69,19 @@ void WerteAnzeigen(Control& c) {
       return;
     }
 
-    caption(p, ui.Nummer(i), shownField(p, t, 0, e, plain));
-    // Without a text for this fault the designation is empty rather than another fault's.
-    std::string designation;
-    bool designate = true;
-    if (!p.step([&] {
-          const std::string key = designationKey(c, cellNumber(t.at(0, e)));
-          designate = !key.empty();
-          if (designate) designation = ui.VWLanguage.LookupText(key);
-        }))
-      designation.clear();
-    if (designate) p.step([&] { ui.Bezeichnung(i).setCaption(designation); });
-
-    if (mode) {
-      if (second) {
-        const auto format = [&](const Value& cell) {
-          return mode->secondIsDuration ? formatTimeOfDay(cellNumber(cell)) : toText(cell);
-        };
-        caption(p, ui.Zeit(i), shownField(p, t, mode->secondField, e, format));
-      }
-      caption(p, ui.Zahl(i), shownField(p, t, mode->countField, e, plain));
-    }
+    const EntryFigures f = entryFigures(p, c, e);
+    caption(p, ui.Nummer(i), f.number);
+    if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
+    if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
+    if (f.hasCount) caption(p, ui.Zahl(i), f.count);
 
     // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
     forms::Key& mark = ui.MTaste(i);
-    const bool marked = e < v.NumberOfTags;
-    setKeyState(p, mark, forms::KeyState::Pressed, marked);
+    setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
     p.step([&] { showIf(mark, true); });
 
-    if (mtbf) {
-      // An unreadable count is reported and gives 0 like an empty one, never a stale figure.
-      double count = 0;
-      p.step([&] { count = cellNumber(t.at(mode->countField, e)); });
-      p.step([&] {
-        const double mtbf = count != 0 ? toDouble(v.RunTime) * 1440 / count : 0;
-        caption(p, ui.MTBF(i), formatWhole(mtbf));
-      });
-      p.step([&] {
-        const double mpbf = count != 0 ? toDouble(v.OutputCount) / count : 0;
-        caption(p, ui.MPBF(i), formatWhole(mpbf));
-      });
-    }
+    if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
+    if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
 
     if (mode) {
       p.step([&] { showIf(ui.Nummer(i), true); });
