@@ -4,8 +4,11 @@
 #include "lifecycle/host_events.h"
 #include "lifecycle/startup.h"
 #include "modes/language_change.h"
+#include "modes/mode_layout.h"
 #include "modes/mode_selection.h"
 #include "modes/operator_keys.h"
+#include "services/mode_table.h"
+#include "services/presets.h"
 
 namespace qmv {
 
@@ -37,5 +40,22 @@ void showControl(Control& c) { UserControl_Show(c); }
 void resizeControl(Control& c) { UserControl_Resize(c); }
 
 void terminateControl(Control& c) { UserControl_Terminate(c); }
+
+void chooseView(Control& c, const ViewChoice& choice) {
+  Procedure p(c.process.errors, "chooseView");
+  StatusView& v = c.view;
+  // As a press of the mode key would, but for saving the presets of the mode left.
+  if (modeOf(choice.mode) && choice.mode != v.Modus) {
+    p.step([&] { v.Modus = choice.mode; });
+    p.step([&] { IniLesen(c.process, v, kFalse); });
+    p.step([&] { NeuerModus(c); });
+  }
+  if (!choice.archive.empty()) {
+    p.step([&] { v.SelectedShift = 8; });
+    p.step([&] { v.ArchiveDate = choice.archive; });
+  } else if (choice.shift >= 1 && choice.shift <= 7) {
+    p.step([&] { v.SelectedShift = choice.shift; });
+  }
+}
 
 }  // namespace qmv

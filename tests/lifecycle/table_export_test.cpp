@@ -1,0 +1,80 @@
+#include "lifecycle/table_export.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace qmv {
+namespace {
+
+struct FieldCase {
+  const char* name;
+  const char *text, *csv;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class CsvField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvField, QuotesWhatNeedsIt) { EXPECT_EQ(csvField(GetParam().text), GetParam().csv); }
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvField,
+                         ::testing::ValuesIn(std::vector<FieldCase>{
+                             {"Plain", "Druckluft zu niedrig", "Druckluft zu niedrig"},
+                             {"Umlaut", "Schutztür offen", "Schutztür offen"},
+                             {"Empty", "", ""},
+                             {"Comma", "Greifer, links", "\"Greifer, links\""},
+                             {"Quote", "Tür \"B\"", "\"Tür \"\"B\"\"\""},
+                             {"LineFeed", "a\nb", "\"a\nb\""},
+                             {"CarriageReturn", "a\rb", "\"a\rb\""},
+                             {"QuoteOnly", "\"", "\"\"\"\""},
+                         }),
+                         [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
+
+EntryFigures entry(const char* number, const char* designation, const char* second, double days,
+                   const char* count, bool marked) {
+  EntryFigures f;
+  f.number = number;
+  f.designation = designation;
+  f.hasSecond = true;
+  f.second = second;
+  f.secondValue = days;
+  f.count = count;
+  f.marked = marked;
+  return f;
+}
+
+TEST(TableCsv, AlarmsWithHeaderDurationInSecondsAndMarks) {
+  TableRows rows;
+  rows.valid = true;
+  rows.hasSecond = rows.secondIsDuration = rows.hasMtbf = true;
+  rows.entries.push_back(entry("20", "Tür \"B\", links", "00:07:30", 7.5 / 1440, "5", true));
+  rows.entries.back().mtbf = "72";
+  rows.entries.back().mpbf = "1440";
+  rows.entries.push_back(entry("1", "Not-Aus", "06:00:00", 1.25, "4", false));
+  rows.entries.back().mtbf = "90";  // no MPBF: it could not be computed
+  EXPECT_EQ(tableCsv(rows, "de"),
+            "Nummer,Bezeichnung,Dauer,Dauer [s],Anzahl,MTBF [min],MPBF,Markiert\r\n"
+            "20,\"Tür \"\"B\"\", links\",00:07:30,450,5,72,1440,x\r\n"
+            "1,Not-Aus,06:00:00,108000,4,90,,\r\n");
+  EXPECT_EQ(tableCsv(rows, "en").substr(0, 73),
+            "Number,Designation,Duration,Duration [s],Count,MTBF [min],MPBF,Marked\r\n20");
+}
+
+TEST(TableCsv, TheColumnsOfWarningsAndRejects) {
+  TableRows warnings;
+  warnings.hasSecond = warnings.secondIsDuration = true;
+  EXPECT_EQ(tableCsvHeader(warnings, "en"), (std::vector<std::string>{"Number", "Designation", "Duration",
+                                                                      "Duration [s]", "Count", "Marked"}));
+  TableRows rejects;
+  rejects.hasSecond = true;
+  rejects.entries.push_back(entry("8", "Etikett fehlt", "15", 0, "13", false));
+  EXPECT_EQ(tableCsv(rejects, "fr"), "Number,Designation,Count,Counter,Marked\r\n8,Etikett fehlt,13,15,\r\n");
+  TableRows noCounter;
+  EXPECT_EQ(tableCsvHeader(noCounter, "de"),
+            (std::vector<std::string>{"Nummer", "Bezeichnung", "Anzahl", "Markiert"}));
+}
+
+}  // namespace
+}  // namespace qmv
