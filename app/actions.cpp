@@ -76,7 +76,16 @@ ParsedAction parseAction(const std::string& text) {
     a.verb = Action::Verb::WaitData;
     return r;
   }
-  return fail("unknown action " + verb + " (click, scroll, archive, language, wait-data)");
+  if (verb == "export") {
+    // The file is the rest of the action, so that a name may hold blanks.
+    const std::size_t at = text.find("export") + 6;
+    const std::size_t from = text.find_first_not_of(" \t", at), to = text.find_last_not_of(" \t");
+    if (from == std::string::npos) return fail("export takes a FILE");
+    a.verb = Action::Verb::Export;
+    a.name = text.substr(from, to - from + 1);
+    return r;
+  }
+  return fail("unknown action " + verb + " (click, scroll, archive, language, wait-data, export)");
 }
 
 std::string checkAction(const Action& a, const Elements& ui, const std::vector<std::string>& languages) {
@@ -116,6 +125,9 @@ bool runAction(const Action& a, PanelRuntime& runtime, PanelInput& input) {
       break;
     case Action::Verb::Language:
       input.chooseLanguage(a.name);
+      break;
+    case Action::Verb::Export:
+      input.exportTable(a.name);
       break;
     case Action::Verb::WaitData: {
       const std::uint64_t before = runtime.deliveries();

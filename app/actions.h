@@ -7,6 +7,8 @@
 //   archive RESULT       the archive dialog's OK with RESULT ("DDMMYYSS"); "archive cancel" its Cancel
 //   language CODE        the header's language key CODE (one of the project's texts)
 //   wait-data            up to two seconds for new data from the sheets, then until the control is idle
+//   export FILE          every entry of the table shown as CSV into FILE (the rest of the action, blanks
+//                        and all), as the footer's export key makes it
 //
 // Every action goes through the same element events as a press in the window, and the panel lets
 // the control finish (all queued events) before the next one.
@@ -20,9 +22,9 @@
 namespace qmv::panel {
 
 struct Action {
-  enum class Verb { Click, Scroll, Archive, Language, WaitData };
+  enum class Verb { Click, Scroll, Archive, Language, WaitData, Export };
   Verb verb = Verb::WaitData;
-  std::string name;  // click: the element's name; archive: the result; language: its code
+  std::string name;  // click: the element's name; archive: the result; language: its code; export: the file
   int number = 0;    // click: the index; scroll: the position
   std::string text;  // as written, for messages
 };

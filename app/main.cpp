@@ -13,6 +13,7 @@
 #include "dump.h"
 #include "font_warm_up.h"
 #include "options.h"
+#include "panel_faults.h"
 #include "panel_input.h"
 #include "panel_runtime.h"
 #include "panel_widget.h"
@@ -87,6 +88,21 @@ int writeOutputs(const Options& o, PanelRuntime& runtime) {
   return rc;
 }
 
+// An export key the machine has not in use is never shown: say so once, at start-up.
+void warnUnusableExportKey(const Options& o, PanelRuntime& runtime) {
+  if (!o.exportKey) return;
+  bool shown = false;
+  try {
+    shown = runtime.control().ui.Fusszeile.keyVisible(o.exportKey);
+  } catch (const qmv::Fault& fault) {
+    reportPanelFault("reading the export key", fault);
+  }
+  if (!shown)
+    std::cerr << "qmv-panel: footer key " << o.exportKey << " is not in use on this machine ([Machine"
+              << runtime.control().view.MachineNumber << "] F" << o.exportKey
+              << " in QMV_VazezeDur.ini): it cannot export\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,14 +146,28 @@ int main(int argc, char** argv) {
   PanelInput input(runtime, o.footerCommand);
   QObject::connect(&input, &PanelInput::footerKeyPressed,
                    [](int code) { std::cout << "footer-key " << code << std::endl; });
+  if (o.exportKey)
+    input.setExportKey(o.exportKey, o.exportFolder.empty() ? runtime.project() / "export"
+                                                           : std::filesystem::path(o.exportFolder));
+  bool exportFailed = false;
+  QObject::connect(&input, &PanelInput::exported,
+                   [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
+  QObject::connect(&input, &PanelInput::exportFailed, [&](const QString& reason) {
+    std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
+    exportFailed = true;
+    // The operator pressed the key in vain: tell him there, not only in a log.
+    if (!o.headless()) runtime.host().messageBox(reason.toStdString());
+  });
   runtime.start();
 
   if (o.headless()) {
     runtime.show();
     runtime.settle();
+    warnUnusableExportKey(o, runtime);
     runActions(actions, runtime, input);
     fonts.finish();
-    return writeOutputs(o, runtime);
+    const int rc = writeOutputs(o, runtime);
+    return rc != 0 ? rc : exportFailed ? 1 : 0;
   }
 
   PanelWidget widget(runtime, input);
@@ -159,6 +189,7 @@ int main(int argc, char** argv) {
   // The control's data first, so that the first page the operator sees shows the shift.
   runtime.show();
   runtime.settle();
+  warnUnusableExportKey(o, runtime);
   fonts.finish();
   if (o.fullscreen) {
     widget.setFillsScreen(true);

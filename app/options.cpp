@@ -17,7 +17,8 @@ bool toInt(const std::string& s, int& out) {
 std::string usage() {
   return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--fullscreen] [--hide-cursor]\n"
          "                 [--snapshot FILE.png] [--dump FILE.json] [--grab FILE.png [--grab-after-ms MS]]\n"
-         "                 [--do ACTION]... [--footer-command CMD] [--quit-after-paint] [--help]\n"
+         "                 [--do ACTION]... [--footer-command CMD] [--export-key N [--export-folder DIR]]\n"
+         "                 [--quit-after-paint] [--help]\n"
          "Shows the fault statistics of the panel project DIR (default ./sample) in a window of the\n"
          "panel's size, or renders them headless (--snapshot, --dump: no display needed).\n"
          "  --project DIR        the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini\n"
@@ -31,9 +32,13 @@ std::string usage() {
          "  --grab FILE.png      the real window as the display shows it, after MS milliseconds\n"
          "                       (default 1500); then the panel ends\n"
          "  --do ACTION          after start-up and the first data, in order: click NAME [INDEX],\n"
-         "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data\n"
+         "                       scroll POSITION, archive RESULT|cancel, language CODE, wait-data,\n"
+         "                       export FILE (the table shown as CSV)\n"
          "  --footer-command CMD start CMD (words split at blanks, \"...\" keeps blanks; no shell)\n"
          "                       with a footer key's code as its last argument\n"
+         "  --export-key N       footer key N (1..10, one in use on the machine) exports the table\n"
+         "                       shown as CSV into DIR (default PROJECT/export) instead of handing\n"
+         "                       its code on; \"export FILE\" is printed for each file written\n"
          "  --quit-after-paint   end at the first painted page, printing \"first-paint NS\" (the\n"
          "                       monotonic clock in nanoseconds; for start-up timing)\n"
          "Esc, Ctrl+Q and the footer's exit key end the panel.\n"
@@ -58,7 +63,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 
     if (i + 1 >= args.size()) {
       r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" ||
-                        a == "--grab" || a == "--grab-after-ms" || a == "--do" || a == "--footer-command"
+                        a == "--grab" || a == "--grab-after-ms" || a == "--do" || a == "--footer-command" ||
+                        a == "--export-key" || a == "--export-folder"
                     ? "missing value after " + a
                     : "unknown option " + a;
       return r;
@@ -83,6 +89,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.actions.push_back(v);
     } else if (a == "--footer-command") {
       o.footerCommand = v;
+    } else if (a == "--export-key") {
+      if (!toInt(v, o.exportKey) || o.exportKey < 1 || o.exportKey > 10) {
+        r.error = "--export-key takes a footer key 1 to 10 (11 is the exit key), not " + v;
+        return r;
+      }
+    } else if (a == "--export-folder") {
+      if (v.empty()) {
+        r.error = "--export-folder needs a folder";
+        return r;
+      }
+      o.exportFolder = v;
     } else if (a == "--grab-after-ms") {
       if (!toInt(v, o.grabAfterMs) || o.grabAfterMs < 0) {
         r.error = "--grab-after-ms takes a number of milliseconds, not " + v;
@@ -94,6 +111,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.project.empty()) r.error = "--project needs a folder";
+  if (!o.exportFolder.empty() && o.exportKey == 0) r.error = "--export-folder goes with --export-key";
   return r;
 }
 

@@ -16,6 +16,8 @@ struct Options {
   int grabAfterMs = 1500;
   std::vector<std::string> actions;  // --do, in order
   std::string footerCommand;         // run with a footer key's code as its last argument
+  int exportKey = 0;                 // footer key 1..10 that exports the table; 0: none
+  std::string exportFolder;          // where it exports; default <project>/export
   bool fullscreen = false;           // the page fills the screen, no window frame
   bool hideCursor = false;
   bool quitAfterPaint = false;  // start-up timing: quit at the first painted page

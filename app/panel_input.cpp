@@ -1,10 +1,13 @@
 #include "panel_input.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "panel_faults.h"
+#include "platform/atomic_file.h"
 #include "platform/fault.h"
 
 namespace qmv::panel {
@@ -75,6 +78,11 @@ void PanelInput::pressFooterKey(int key) {
     reportPanelFault("reading footer key " + std::to_string(key), fault);
     return;
   }
+  if (key == exportKey_ && key != kExitKey) {
+    const TableRows rows = tableRows(runtime_.control());
+    writeExport(rows, exportFileName(rows));
+    return;
+  }
   emit footerKeyPressed(code);
   if (key == kExitKey) {
     runtime_.terminate();
@@ -89,6 +97,51 @@ void PanelInput::pressFooterKey(int key) {
   words << QString::number(code);
   if (!QProcess::startDetached(program, words))
     std::cerr << "qmv-panel: the footer command " << program.toStdString() << " could not be started\n";
+}
+
+void PanelInput::setExportKey(int key, std::filesystem::path folder) {
+  exportKey_ = key;
+  exportFolder_ = std::move(folder);
+}
+
+std::filesystem::path PanelInput::exportFileName(const TableRows& rows) const {
+  // Only what every file system takes: the archive's parentheses and anything else become "_".
+  std::string name = rows.source;
+  for (char& ch : name)
+    if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_')) ch = '_';
+  const char* const modes[] = {"alarms", "warnings", "rejects"};
+  name += std::string("_") + (rows.modus >= 1 && rows.modus <= 3 ? modes[rows.modus - 1] : "table");
+  name += "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+  std::filesystem::path file = exportFolder_ / (name + ".csv");
+  // Two exports within a second keep both.
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(file, ec); ++n)
+    file = exportFolder_ / (name + "-" + std::to_string(n) + ".csv");
+  return file;
+}
+
+std::string PanelInput::exportTable(const std::filesystem::path& file) {
+  return writeExport(tableRows(runtime_.control()), file);
+}
+
+std::string PanelInput::writeExport(const TableRows& rows, const std::filesystem::path& file) {
+  std::string error;
+  if (!rows.valid) {
+    error = "the table of " + rows.source + " has no data to export";
+  } else {
+    try {
+      AtomicWriteOptions options;
+      options.createFolders = true;
+      writeFileAtomically(file, tableCsv(rows, runtime_.texts().language()), options);
+    } catch (const std::exception& e) {
+      error = std::string("cannot write ") + e.what();
+    }
+  }
+  if (error.empty())
+    emit exported(QString::fromStdString(file.string()));
+  else
+    emit exportFailed(QString::fromStdString("export " + file.string() + ": " + error));
+  return error;
 }
 
 }  // namespace qmv::panel

@@ -1,6 +1,6 @@
 # Installation (GNUInstallDirs) and the Debian packages (CPack).
 #
-#   runtime  qmv-panel, qmv-simulate, qmv-make-pictures; the sample plant with its pictures in
+#   runtime  qmv-panel, qmv-simulate, qmv-export, qmv-make-pictures; the sample plant with its pictures in
 #            share/qmv/sample; the README
 #   dev      the control's and the panel's static libraries and headers, and the CMake package
 #            (find_package(qmv) gives qmv::panel, qmv::core)
@@ -24,7 +24,7 @@ if(TARGET qmv_panel_lib)
   install(FILES ${QMV_PANEL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel COMPONENT dev)
 endif()
 if(TARGET qmv-simulate)
-  install(TARGETS qmv-simulate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS qmv-simulate qmv-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 install(TARGETS ${QMV_EXPORTED} EXPORT qmvTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <algorithm>
 #include <regex>
 
 #include "app_support.h"
@@ -82,6 +84,28 @@ TEST_F(Actions, TheExitKeyTerminatesTheControlAndEndsTheScript) {
   EXPECT_TRUE(ui().SchichtTaste(1).pressed());  // nothing ran after the exit
 }
 
+TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
+  QSignalSpy written(input.get(), &panel::PanelInput::exported);
+  QSignalSpy failed(input.get(), &panel::PanelInput::exportFailed);
+  const std::string file = (temp.path() / "the shift.csv").string();
+  ASSERT_TRUE(run(*runtime, *input, {"export " + file}));
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_EQ(written[0][0].toString().toStdString(), file);
+  const std::string csv = temp.read("the shift.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\r')),
+            "Nummer,Bezeichnung,Dauer,Dauer [s],Anzahl,MTBF [min],MPBF,Markiert");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + runtime->control().view.EntryCount);
+
+  // A file below a file cannot be written; an archived shift without a sheet has nothing to export.
+  EXPECT_NE(input->exportTable(temp.path() / "the shift.csv" / "x.csv").find("cannot write"),
+            std::string::npos);
+  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 8", "archive 01012001"}));
+  EXPECT_NE(input->exportTable(temp.path() / "none.csv").find("has no data"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "none.csv"));
+  EXPECT_EQ(failed.size(), 2);
+  EXPECT_EQ(written.size(), 1);
+}
+
 struct BadCase {
   const char* text;
   const char* error;  // a part of the message
@@ -104,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadActions,
                                            BadCase{"click Fusszeile 12", "keys 1 to 11"},
                                            BadCase{"scroll 0", "1 to 32767"}, BadCase{"scroll x", "POSITION"},
                                            BadCase{"language fr", "no texts in fr"},
-                                           BadCase{"archive", "RESULT or cancel"}, BadCase{"", "no action"}));
+                                           BadCase{"archive", "RESULT or cancel"}, BadCase{"", "no action"},
+                                           BadCase{"export  ", "export takes a FILE"}));
 
 }  // namespace
 }  // namespace qmv::test

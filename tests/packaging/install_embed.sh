@@ -12,7 +12,7 @@ prefix=$work/prefix
 fail() { echo "install_embed: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
-for f in bin/qmv-panel bin/qmv-simulate bin/qmv-make-pictures share/qmv/sample/Parameter/Program.ini \
+for f in bin/qmv-panel bin/qmv-simulate bin/qmv-export bin/qmv-make-pictures share/qmv/sample/Parameter/Program.ini \
   share/qmv/sample/QMV_VazezeDur/QMV_VazezeDur_F_S_1280.bmp share/qmv/sample/Standard/F_Exit_1280.gif \
   lib/cmake/qmv/qmvConfig.cmake include/qmv/panel/status_panel.h include/qmv/lifecycle/lifecycle.h; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
