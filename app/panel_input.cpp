@@ -30,6 +30,7 @@ bool PanelInput::pressKey(const forms::Key& key) {
     reportPanelFault("pressing " + key.name(), fault);
   }
   if (usable) key.click();
+  runtime_.notifyChanged();
   return usable;
 }
 
@@ -41,6 +42,7 @@ void PanelInput::scrollTo(int position) {
     if (pos != bar.position()) {
       bar.setPosition(static_cast<std::int16_t>(pos));
       if (bar.onNeuePos) bar.onNeuePos(static_cast<std::int16_t>(pos));
+      runtime_.notifyChanged();
     }
   } catch (const Fault& fault) {
     // The bar refused its position: the maker's control stays where it was.
@@ -53,6 +55,7 @@ void PanelInput::chooseLanguage(const std::string& language) {
     runtime_.texts().setLanguage(language);
     forms::Header& header = runtime_.control().ui.Header;
     if (header.onSpracheGeandert) header.onSpracheGeandert(0);
+    runtime_.notifyChanged();
   }
 }
 
@@ -68,6 +71,7 @@ void PanelInput::answerArchive(const std::string& result) {
       reportPanelFault("closing the archive dialog", fault);
     }
   }
+  runtime_.notifyChanged();
 }
 
 void PanelInput::pressFooterKey(int key) {
@@ -97,6 +101,68 @@ void PanelInput::pressFooterKey(int key) {
   words << QString::number(code);
   if (!QProcess::startDetached(program, words))
     std::cerr << "qmv-panel: the footer command " << program.toStdString() << " could not be started\n";
+}
+
+bool PanelInput::press(const HitArea& hit, int& archiveFirst, int archiveRows) {
+  Control& c = runtime_.control();
+  const auto position = [&] {
+    try {
+      return static_cast<int>(c.ui.ScrollBar.position());
+    } catch (const Fault& fault) {
+      reportPanelFault("scrolling", fault);
+      return 1;
+    }
+  };
+  switch (hit.action) {
+    case HitArea::Action::Key:
+      if (const forms::Key* key = forms::as<forms::Key>(*hit.element)) pressKey(*key);
+      return false;
+    case HitArea::Action::ScrollUp:
+      scrollTo(position() - 1);
+      return false;
+    case HitArea::Action::ScrollDown:
+      scrollTo(position() + 1);
+      return false;
+    case HitArea::Action::PageUp:
+      scrollTo(position() - kRows);
+      return false;
+    case HitArea::Action::PageDown:
+      scrollTo(position() + kRows);
+      return false;
+    case HitArea::Action::Language:
+      chooseLanguage(hit.text);
+      return true;
+    case HitArea::Action::FooterKey:
+      pressFooterKey(hit.index);
+      return false;
+    case HitArea::Action::ArchivePick:
+      // The dialog's own choice, until OK hands it to the control.
+      try {
+        c.ui.QMVShiftSelect.setSelection(hit.text);
+      } catch (const Fault& fault) {
+        reportPanelFault("choosing an archived shift", fault);
+      }
+      runtime_.notifyChanged();
+      return false;
+    case HitArea::Action::ArchiveUp:
+      archiveFirst -= archiveRows - 1;
+      return true;
+    case HitArea::Action::ArchiveDown:
+      archiveFirst += archiveRows - 1;
+      return true;
+    case HitArea::Action::ArchiveOk:
+      archiveFirst = 0;
+      answerArchive(hit.text);
+      return false;
+    case HitArea::Action::ArchiveCancel:
+      archiveFirst = 0;
+      answerArchive("");
+      return false;
+    case HitArea::Action::Modal:
+    case HitArea::Action::Thumb:
+      break;
+  }
+  return false;
 }
 
 void PanelInput::setExportKey(int key, std::filesystem::path folder) {

@@ -34,6 +34,11 @@ class PanelInput : public QObject {
   // A footer key: its code goes to the host (footerKeyPressed, and the footer command when one is
   // set); the exit key ends the panel, the control terminated first.
   void pressFooterKey(int key);
+  // A press on `hit` of a painted page, the window's and the web view's alike: the event it stands
+  // for. `archiveFirst` is the archive dialog's first row shown, which its arrows move by
+  // `archiveRows` - 1. True when the page must be drawn again whole (another language, the dialog
+  // scrolled), which the element model does not tell.
+  bool press(const HitArea& hit, int& archiveFirst, int archiveRows);
 
   // Footer key `key` (1..10) exports the table shown into `folder`, under a name of its shift, mode
   // and time, instead of handing its code to the host; 0 for none.

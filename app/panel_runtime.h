@@ -63,6 +63,9 @@ class PanelRuntime : public QObject {
   bool waitFor(const std::function<bool()>& done, int ms);
   // How many rounds of data events were delivered to the control so far.
   std::uint64_t deliveries() const { return deliveries_; }
+  // Tells every view of the page (the window, the web view) that the operator's input may have
+  // changed it.
+  void notifyChanged() { emit changed(); }
 
  signals:
   // The element model may have changed: repaint.

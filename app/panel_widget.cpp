@@ -12,9 +12,7 @@
 
 namespace qmv::panel {
 
-namespace {
-
-PaintContext contextOf(PanelRuntime& runtime, const PanelPainter& painter) {
+PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter) {
   PaintContext ctx;
   ctx.texts = &runtime.texts();
   ctx.variables = &runtime.variables();
@@ -30,13 +28,11 @@ PaintContext contextOf(PanelRuntime& runtime, const PanelPainter& painter) {
   return ctx;
 }
 
-}  // namespace
-
 QImage renderPage(PanelRuntime& runtime, PanelPainter& painter) {
   QImage image(painter.pageSize(runtime.control().ui), QImage::Format_RGB32);
   image.fill(Qt::black);
   QPainter p(&image);
-  painter.paint(p, runtime.control().ui, contextOf(runtime, painter), nullptr);
+  painter.paint(p, runtime.control().ui, pageContext(runtime, painter), nullptr);
   p.end();
   return image;
 }
@@ -159,7 +155,7 @@ void PanelWidget::updatePage(const QRegion& pageArea) {
 }
 
 PaintContext PanelWidget::context() {
-  PaintContext ctx = contextOf(runtime_, painter_);
+  PaintContext ctx = pageContext(runtime_, painter_);
   ctx.archiveFirst = archiveFirst_ = std::clamp(
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
@@ -320,66 +316,9 @@ void PanelWidget::pressAt(QPoint pos) {
 }
 
 void PanelWidget::activate(const HitArea& hit) {
-  Control& c = runtime_.control();
-  const auto position = [&] {
-    try {
-      return static_cast<int>(c.ui.ScrollBar.position());
-    } catch (const Fault& fault) {
-      reportPanelFault("scrolling", fault);
-      return 1;
-    }
-  };
-  switch (hit.action) {
-    case HitArea::Action::Key:
-      if (const forms::Key* key = forms::as<forms::Key>(*hit.element)) input_.pressKey(*key);
-      break;
-    case HitArea::Action::ScrollUp:
-      input_.scrollTo(position() - 1);
-      break;
-    case HitArea::Action::ScrollDown:
-      input_.scrollTo(position() + 1);
-      break;
-    case HitArea::Action::PageUp:
-      input_.scrollTo(position() - kRows);
-      break;
-    case HitArea::Action::PageDown:
-      input_.scrollTo(position() + kRows);
-      break;
-    case HitArea::Action::Language:
-      input_.chooseLanguage(hit.text);
-      update();
-      break;
-    case HitArea::Action::FooterKey:
-      input_.pressFooterKey(hit.index);
-      break;
-    case HitArea::Action::ArchivePick:
-      // The dialog's own choice, until OK hands it to the control.
-      try {
-        c.ui.QMVShiftSelect.setSelection(hit.text);
-      } catch (const Fault& fault) {
-        reportPanelFault("choosing an archived shift", fault);
-      }
-      break;
-    case HitArea::Action::ArchiveUp:
-      archiveFirst_ -= PanelPainter::archiveRowsShown(painter_.pageSize(c.ui)) - 1;
-      update();
-      break;
-    case HitArea::Action::ArchiveDown:
-      archiveFirst_ += PanelPainter::archiveRowsShown(painter_.pageSize(c.ui)) - 1;
-      update();
-      break;
-    case HitArea::Action::ArchiveOk:
-      archiveFirst_ = 0;
-      input_.answerArchive(hit.text);
-      break;
-    case HitArea::Action::ArchiveCancel:
-      archiveFirst_ = 0;
-      input_.answerArchive("");
-      break;
-    case HitArea::Action::Modal:
-    case HitArea::Action::Thumb:
-      break;
-  }
+  if (input_.press(hit, archiveFirst_,
+                   PanelPainter::archiveRowsShown(painter_.pageSize(runtime_.control().ui))))
+    update();
   repaintIfChanged();
 }
 

@@ -23,6 +23,8 @@
 
 namespace qmv::panel {
 
+// What the painter needs besides the elements to draw the page of `runtime` now.
+PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter);
 // Renders the page of `runtime` headless, as a snapshot does.
 QImage renderPage(PanelRuntime& runtime, PanelPainter& painter);
 
