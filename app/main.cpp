@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 
 #include "actions.h"
 #include "dump.h"
@@ -18,6 +19,7 @@
 #include "panel_runtime.h"
 #include "panel_widget.h"
 #include "project_check.h"
+#include "web_view.h"
 
 namespace {
 
@@ -130,6 +132,24 @@ int main(int argc, char** argv) {
   }
   std::vector<Action> actions;
   if (!prepareActions(o, actions)) return 2;
+  WebOptions web;
+  if (o.webPort) {
+    web.port = static_cast<quint16>(*o.webPort);
+    if (!web.bind.setAddress(QString::fromStdString(o.webBind))) {
+      std::cerr << "qmv-panel: --web-bind takes an IP address (127.0.0.1, 0.0.0.0, ::1, ...), not "
+                << o.webBind << '\n';
+      return 2;
+    }
+    web.operate = o.webOperate;
+    if (o.webOperate) {
+      const TokenFile token = readTokenFile(o.webTokenFile);
+      if (!token.error.empty()) {
+        std::cerr << "qmv-panel: " << token.error << '\n';
+        return 2;
+      }
+      web.token = token.token;
+    }
+  }
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   FontWarmUp fonts;
@@ -199,6 +219,18 @@ int main(int argc, char** argv) {
     widget.showFullScreen();
   } else {
     widget.show();
+  }
+  std::unique_ptr<WebView> webView;
+  if (o.webPort) {
+    webView = std::make_unique<WebView>(runtime, input, web);
+    std::string problem;
+    if (!webView->listen(problem)) {
+      std::cerr << "qmv-panel: the web view cannot listen on " << o.webBind << " port " << *o.webPort << ": "
+                << problem << '\n';
+      return 2;
+    }
+    std::cout << "web " << webView->address().toStdString()
+              << (web.operate ? " (operating with the token)" : "") << std::endl;
   }
   if (!runActions(actions, runtime, input)) return 0;
 

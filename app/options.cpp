@@ -18,6 +18,7 @@ std::string usage() {
   return "usage: qmv-panel [--project DIR] [--resolution 800|1024|1280] [--fullscreen] [--hide-cursor]\n"
          "                 [--snapshot FILE.png] [--dump FILE.json] [--grab FILE.png [--grab-after-ms MS]]\n"
          "                 [--do ACTION]... [--footer-command CMD] [--export-key N [--export-folder DIR]]\n"
+         "                 [--web-port PORT [--web-bind ADDR] [--web-operate --web-token-file FILE]]\n"
          "                 [--quit-after-paint] [--help]\n"
          "Shows the fault statistics of the panel project DIR (default ./sample) in a window of the\n"
          "panel's size, or renders them headless (--snapshot, --dump: no display needed).\n"
@@ -39,6 +40,11 @@ std::string usage() {
          "  --export-key N       footer key N (1..10, one in use on the machine) exports the table\n"
          "                       shown as CSV into DIR (default PROJECT/export) instead of handing\n"
          "                       its code on; \"export FILE\" is printed for each file written\n"
+         "  --web-port PORT      also serve the page to browsers at http://ADDR:PORT/ (0: a free port;\n"
+         "                       the address is printed as \"web URL\"), pushed live as it changes\n"
+         "  --web-bind ADDR      the address it listens on (default 127.0.0.1: this computer only)\n"
+         "  --web-operate        the browser may press the keys, with the token of --web-token-file\n"
+         "  --web-token-file FILE  the token (its first line) a browser must send to operate\n"
          "  --quit-after-paint   end at the first painted page, printing \"first-paint NS\" (the\n"
          "                       monotonic clock in nanoseconds; for start-up timing)\n"
          "Esc, Ctrl+Q and the footer's exit key end the panel.\n"
@@ -56,15 +62,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
-    if (a == "--fullscreen" || a == "--hide-cursor" || a == "--quit-after-paint") {
-      (a == "--fullscreen" ? o.fullscreen : a == "--hide-cursor" ? o.hideCursor : o.quitAfterPaint) = true;
+    if (a == "--fullscreen" || a == "--hide-cursor" || a == "--quit-after-paint" || a == "--web-operate") {
+      (a == "--fullscreen"    ? o.fullscreen
+       : a == "--hide-cursor" ? o.hideCursor
+       : a == "--web-operate" ? o.webOperate
+                              : o.quitAfterPaint) = true;
       continue;
     }
 
     if (i + 1 >= args.size()) {
       r.error = a == "--project" || a == "--resolution" || a == "--snapshot" || a == "--dump" ||
                         a == "--grab" || a == "--grab-after-ms" || a == "--do" || a == "--footer-command" ||
-                        a == "--export-key" || a == "--export-folder"
+                        a == "--export-key" || a == "--export-folder" || a == "--web-port" ||
+                        a == "--web-bind" || a == "--web-token-file"
                     ? "missing value after " + a
                     : "unknown option " + a;
       return r;
@@ -100,6 +110,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.exportFolder = v;
+    } else if (a == "--web-port") {
+      int port = 0;
+      if (!toInt(v, port) || port < 0 || port > 65535) {
+        r.error = "--web-port takes a port 0 to 65535, not " + v;
+        return r;
+      }
+      o.webPort = port;
+    } else if (a == "--web-bind") {
+      o.webBind = v;
+    } else if (a == "--web-token-file") {
+      o.webTokenFile = v;
     } else if (a == "--grab-after-ms") {
       if (!toInt(v, o.grabAfterMs) || o.grabAfterMs < 0) {
         r.error = "--grab-after-ms takes a number of milliseconds, not " + v;
@@ -112,6 +133,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   if (o.project.empty()) r.error = "--project needs a folder";
   if (!o.exportFolder.empty() && o.exportKey == 0) r.error = "--export-folder goes with --export-key";
+  const bool webOptions = o.webOperate || !o.webTokenFile.empty() || o.webBind != "127.0.0.1";
+  if (webOptions && !o.webPort) r.error = "--web-bind, --web-operate and --web-token-file go with --web-port";
+  if (o.webOperate && o.webTokenFile.empty())
+    r.error = "--web-operate needs --web-token-file: operating is allowed with a token only";
+  if (!o.webTokenFile.empty() && !o.webOperate)
+    r.error = "--web-token-file goes with --web-operate (viewing needs no token)";
+  if (o.webPort && o.headless()) r.error = "--web-port serves a running panel, not --snapshot or --dump";
   return r;
 }
 

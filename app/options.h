@@ -14,11 +14,15 @@ struct Options {
   std::string dump;               // JSON of every element
   std::string grab;               // PNG grabbed from the real window
   int grabAfterMs = 1500;
-  std::vector<std::string> actions;  // --do, in order
-  std::string footerCommand;         // run with a footer key's code as its last argument
-  int exportKey = 0;                 // footer key 1..10 that exports the table; 0: none
-  std::string exportFolder;          // where it exports; default <project>/export
-  bool fullscreen = false;           // the page fills the screen, no window frame
+  std::vector<std::string> actions;   // --do, in order
+  std::string footerCommand;          // run with a footer key's code as its last argument
+  int exportKey = 0;                  // footer key 1..10 that exports the table; 0: none
+  std::string exportFolder;           // where it exports; default <project>/export
+  std::optional<int> webPort;         // the web view's port (0: any free one)
+  std::string webBind = "127.0.0.1";  // the address it listens on
+  bool webOperate = false;            // presses from the web view are taken, with the token
+  std::string webTokenFile;           // the file holding that token
+  bool fullscreen = false;            // the page fills the screen, no window frame
   bool hideCursor = false;
   bool quitAfterPaint = false;  // start-up timing: quit at the first painted page
   bool help = false;

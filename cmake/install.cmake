@@ -21,6 +21,7 @@ if(TARGET qmv_panel_lib)
   list(APPEND QMV_EXPORTED qmv_panel_lib)
   install(TARGETS qmv-panel qmv-make-pictures RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   file(GLOB QMV_PANEL_HEADERS ${PROJECT_SOURCE_DIR}/app/*.h)
+  list(FILTER QMV_PANEL_HEADERS EXCLUDE REGEX "/web_[^/]*\\.h$")  # qmv-panel's own, not qmv::panel's
   install(FILES ${QMV_PANEL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel COMPONENT dev)
 endif()
 if(TARGET qmv-simulate)

@@ -1,0 +1,193 @@
+// The web view in a real browser: headless chromium shows the panel's picture, and follows a
+// sheet that the line simulator rewrites, within a second. The page is asked through the
+// browser's DevTools protocol what it shows (window.qmv); the page itself never asks the panel.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWebSocket>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app_support.h"
+#include "web_support.h"
+#include "web_view.h"
+
+namespace qmv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The browser: the setting QMV_CHROMIUM, else chromium on the PATH.
+QString findChromium() {
+  if (const char* set = std::getenv("QMV_CHROMIUM"); set && *set) return QString::fromLocal8Bit(set);
+  for (const char* name : {"chromium", "chromium-browser"})
+    if (const QString found = QStandardPaths::findExecutable(name); !found.isEmpty()) return found;
+  return {};
+}
+
+// A working copy of the sample for the simulator to play on; the large pictures are linked, not
+// copied, where the file system allows it.
+void copyProject(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    const fs::path target = to / entry.path().filename();
+    if (entry.path().filename() == "log" || entry.path().filename() == "export") continue;
+    std::error_code ec;
+    if (entry.path().filename() == "QMV_VazezeDur")
+      fs::copy(entry.path(), target, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec || entry.path().filename() != "QMV_VazezeDur") {
+      fs::remove_all(target);
+      fs::copy(entry.path(), target, fs::copy_options::recursive);
+    }
+  }
+  fs::remove(to / "drive_c" / "TovinPresets.ini");
+}
+
+// One page of the browser, driven through the DevTools protocol.
+class DevTools {
+ public:
+  bool open(const QUrl& endpoint) {
+    QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& m) {
+      const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+      if (o.contains("id")) answers_[o["id"].toInt()] = o;
+    });
+    socket_.open(endpoint);
+    return runUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 5000);
+  }
+  // The value of the page's expression `js`, a JSON text.
+  QJsonObject evaluateJson(const QString& js) {
+    const int id = ++next_;
+    QJsonObject params{{"expression", "JSON.stringify(" + js + ")"}, {"returnByValue", true}};
+    socket_.sendTextMessage(
+        QJsonDocument(QJsonObject{{"id", id}, {"method", "Runtime.evaluate"}, {"params", params}}).toJson());
+    if (!runUntil([&] { return answers_.contains(id); }, 5000)) return {};
+    const QString value = answers_.take(id)["result"].toObject()["result"].toObject()["value"].toString();
+    return QJsonDocument::fromJson(value.toUtf8()).object();
+  }
+
+ private:
+  QWebSocket socket_;
+  QHash<int, QJsonObject> answers_;
+  int next_ = 0;
+};
+
+TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
+  const QString chromium = findChromium();
+  if (chromium.isEmpty()) GTEST_SKIP() << "no chromium on the PATH (or in QMV_CHROMIUM)";
+  ensureApplication();
+  TempDir temp;
+  const fs::path project = temp.path() / "plant";
+  copyProject(sampleProject(), project);
+
+  panel::RuntimeConfig config;
+  config.project = project;
+  config.resolution = 1280;
+  config.headless = true;
+  panel::PanelRuntime runtime(config);
+  panel::PanelInput input(runtime, "");
+  runtime.start();
+  runtime.show();
+  runtime.settle();
+  panel::WebView web(runtime, input, panel::WebOptions{});
+  std::string error;
+  ASSERT_NE(web.listen(error), 0) << error;
+
+  const fs::path profile = temp.path() / "profile";
+  QStringList args{"--headless",
+                   "--disable-gpu",
+                   "--disable-quic",
+                   "--no-first-run",
+                   "--disable-background-networking",
+                   "--disable-component-update",
+                   "--disable-sync",
+                   "--user-data-dir=" + QString::fromStdString(profile.string()),
+                   "--remote-debugging-port=0",
+                   "--window-size=1300,1100"};
+  // The sandbox needs an unprivileged user; as root chromium runs only without it.
+  if (::geteuid() == 0) args << "--no-sandbox";
+  args << web.address();
+  QProcess browser;
+  browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  browser.setStandardOutputFile(QProcess::nullDevice());
+  browser.start(chromium, args);
+  ASSERT_TRUE(browser.waitForStarted(10000)) << chromium.toStdString();
+  struct Closing {
+    QProcess& p;
+    ~Closing() {
+      p.terminate();
+      if (!p.waitForFinished(5000)) p.kill();
+      p.waitForFinished(2000);
+    }
+  } closing{browser};
+
+  // The browser names its DevTools port in the profile once it listens.
+  QFile portFile(QString::fromStdString((profile / "DevToolsActivePort").string()));
+  ASSERT_TRUE(runUntil([&] { return portFile.exists() && portFile.size() > 0; }, 20000))
+      << "chromium did not start";
+  ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+  const int devToolsPort = portFile.readLine().trimmed().toInt();
+  QUrl endpoint;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        const HttpAnswer list = http(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(devToolsPort)));
+        for (const QJsonValue& target : QJsonDocument::fromJson(list.body).array())
+          if (target["type"] == "page" && target["url"].toString().startsWith(web.address()))
+            endpoint = QUrl(target["webSocketDebuggerUrl"].toString());
+        return endpoint.isValid() && !endpoint.isEmpty();
+      },
+      10000));
+  DevTools page;
+  ASSERT_TRUE(page.open(endpoint));
+
+  QJsonObject shown;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        shown = page.evaluateJson("window.qmv");
+        return shown["frames"].toInt() >= 1;
+      },
+      10000))
+      << "no picture in the browser";
+  EXPECT_EQ(shown["width"].toInt(), 1280);
+  EXPECT_EQ(shown["height"].toInt(), 1024);
+  const int before = shown["frames"].toInt();
+  const std::uint64_t pushed = web.framesPushed();
+  const double runTime = toDouble(runtime.control().view.RunTime);
+  // While nothing changes, the browser gets nothing.
+  runUntil([] { return false; }, 500);
+  EXPECT_EQ(page.evaluateJson("window.qmv")["frames"].toInt(), before);
+
+  // One minute of line time on the running shift: its sheet is rewritten.
+  QProcess simulator;
+  simulator.setProcessChannelMode(QProcess::ForwardedChannels);
+  simulator.start(QMV_SIMULATE_PROGRAM, {"--project", QString::fromStdString(project.string()), "--cycles",
+                                         "1", "--interval", "0.01"});
+  ASSERT_TRUE(runUntil([&] { return simulator.state() == QProcess::NotRunning; }, 10000));
+  ASSERT_EQ(simulator.exitCode(), 0);
+  QElapsedTimer sinceRewrite;
+  sinceRewrite.start();
+  ASSERT_TRUE(runUntil(
+      [&] {
+        shown = page.evaluateJson("window.qmv");
+        return shown["frames"].toInt() > before;
+      },
+      5000))
+      << "the browser did not follow the sheet";
+  RecordProperty("follow_ms", static_cast<int>(sinceRewrite.elapsed()));
+  EXPECT_LT(sinceRewrite.elapsed(), 1000) << "the new picture came after " << sinceRewrite.elapsed() << " ms";
+  EXPECT_GT(web.framesPushed(), pushed);
+  EXPECT_GT(toDouble(runtime.control().view.RunTime), runTime) << "the picture is of the rewritten sheet";
+  EXPECT_TRUE(shown["connected"].toBool());
+}
+
+}  // namespace
+}  // namespace qmv::test

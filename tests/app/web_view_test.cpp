@@ -1,0 +1,225 @@
+// The web view serves the panel's page and pictures, pushes a picture only when the page changed,
+// and takes a press only with the token.
+
+#include "web_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QWebSocket>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "panel_widget.h"
+#include "web_support.h"
+
+namespace qmv::test {
+namespace {
+
+const QByteArray kToken = "a-token-of-this-panel-7f3e9";
+
+class WebViewTest : public ::testing::Test {
+ protected:
+  void start(bool operate, QByteArray token = kToken) {
+    runtime = sampleRuntime(temp);
+    input = std::make_unique<panel::PanelInput>(*runtime, "");
+    runtime->start();
+    runtime->show();
+    runtime->settle();
+    panel::WebOptions options;
+    options.operate = operate;
+    options.token = std::move(token);
+    web = std::make_unique<panel::WebView>(*runtime, *input, options);
+    std::string error;
+    ASSERT_NE(web->listen(error), 0) << error;
+    base = QUrl(web->address());
+  }
+  QUrl at(const QString& path) const { return base.resolved(QUrl(path)); }
+
+  // A client of the picture socket that keeps every binary message it gets.
+  struct Client {
+    explicit Client(const QString& origin = {}) : socket(origin) {
+      QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                       [this](const QByteArray& m) { frames.push_back(m); });
+    }
+    QWebSocket socket;
+    std::vector<QByteArray> frames;
+  };
+  std::unique_ptr<Client> connectClient(const QString& origin = {}) {
+    auto client = std::make_unique<Client>(origin);
+    QUrl ws = at("/ws");
+    ws.setScheme("ws");
+    client->socket.open(ws);
+    return client;
+  }
+
+  // A press at the middle of `key`, with the Authorization header `authorization` (none if empty).
+  HttpAnswer pressAt(const forms::Element& key, const QByteArray& authorization) {
+    const QPoint centre = painter().pixels(key).center();
+    QUrl url = at(QStringLiteral("/press?x=%1&y=%2").arg(centre.x()).arg(centre.y()));
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
+    return http(url, true, headers);
+  }
+  panel::PanelPainter& painter() {
+    static panel::PanelPainter p(runtime->paths(), panel::QtHost::kTwipsPerPixel);
+    return p;
+  }
+  Elements& ui() { return runtime->control().ui; }
+  std::vector<panel::HitArea> hitAreas() {
+    QImage image(painter().pageSize(ui()), QImage::Format_RGB32);
+    QPainter p(&image);
+    std::vector<panel::HitArea> hits;
+    painter().paint(p, ui(), panel::pageContext(*runtime, painter()), &hits);
+    return hits;
+  }
+
+  TempDir temp;
+  std::unique_ptr<panel::PanelRuntime> runtime;
+  std::unique_ptr<panel::PanelInput> input;
+  std::unique_ptr<panel::WebView> web;
+  QUrl base;
+};
+
+TEST_F(WebViewTest, ServesThePageAndThePicture) {
+  start(false);
+  EXPECT_EQ(base.host(), "127.0.0.1");
+  const HttpAnswer page = http(at("/"));
+  ASSERT_EQ(page.status, 200);
+  EXPECT_TRUE(page.header("Content-Type").startsWith("text/html"));
+  EXPECT_TRUE(page.body.contains("data-operate=\"0\""));
+  EXPECT_TRUE(page.header("Content-Security-Policy").contains("script-src 'self'"));
+  EXPECT_EQ(http(at("/page.js")).status, 200);
+  EXPECT_EQ(http(at("/page.css")).status, 200);
+  EXPECT_EQ(http(at("/etc/passwd")).status, 404);
+  EXPECT_EQ(http(at("/ws")).status, 400);
+
+  const HttpAnswer frame = http(at("/frame.png"));
+  ASSERT_EQ(frame.status, 200);
+  EXPECT_EQ(frame.header("Content-Type"), "image/png");
+  QImage image = QImage::fromData(frame.body, "PNG");
+  EXPECT_EQ(image.size(), QSize(1280, 1024));
+  // What the panel would render headless, but for the header's clock.
+  QImage rendered = panel::renderPage(*runtime, painter());
+  const QRect header = painter().pixels(ui().Header);
+  for (QImage* i : {&rendered, &image}) {
+    QPainter p(i);
+    p.fillRect(header, Qt::black);
+  }
+  EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(WebViewTest, PushesAPictureOnlyWhenThePageChanged) {
+  start(false);
+  auto client = connectClient();
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() == 1; }, 3000)) << "the picture at once";
+  // Nothing changes: nothing is sent, the header's clock notwithstanding.
+  runUntil([] { return false; }, 1500);
+  EXPECT_EQ(client->frames.size(), 1u);
+
+  ASSERT_TRUE(input->pressKey(ui().SchichtTaste(2)));
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() > 1; }, 3000)) << "a picture after the change";
+  runtime->settle();
+  runUntil([] { return false; }, 500);
+  const std::size_t pushed = client->frames.size();
+  EXPECT_EQ(client->frames.back(), http(at("/frame.png")).body) << "the last picture pushed is the page";
+  EXPECT_NE(client->frames.back(), client->frames.front());
+  runUntil([] { return false; }, 1000);
+  EXPECT_EQ(client->frames.size(), pushed);
+}
+
+TEST_F(WebViewTest, APageOfAnotherSiteGetsNoPicture) {
+  start(false);
+  auto stranger = connectClient("http://elsewhere.example");
+  bool closed = false;
+  QObject::connect(&stranger->socket, &QWebSocket::disconnected, [&] { closed = true; });
+  EXPECT_TRUE(runUntil([&] { return closed; }, 3000));
+  EXPECT_TRUE(stranger->frames.empty());
+  auto own = connectClient(base.toString(QUrl::RemovePath | QUrl::StripTrailingSlash));
+  EXPECT_TRUE(runUntil([&] { return own->frames.size() == 1; }, 3000));
+}
+
+TEST_F(WebViewTest, AViewOnlyPanelRefusesEveryPress) {
+  start(false);
+  EXPECT_EQ(pressAt(ui().SchichtTaste(2), "Bearer " + kToken).status, 403);
+  EXPECT_FALSE(ui().SchichtTaste(2).pressed());
+}
+
+TEST_F(WebViewTest, OperatingNeedsTheToken) {
+  start(true);
+  EXPECT_TRUE(http(at("/")).body.contains("data-operate=\"1\""));
+  for (const QByteArray& refused :
+       {QByteArray(), QByteArray("Bearer"), "Bearer " + kToken.left(kToken.size() - 1),
+        "Bearer " + kToken + "x", "Basic " + kToken, kToken}) {
+    const HttpAnswer a = pressAt(ui().SchichtTaste(2), refused);
+    EXPECT_EQ(a.status, 403) << refused.toStdString();
+    EXPECT_FALSE(a.body.contains(kToken));
+  }
+  EXPECT_FALSE(ui().SchichtTaste(2).pressed());
+
+  const HttpAnswer taken = pressAt(ui().SchichtTaste(2), "Bearer " + kToken);
+  ASSERT_EQ(taken.status, 200);
+  EXPECT_EQ(QJsonDocument::fromJson(taken.body).object()["pressed"].toBool(), true);
+  EXPECT_TRUE(ui().SchichtTaste(2).pressed());
+
+  // The exit key would end the panel on the line: it is the panel's own.
+  QRect exitArea;
+  for (const panel::HitArea& hit : hitAreas())
+    if (hit.action == panel::HitArea::Action::FooterKey && hit.index == forms::Footer::kKeys)
+      exitArea = hit.rect;
+  ASSERT_FALSE(exitArea.isEmpty());
+  const QUrl exitKey =
+      at(QStringLiteral("/press?x=%1&y=%2").arg(exitArea.center().x()).arg(exitArea.center().y()));
+  EXPECT_EQ(http(exitKey, true, {{"Authorization", "Bearer " + kToken}}).status, 403);
+  EXPECT_TRUE(runtime->control().view.DatenQmv) << "the control still runs";
+  EXPECT_EQ(http(at("/press?x=-1&y=5"), true, {{"Authorization", "Bearer " + kToken}}).status, 400);
+}
+
+TEST_F(WebViewTest, AnEmptyTokenLetsNobodyOperate) {
+  start(true, QByteArray());
+  EXPECT_EQ(pressAt(ui().SchichtTaste(2), "Bearer ").status, 403);
+}
+
+TEST(WebToken, IsTheFirstLineOfItsFile) {
+  TempDir temp;
+  struct Case {
+    const char* content;  // nullptr: no file
+    const char* token;    // nullptr: refused
+  };
+  for (const Case& k :
+       {Case{"s3cret\n", "s3cret"}, Case{"  s3cret  \r\nsecond line\n", "s3cret"}, Case{"s3cret", "s3cret"},
+        Case{"\n", nullptr}, Case{"   \n", nullptr}, Case{"se\x01cret\n", nullptr}, Case{nullptr, nullptr}}) {
+    const std::filesystem::path file = temp.path() / "token";
+    std::filesystem::remove(file);
+    if (k.content) temp.write("token", k.content);
+    const panel::TokenFile t = panel::readTokenFile(file);
+    if (k.token) {
+      EXPECT_EQ(t.error, "") << k.content;
+      EXPECT_EQ(t.token, k.token);
+    } else {
+      EXPECT_NE(t.error, "") << (k.content ? k.content : "(no file)");
+      EXPECT_TRUE(t.token.isEmpty());
+      if (k.content) {
+        EXPECT_EQ(t.error.find("cret"), std::string::npos) << "the error shows the token";
+      }
+    }
+  }
+  temp.write("token", std::string(5000, 'x'));
+  EXPECT_NE(panel::readTokenFile(temp.path() / "token").error, "");
+}
+
+TEST(WebToken, IsComparedWhole) {
+  EXPECT_TRUE(panel::sameToken("abc", "abc"));
+  EXPECT_FALSE(panel::sameToken("abd", "abc"));
+  EXPECT_FALSE(panel::sameToken("ab", "abc"));
+  EXPECT_FALSE(panel::sameToken("abcd", "abc"));
+  EXPECT_FALSE(panel::sameToken("", ""));
+}
+
+}  // namespace
+}  // namespace qmv::test
