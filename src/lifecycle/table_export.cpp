@@ -9,8 +9,8 @@ namespace {
 struct Captions {
   const char *number, *designation, *duration, *seconds, *count, *counter, *mtbf, *mpbf, *marked;
 };
-constexpr Captions kGerman{"Nummer", "Bezeichnung", "Dauer", "Dauer [s]", "Anzahl",
-                           "Zähler", "MTBF [min]",  "MPBF",  "Markiert"};
+constexpr Captions kGerman{"Nummer", "Bezeichnung", "Zeit", "Zeit [s]", "Anzahl",
+                           "Zähler", "MTBF [min]",  "MPBF", "Markiert"};
 constexpr Captions kEnglish{"Number",  "Designation", "Duration", "Duration [s]", "Count",
                             "Counter", "MTBF [min]",  "MPBF",     "Marked"};
 

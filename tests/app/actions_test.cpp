@@ -93,7 +93,7 @@ TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
   EXPECT_EQ(written[0][0].toString().toStdString(), file);
   const std::string csv = temp.read("the shift.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\r')),
-            "Nummer,Bezeichnung,Dauer,Dauer [s],Anzahl,MTBF [min],MPBF,Markiert");
+            "Nummer,Bezeichnung,Zeit,Zeit [s],Anzahl,MTBF [min],MPBF,Markiert");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + runtime->control().view.EntryCount);
 
   // A file below a file cannot be written; an archived shift without a sheet has nothing to export.

@@ -55,7 +55,7 @@ TEST(TableCsv, AlarmsWithHeaderDurationInSecondsAndMarks) {
   rows.entries.push_back(entry("1", "Not-Aus", "06:00:00", 1.25, "4", false));
   rows.entries.back().mtbf = "90";  // no MPBF: it could not be computed
   EXPECT_EQ(tableCsv(rows, "de"),
-            "Nummer,Bezeichnung,Dauer,Dauer [s],Anzahl,MTBF [min],MPBF,Markiert\r\n"
+            "Nummer,Bezeichnung,Zeit,Zeit [s],Anzahl,MTBF [min],MPBF,Markiert\r\n"
             "20,\"Tür \"\"B\"\", links\",00:07:30,450,5,72,1440,x\r\n"
             "1,Not-Aus,06:00:00,108000,4,90,,\r\n");
   EXPECT_EQ(tableCsv(rows, "en").substr(0, 73),

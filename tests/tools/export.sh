@@ -87,7 +87,7 @@ before=$(stat -c '%Y %s' "$presets"; md5sum <"$presets")
 sleep 1
 "$export_" --project "$p" --mode 1 --shift 3 --csv "$work/other.csv" >/dev/null
 [ "$(stat -c '%Y %s' "$presets"; md5sum <"$presets")" = "$before" ] || fail "the export changed the presets"
-head -1 "$work/other.csv" | grep -q '^Nummer,Bezeichnung,Dauer' || fail "--mode 1 exported no alarms"
+head -1 "$work/other.csv" | grep -q '^Nummer,Bezeichnung,Zeit' || fail "--mode 1 exported no alarms"
 cmp -s "$work/other.csv" "$work/live_de.csv" && fail "--shift 3 exported the running shift"
 
 # What the command line refuses.
