@@ -1,5 +1,6 @@
-// The web view in a real browser: headless chromium shows the panel's picture, and follows a
-// sheet that the line simulator rewrites, within a second. The page is asked through the
+// The web view in a real browser: headless chromium shows the panel's picture, follows a sheet
+// that the line simulator rewrites within a second, and presses a key where it is clicked only with
+// the token. The page is asked through the
 // browser's DevTools protocol what it shows (window.qmv); the page itself never asks the panel.
 
 #include <gtest/gtest.h>
@@ -98,7 +99,10 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   runtime.start();
   runtime.show();
   runtime.settle();
-  panel::WebView web(runtime, input, panel::WebOptions{});
+  panel::WebOptions options;
+  options.operate = true;
+  options.token = "browser-test-token";
+  panel::WebView web(runtime, input, options);
   std::string error;
   ASSERT_NE(web.listen(error), 0) << error;
 
@@ -187,6 +191,27 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   EXPECT_GT(web.framesPushed(), pushed);
   EXPECT_GT(toDouble(runtime.control().view.RunTime), runTime) << "the picture is of the rewritten sheet";
   EXPECT_TRUE(shown["connected"].toBool());
+
+  // A click on the picture presses shift key 2, with the token typed into the page only.
+  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
+  const QPoint key = painter.pixels(runtime.control().ui.SchichtTaste(2)).center();
+  const auto click = [&](const QString& token) {
+    page.evaluateJson(
+        QStringLiteral("(() => { document.getElementById('token').value = '%1';"
+                       " const f = document.getElementById('frame'), r = f.getBoundingClientRect();"
+                       " f.dispatchEvent(new MouseEvent('click', {bubbles: true,"
+                       " clientX: r.left + %2 * r.width / f.naturalWidth,"
+                       " clientY: r.top + %3 * r.height / f.naturalHeight})); return {}; })()")
+            .arg(token)
+            .arg(key.x() + 0.5)
+            .arg(key.y() + 0.5));
+  };
+  click("not-the-token");
+  EXPECT_TRUE(runUntil([&] { return page.evaluateJson("window.qmv")["refused"].toInt() == 1; }, 3000));
+  EXPECT_FALSE(runtime.control().ui.SchichtTaste(2).pressed());
+  click("browser-test-token");
+  EXPECT_TRUE(runUntil([&] { return runtime.control().ui.SchichtTaste(2).pressed(); }, 3000))
+      << "the browser's click did not press the key";
 }
 
 }  // namespace
