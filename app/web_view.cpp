@@ -116,11 +116,15 @@ WebView::~WebView() {
 }
 
 quint16 WebView::listen(std::string& error) {
-  port_ = server_.listen(options_.bind, options_.port);
-  if (port_ == 0) {
-    const QList<QTcpServer*> servers = server_.servers();
-    error = servers.isEmpty() ? "it cannot listen" : servers.back()->errorString().toStdString();
+  // A socket of our own, so that the reason a listen fails reaches the operator.
+  auto* tcp = new QTcpServer(&server_);
+  if (!tcp->listen(options_.bind, options_.port)) {
+    error = tcp->errorString().toStdString();
+    delete tcp;
+    return 0;
   }
+  server_.bind(tcp);
+  port_ = tcp->serverPort();
   return port_;
 }
 

@@ -180,6 +180,16 @@ TEST_F(WebViewTest, OperatingNeedsTheToken) {
   EXPECT_EQ(http(at("/press?x=-1&y=5"), true, {{"Authorization", "Bearer " + kToken}}).status, 400);
 }
 
+TEST_F(WebViewTest, APortInUseIsRefusedWithTheReason) {
+  start(false);
+  panel::WebOptions options;
+  options.port = static_cast<quint16>(base.port());
+  panel::WebView second(*runtime, *input, options);
+  std::string error;
+  EXPECT_EQ(second.listen(error), 0);
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+}
+
 TEST_F(WebViewTest, AnEmptyTokenLetsNobodyOperate) {
   start(true, QByteArray());
   EXPECT_EQ(pressAt(ui().SchichtTaste(2), "Bearer ").status, 403);
