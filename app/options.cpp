@@ -49,8 +49,9 @@ std::string usage() {
          "                       monotonic clock in nanoseconds; for start-up timing)\n"
          "Esc, Ctrl+Q and the footer's exit key end the panel.\n"
          "The control's errors are logged to DIR/log/qmv-errors.log; the panel's own problems go to\n"
-         "standard error. Exit status: 0; 1 when an output cannot be written; 2 for a bad command line,\n"
-         "a folder that is no panel project, or no display for a window.\n";
+         "standard error. Exit status: 0; 1 when an output or an export cannot be written; 2 for a bad\n"
+         "command line, a folder that is no panel project, no display for a window, or a web view that\n"
+         "cannot listen.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
