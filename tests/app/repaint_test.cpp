@@ -97,8 +97,8 @@ TEST_F(PanelRepaint, OnlyTheChangedPlacesRepaintAndThereThePageIsAsAWholeRepaint
       return QPoint(-1, -1);
     };
     EXPECT_EQ(firstOutside(before, after, area), QPoint(-1, -1)) << "changed but not repainted";
-    double covered = 0;
-    for (const QRect& r : area) covered += static_cast<double>(r.width()) * r.height();
+    double covered = 0;  // the clock's own repaint does not count against the change
+    for (const QRect& r : area - QRegion(header)) covered += static_cast<double>(r.width()) * r.height();
     EXPECT_LE(covered, change.mostOfPage * page.width() * page.height() + 1);
     // Painting the area alone over the page as it was gives the page as it is.
     QImage patched = before;
