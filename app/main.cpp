@@ -28,6 +28,7 @@ using namespace qmv::panel;
 // The scripted actions, parsed and checked against the panel's element set and the project's
 // texts before anything runs; false after reporting the first bad one.
 bool prepareActions(const Options& o, std::vector<Action>& actions) {
+  if (o.actions.empty()) return true;  // the common start, spared the element set and the texts
   const qmv::Elements design;
   qmv::hmi::Texts texts;
   texts.loadFolder(std::filesystem::path(o.project) / "texts");

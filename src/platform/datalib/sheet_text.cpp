@@ -1,5 +1,6 @@
 // Reading and splitting sheet files, and reading one cell's text as a value.
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -255,9 +256,13 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
   } else {
-    // A chunk at a time, as far as the last row asked for.
+    // A chunk at a time, as far as the last row asked for: a sheet of the usual few kilobytes in
+    // one read, into a buffer of its size rather than a MiB the system must first hand out.
+    constexpr std::uintmax_t kChunk = std::uintmax_t{1} << 20;
+    const std::uintmax_t size = fs::file_size(file, ec);
     RowEnds ends;
-    std::vector<char> chunk(std::size_t{1} << 20);
+    std::vector<char> chunk(
+        static_cast<std::size_t>(ec ? kChunk : std::clamp<std::uintmax_t>(size + 1, 4096, kChunk)));
     while (ends.rows() < rows) {
       in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       const auto got = static_cast<std::size_t>(in.gcount());
