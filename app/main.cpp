@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "actions.h"
 #include "dump.h"
@@ -53,10 +55,17 @@ bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, Panel
 
 // While the application object is made, Qt's complaints about its platform are kept; should the
 // platform fail (a display that cannot be opened), the panel says so in one line and ends with 2
-// instead of Qt's abort.
+// instead of Qt's abort. What the control, starting meanwhile on a thread of its own, has Qt say
+// passes on to the handler before.
 QString platformComplaints;
+QtMessageHandler handlerBefore = nullptr;
+std::thread::id applicationThread;
 
 void platformGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (std::this_thread::get_id() != applicationThread) {
+    if (handlerBefore) handlerBefore(type, context, message);
+    return;
+  }
   if (type != QtFatalMsg) {
     if (platformComplaints.isEmpty() && context.category && QByteArray(context.category).startsWith("qt.qpa"))
       platformComplaints = message;
@@ -153,17 +162,19 @@ int main(int argc, char** argv) {
   }
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  FontWarmUp fonts;
-  const QtMessageHandler qtHandler = qInstallMessageHandler(platformGuard);
-  QApplication app(argc, argv);
-  qInstallMessageHandler(qtHandler);
-  fonts.applicationMade();
-
   RuntimeConfig config;
   config.project = o.project;
   config.resolution = o.resolution;
   config.headless = o.headless();
-  PanelRuntime runtime(config);
+  // The control starts, and fontconfig reads its configuration, while the application is made.
+  std::future<std::unique_ptr<ControlCore>> core = startEarly(config);
+  FontWarmUp fonts;
+  applicationThread = std::this_thread::get_id();
+  handlerBefore = qInstallMessageHandler(platformGuard);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(handlerBefore);
+  fonts.applicationMade();
+  PanelRuntime runtime(core.get());
   PanelInput input(runtime, o.footerCommand);
   QObject::connect(&input, &PanelInput::footerKeyPressed,
                    [](int code) { std::cout << "footer-key " << code << std::endl; });
@@ -179,10 +190,7 @@ int main(int argc, char** argv) {
     // The operator pressed the key in vain: tell him there, not only in a log.
     if (!o.headless()) runtime.host().messageBox(reason.toStdString());
   });
-  runtime.start();
-
   if (o.headless()) {
-    runtime.show();
     runtime.settle();
     warnUnusableExportKey(o, runtime);
     runActions(actions, runtime, input);
@@ -208,7 +216,6 @@ int main(int argc, char** argv) {
         Qt::SingleShotConnection);
   }
   // The control's data first, so that the first page the operator sees shows the shift.
-  runtime.show();
   runtime.settle();
   warnUnusableExportKey(o, runtime);
   fonts.finish();

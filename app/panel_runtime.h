@@ -1,42 +1,28 @@
 #pragma once
-// The panel's runtime: the platform pieces of one panel project (files, HMI variables, path
-// resolver, texts, the sheet library, the error log), one Process and one Control on them, and the
-// file watching that turns changed sheets and a changed variable file into events on the GUI
-// thread. Nothing polls: the watchers and the operator's input drive everything.
+// The panel's runtime: one ControlCore (the control on the platform pieces of one panel project)
+// and the file watching that turns changed sheets and a changed variable file into events on the
+// GUI thread. Nothing polls: the watchers and the operator's input drive everything.
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "lifecycle/lifecycle.h"
+#include "control_core.h"
 #include "panel_painter.h"
-#include "platform/datalib/sheet_library.h"
-#include "platform/files.h"
-#include "platform/hmi/paths.h"
-#include "platform/hmi/texts.h"
-#include "platform/hmi/variables.h"
-#include "qt_host.h"
 
 namespace qmv::panel {
-
-struct RuntimeConfig {
-  std::filesystem::path project;
-  std::optional<int> resolution;                 // overrides "parameter<.aufloesung>"
-  std::optional<std::filesystem::path> driveC;   // default <project>/drive_c
-  std::optional<std::filesystem::path> driveD;   // default <project>/drive_d
-  std::optional<std::filesystem::path> logFile;  // default <project>/log/qmv-errors.log
-  bool headless = false;
-};
 
 class PanelRuntime : public QObject {
   Q_OBJECT
 
  public:
   explicit PanelRuntime(const RuntimeConfig& config, QObject* parent = nullptr);
+  // Takes over a core made elsewhere (startEarly), started and shown or not: what it held back
+  // now shows, and a sheet changed since it was read is read again.
+  explicit PanelRuntime(std::unique_ptr<ControlCore> core, QObject* parent = nullptr);
   ~PanelRuntime() override;
 
   // The host's side of the control's life (lifecycle/lifecycle.h): created for the panel's
@@ -48,14 +34,14 @@ class PanelRuntime : public QObject {
   // Runs queued data events and pending Qt events until none are left (headless renders).
   void settle();
 
-  Control& control() { return *control_; }
-  const Control& control() const { return *control_; }
-  QtHost& host() { return host_; }
-  hmi::Texts& texts() { return texts_; }
-  hmi::Variables& variables() { return variables_; }
-  const hmi::PathResolver& paths() const { return paths_; }
-  datalib::SheetLibrary& library() { return library_; }
-  const std::filesystem::path& project() const { return project_; }
+  Control& control() { return core_->control(); }
+  const Control& control() const { return core_->control(); }
+  QtHost& host() { return core_->host(); }
+  hmi::Texts& texts() { return core_->texts(); }
+  hmi::Variables& variables() { return core_->variables(); }
+  const hmi::PathResolver& paths() const { return core_->paths(); }
+  datalib::SheetLibrary& library() { return core_->library(); }
+  const std::filesystem::path& project() const { return core_->project(); }
 
   // The archived shifts the shift-select dialog offers today, newest first.
   std::vector<ArchivedShift> archiveEntries() const;
@@ -72,29 +58,16 @@ class PanelRuntime : public QObject {
   void changed();
 
  private:
+  void queueDispatch();
   void dispatch();
   void watchData();
   void onDataFolderChanged();
   void onVariablesChanged();
 
-  std::filesystem::path project_;
-  QtHost host_;
-  Files files_;
-  hmi::Variables variables_;
-  hmi::PathResolver paths_;
-  hmi::Texts texts_;
-  datalib::SheetLibrary library_;
-  std::filesystem::path logFile_;
-  std::optional<int> resolution_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Process> process_;
-  std::unique_ptr<Control> control_;
-  bool terminated_ = false;
-
+  std::unique_ptr<ControlCore> core_;
   QFileSystemWatcher dataWatcher_;
   QFileSystemWatcher variablesWatcher_;
   bool dispatchQueued_ = false;
-  bool pending_ = false;
   std::uint64_t deliveries_ = 0;
 };
 

@@ -83,6 +83,10 @@ QtHost::QtHost(std::filesystem::path projectRoot, bool headless)
     : projectRoot_(std::move(projectRoot)), headless_(headless) {}
 
 void QtHost::messageBox(const std::string& text) {
+  if (heldBack_) {
+    heldMessages_.push_back(text);
+    return;
+  }
   if (headless_) {
     std::cerr << "qmv-panel: message: " << text << '\n';
     return;
@@ -95,10 +99,18 @@ void QtHost::messageBox(const std::string& text) {
 void QtHost::processPendingEvents() {
   // The control calls this from inside its own event handlers; a nested call from an event run
   // here would recurse without end.
-  if (processing_) return;
+  if (processing_ || heldBack_) return;
   processing_ = true;
   QCoreApplication::processEvents();
   processing_ = false;
+}
+
+void QtHost::holdBack(bool hold) {
+  heldBack_ = hold;
+  if (hold) return;
+  std::vector<std::string> messages;
+  messages.swap(heldMessages_);
+  for (const std::string& text : messages) messageBox(text);
 }
 
 std::string QtHost::componentFileName() const { return (projectRoot_ / "QMV_VazezeDur.ocx").string(); }

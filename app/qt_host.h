@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -32,6 +33,9 @@ class QtHost : public Host {
   forms::PicturePtr loadPicture(const std::string& fullPath) override;
 
   void setDialogParent(QWidget* parent) { parent_ = parent; }
+  // While held back (the control started before the panel has an event loop), message boxes wait,
+  // in order, and no events run; let go, the waiting messages are shown.
+  void holdBack(bool hold);
 
   // The design value: a 1280 panel is 19200 twips wide.
   static constexpr float kTwipsPerPixel = 15;
@@ -40,6 +44,8 @@ class QtHost : public Host {
   std::filesystem::path projectRoot_;
   bool headless_;
   bool processing_ = false;
+  bool heldBack_ = false;
+  std::vector<std::string> heldMessages_;
   QPointer<QWidget> parent_;
 };
 
