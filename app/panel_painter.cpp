@@ -445,7 +445,7 @@ void PanelPainter::scrollBar(QPainter& p, const forms::ScrollBar& e, std::vector
 
 // --- footer ---------------------------------------------------------------------------------------
 
-QImage PanelPainter::footerPicture(const std::string& relativeName) {
+std::shared_future<QImage> PanelPainter::footerReading(const std::string& relativeName) {
   std::string full;
   try {
     full = paths_.ResolvePath(relativeName);
@@ -458,9 +458,24 @@ QImage PanelPainter::footerPicture(const std::string& relativeName) {
   const QString cacheKey = path + QLatin1Char('|') + info.lastModified().toString(Qt::ISODateWithMs);
   auto it = footerCache_.find(cacheKey);
   if (it != footerCache_.end()) return *it;
-  QImage img = info.isFile() ? QImageReader(path).read() : QImage();
-  footerCache_.insert(cacheKey, img);
-  return img;
+  std::shared_future<QImage> reading = std::async(std::launch::async, [path, isFile = info.isFile()] {
+                                         return isFile ? QImageReader(path).read() : QImage();
+                                       }).share();
+  footerCache_.insert(cacheKey, reading);
+  return reading;
+}
+
+QImage PanelPainter::footerPicture(const std::string& relativeName) {
+  const std::shared_future<QImage> reading = footerReading(relativeName);
+  return reading.valid() ? reading.get() : QImage();
+}
+
+void PanelPainter::prefetchFooter(const forms::Footer& footer) {
+  for (int i = 1; i <= forms::Footer::kKeys; ++i) {
+    if (!read([&] { return footer.keyVisible(i); }, false)) continue;
+    const std::string name = read([&] { return footer.keyPicture(i); }, std::string());
+    if (!name.empty()) footerReading(name);
+  }
 }
 
 void PanelPainter::footer(QPainter& p, const forms::Footer& e, const PaintContext& ctx,

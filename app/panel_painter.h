@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ class PanelPainter {
   // Font family for a requested one: itself when installed, else the fallback "DejaVu Sans".
   static QString fontFamily(const QString& requested);
 
+  // Begins to read the pictures of `footer`'s keys on threads of their own, so that the first
+  // paint finds them read.
+  void prefetchFooter(const forms::Footer& footer);
+
  private:
   void element(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
   void label(QPainter& p, const forms::Label& e);
@@ -102,12 +107,14 @@ class PanelPainter {
                    std::vector<HitArea>* hits);
   // A footer picture by its relative name; a null image when it cannot be resolved or read.
   QImage footerPicture(const std::string& relativeName);
+  // The reading of a footer picture, begun if it was not: the cache's entry for its file as it is.
+  std::shared_future<QImage> footerReading(const std::string& relativeName);
   // A disabled key's picture in grey, made once per picture.
   QImage greyed(const QImage& img);
 
   const hmi::PathResolver& paths_;
   float twips_;
-  QHash<QString, QImage> footerCache_;
+  QHash<QString, std::shared_future<QImage>> footerCache_;
   QHash<qint64, QImage> greyCache_;
 };
 

@@ -52,6 +52,7 @@ PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* pare
   clock_.start(1000);
   fitToPage();
   changedArea();  // what the first paint shows
+  painter_.prefetchFooter(runtime_.control().ui.Fusszeile);
 }
 
 void PanelWidget::fitToPage() {
