@@ -230,9 +230,11 @@ void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ct
   p.save();
   if (const auto* surface = forms::as<forms::Surface>(e)) {
     const QRect r(QPoint(0, 0), pixels(e).size());
-    p.fillRect(r, colourOf(*surface, &forms::Surface::backColor, forms::rgb(0, 128, 128)));
-    // The background picture carries the table frame and column titles, drawn 1:1 from the origin.
+    // The background picture carries the table frame and column titles, drawn 1:1 from the origin;
+    // the colour shows where it leaves the surface uncovered.
     const QImage img = imageOf(pictureOf(e));
+    if (img.isNull() || img.hasAlphaChannel() || !QRect(QPoint(0, 0), img.size()).contains(r))
+      p.fillRect(r, colourOf(*surface, &forms::Surface::backColor, forms::rgb(0, 128, 128)));
     if (!img.isNull()) p.drawImage(QPoint(0, 0), img);
   } else if (const auto* l = forms::as<forms::Label>(e)) {
     label(p, *l);
@@ -458,9 +460,15 @@ std::shared_future<QImage> PanelPainter::footerReading(const std::string& relati
   const QString cacheKey = path + QLatin1Char('|') + info.lastModified().toString(Qt::ISODateWithMs);
   auto it = footerCache_.find(cacheKey);
   if (it != footerCache_.end()) return *it;
-  std::shared_future<QImage> reading = std::async(std::launch::async, [path, isFile = info.isFile()] {
-                                         return isFile ? QImageReader(path).read() : QImage();
-                                       }).share();
+  std::shared_future<QImage> reading =
+      std::async(std::launch::async, [path, isFile = info.isFile()] {
+        QImage image = isFile ? QImageReader(path).read() : QImage();
+        // In the form the page is drawn in, so that no drawing converts it again.
+        if (!image.isNull())
+          image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                  : QImage::Format_RGB32);
+        return image;
+      }).share();
   footerCache_.insert(cacheKey, reading);
   return reading;
 }
