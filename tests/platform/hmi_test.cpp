@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 #include "control/control.h"
@@ -8,6 +9,7 @@
 #include "platform/hmi/texts.h"
 #include "platform/hmi/variables.h"
 #include "support/fake_platform.h"
+#include "support/german_locale.h"
 
 namespace qmv::hmi {
 namespace {
@@ -131,6 +133,16 @@ const SeedCase kSeedValues[] = {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SeedValueTest, ::testing::ValuesIn(kSeedValues),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The panel's Qt application sets the process locale; a German one must not turn "1.5" into 1.
+TEST(SeedValue, ReadsDecimalsAlikeInAGermanProcessLocale) {
+  const std::string saved = test::useGermanLocale();
+  if (saved.empty()) GTEST_SKIP() << "no German locale to be had (the locales package)";
+  const Value decimal = parseSeedValue("1.5"), exponent = parseSeedValue("2.5e1");
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(decimal, Value::dbl(1.5));
+  EXPECT_EQ(exponent, Value::dbl(25));
+}
 
 void expectUnknown(const std::function<void()>& call, const std::string& name) {
   try {

@@ -13,6 +13,7 @@
 
 #include "platform/fault.h"
 #include "support/faults.h"
+#include "support/german_locale.h"
 
 namespace qmv {
 namespace {
@@ -159,10 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, ToText, ::testing::ValuesIn(kTextCases),
 // A German panel locale writes "0,5" and reads "0.5" as 0 through printf/strtod; the conversions must
 // not follow it.
 TEST(ToText, IgnoresTheProcessLocale) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) {
-    GTEST_SKIP() << "no German locale installed";
-  }
+  const std::string saved = test::useGermanLocale();
+  if (saved.empty()) GTEST_SKIP() << "no German locale to be had (the locales package)";
   const std::string text = decimal(0.5);
   const double parsed = toDouble(Value::text("2.5"));
   const double leading = leadingNumber("1.5x");

@@ -1,6 +1,7 @@
 #include "platform/hmi/variables.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -90,7 +91,9 @@ Value parseSeedValue(const std::string& text) {
   if (equalsIgnoringAsciiCase(text, "false")) return Value::flag(false);
   bool whole = false;
   if (isPlainNumber(text, whole)) {
-    const double d = std::strtod(text.c_str(), nullptr);
+    // Not strtod: the process locale (German on a German panel PC) would stop it at the point.
+    double d = 0;
+    std::from_chars(text.data(), text.data() + text.size(), d, std::chars_format::general);
     if (whole && d >= INT32_MIN && d <= INT32_MAX) return Value::i32(static_cast<std::int32_t>(d));
     return Value::dbl(d);
   }
