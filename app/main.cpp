@@ -21,7 +21,7 @@
 #include "panel_runtime.h"
 #include "panel_widget.h"
 #include "project_check.h"
-#include "web_view.h"
+#include "web_module.h"
 
 namespace {
 
@@ -142,22 +142,22 @@ int main(int argc, char** argv) {
   }
   std::vector<Action> actions;
   if (!prepareActions(o, actions)) return 2;
-  WebOptions web;
+  // The web view's module is loaded only for a panel that serves its page.
+  WebModule* webModule = nullptr;
+  WebRequest web;
   if (o.webPort) {
-    web.port = static_cast<quint16>(*o.webPort);
-    if (!web.bind.setAddress(QString::fromStdString(o.webBind))) {
-      std::cerr << "qmv-panel: --web-bind takes an IP address (127.0.0.1, 0.0.0.0, ::1, ...), not "
-                << o.webBind << '\n';
+    std::string problem;
+    if (!(webModule = loadWebModule(problem))) {
+      std::cerr << "qmv-panel: " << problem << '\n';
       return 2;
     }
+    web.port = *o.webPort;
+    web.bind = o.webBind;
     web.operate = o.webOperate;
-    if (o.webOperate) {
-      const TokenFile token = readTokenFile(o.webTokenFile);
-      if (!token.error.empty()) {
-        std::cerr << "qmv-panel: " << token.error << '\n';
-        return 2;
-      }
-      web.token = token.token;
+    web.tokenFile = o.webTokenFile;
+    if (problem = webModule->check(web); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return 2;
     }
   }
   // Headless runs need no display; a platform the caller chose is kept.
@@ -228,16 +228,15 @@ int main(int argc, char** argv) {
   } else {
     widget.show();
   }
-  std::unique_ptr<WebView> webView;
-  if (o.webPort) {
-    webView = std::make_unique<WebView>(runtime, input, web);
+  std::unique_ptr<WebService> webService;
+  if (webModule) {
     std::string problem;
-    if (!webView->listen(problem)) {
+    if (!(webService = webModule->serve(runtime, input, web, problem))) {
       std::cerr << "qmv-panel: the web view cannot listen on " << o.webBind << " port " << *o.webPort << ": "
                 << problem << '\n';
       return 2;
     }
-    std::cout << "web " << webView->address().toStdString()
+    std::cout << "web " << webService->address().toStdString()
               << (web.operate ? " (operating with the token)" : "") << std::endl;
   }
   if (!runActions(actions, runtime, input)) return 0;

@@ -1,6 +1,7 @@
 # Installation (GNUInstallDirs) and the Debian packages (CPack).
 #
-#   runtime  qmv-panel, qmv-simulate, qmv-export, qmv-make-pictures; the sample plant with its pictures in
+#   runtime  qmv-panel (with its web view's module in lib/qmv), qmv-simulate, qmv-export, qmv-make-pictures;
+#            the sample plant with its pictures in
 #            share/qmv/sample; the README
 #   dev      the control's and the panel's static libraries and headers, and the CMake package
 #            (find_package(qmv) gives qmv::panel, qmv::core)
@@ -20,6 +21,8 @@ set_target_properties(qmv_warnings PROPERTIES EXPORT_NAME warnings)
 if(TARGET qmv_panel_lib)
   list(APPEND QMV_EXPORTED qmv_panel_lib)
   install(TARGETS qmv-panel qmv-make-pictures RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  # The web view's module, where qmv-panel looks for it (QMV_WEB_MODULE_FROM_BIN).
+  install(TARGETS qmv-panel-web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qmv COMPONENT runtime)
   file(GLOB QMV_PANEL_HEADERS ${PROJECT_SOURCE_DIR}/app/*.h)
   list(FILTER QMV_PANEL_HEADERS EXCLUDE REGEX "/web_[^/]*\\.h$")  # qmv-panel's own, not qmv::panel's
   install(FILES ${QMV_PANEL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel COMPONENT dev)

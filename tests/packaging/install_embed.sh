@@ -24,6 +24,13 @@ cp -r "$prefix/share/qmv/sample" "$work/plant"
 "$prefix/bin/qmv-panel" --project "$work/plant" --snapshot "$work/plant.png" 2>"$work/panel.err" ||
   fail "the installed qmv-panel failed: $(cat "$work/panel.err")"
 [ -s "$work/plant.png" ] || fail "the installed qmv-panel wrote no snapshot"
+# It finds its web view's module where it was installed: the module, loaded, judges the address.
+set +e
+QT_QPA_PLATFORM=offscreen "$prefix/bin/qmv-panel" --project "$work/plant" --web-port 0 --web-bind no-address 2>"$work/web.err"
+status=$?
+set -e
+[ "$status" = 2 ] && grep -q 'takes an IP address' "$work/web.err" ||
+  fail "the installed qmv-panel did not load its web view: $(cat "$work/web.err")"
 
 cmake -S "$source/examples/embed" -B "$work/embed" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_BUILD_TYPE=Release >"$work/embed.log" 2>&1 || fail "the example does not configure: $(tail -20 "$work/embed.log")"
@@ -45,6 +52,8 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   grep -q 'usr/share/qmv/sample/QMV_VazezeDur/QMV_VazezeDur_Status_1280.gif' "$work/runtime.list" ||
     fail "the package has no sample pictures"
   dpkg-deb -f "$runtime" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt"
+  grep -q 'usr/lib/qmv/libqmv-panel-web.so$' "$work/runtime.list" || fail "the package has no web view module"
+  dpkg-deb -f "$runtime" Depends | grep -q 'libqt6httpserver6' || fail "the package does not depend on Qt HTTP Server"
   grep -q 'usr/lib/cmake/qmv/qmvTargets.cmake' "$work/dev.list" || fail "the dev package has no CMake package"
 else
   echo "install_embed: dpkg-deb or dpkg-shlibdeps missing, the packages were not made"
