@@ -14,7 +14,8 @@
 //
 // usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...
 //        qmv-panel-timing --blank WIDTH HEIGHT      the blank window: prints its first paint
-// Without a display the offscreen platform is used, for the panel processes too.
+// Without a display the offscreen platform is used, for the panel processes too; the start-up ratio
+// is the panel PC's only with a display (xvfb-run -a -s "-screen 0 1280x1024x24" qmv-panel-timing).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -321,8 +322,10 @@ int main(int argc, char** argv) {
   if (readlink("/proc/self/exe", selfPath, sizeof selfPath - 1) <= 0) return 1;
   const fs::path work = fs::temp_directory_path() / ("qmv-panel-timing-" + std::to_string(getpid()));
   int status = 0;
+  std::string platform;
   {
     QApplication app(argc, argv);
+    platform = QGuiApplication::platformName().toStdString();
     std::printf("%-9s %6s %10s %9s %13s %10s %10s %9s %9s   (medians of %d rounds each)\n", "rename", "N",
                 "changed ms", "whole ms", "changed/whole", "over read", "to data ms", "paint ms", "whole ms",
                 rounds);
@@ -340,8 +343,10 @@ int main(int argc, char** argv) {
   }
   const StartupFigures s = startUp(work, selfPath, panels, startups);
   const double blank = median(s.blank);
-  std::printf("%-9s %10s %10s %8s   (medians of %d starts each)\n", "start-up", "panel ms", "blank ms",
-              "ratio", startups);
+  // Offscreen, nothing waits for a display: the blank window costs little more than the application.
+  std::printf("%-9s %10s %10s %8s   (medians of %d starts each, on %s)\n", "start-up", "panel ms", "blank ms",
+              "ratio", startups,
+              platform == "offscreen" ? "offscreen: no display, ratio not the panel's" : platform.c_str());
   for (std::size_t k = 0; k < panels.size(); ++k) {
     const double panel = median(s.panels[k]);
     std::printf("%-9s %10.1f %10.1f %8.2f   %s\n", "", panel, blank, blank > 0 ? panel / blank : 0,
