@@ -64,9 +64,10 @@ if (operate) {
   document.getElementById('operating').hidden = false;
   frame.classList.add('operable');
   frame.addEventListener('click', async (event) => {
-    if (!frame.naturalWidth) return;
-    const x = Math.floor(event.offsetX * frame.naturalWidth / frame.clientWidth);
-    const y = Math.floor(event.offsetY * frame.naturalHeight / frame.clientHeight);
+    // By the picture shown: while the next one loads, the image has no size of its own.
+    if (!state.width || !frame.clientWidth) return;
+    const x = Math.floor(event.offsetX * state.width / frame.clientWidth);
+    const y = Math.floor(event.offsetY * state.height / frame.clientHeight);
     try {
       const answer = await fetch('/press?x=' + x + '&y=' + y,
                                  { method: 'POST', headers: { Authorization: 'Bearer ' + token.value } });

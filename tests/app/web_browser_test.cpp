@@ -200,8 +200,8 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
         QStringLiteral("(() => { document.getElementById('token').value = '%1';"
                        " const f = document.getElementById('frame'), r = f.getBoundingClientRect();"
                        " f.dispatchEvent(new MouseEvent('click', {bubbles: true,"
-                       " clientX: r.left + %2 * r.width / f.naturalWidth,"
-                       " clientY: r.top + %3 * r.height / f.naturalHeight})); return {}; })()")
+                       " clientX: r.left + %2 * r.width / window.qmv.width,"
+                       " clientY: r.top + %3 * r.height / window.qmv.height})); return {}; })()")
             .arg(token)
             .arg(key.x() + 0.5)
             .arg(key.y() + 0.5));
