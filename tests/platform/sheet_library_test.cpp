@@ -113,8 +113,50 @@ TEST_P(SheetSplit, SplitsRowsAndCells) {
   EXPECT_EQ(sheet.cell(99, 0), "");
 }
 
+// Read as far as a row, a sheet gives the rows the whole sheet has there, whatever the quotes.
+void expectReadAsFarAsEachRowAgrees(const std::string& bytes, std::size_t firstRow = 1) {
+  const SheetText whole{std::string(bytes)};
+  test::TempDir dir;
+  const auto file = dir.write("s.csv", bytes);
+  for (std::size_t rows = firstRow; rows <= whole.rowCount(); ++rows) {
+    const SheetText part = readSheet(file, rows);
+    ASSERT_EQ(part.rowCount(), rows);
+    const std::size_t last = rows - 1;
+    ASSERT_EQ(part.cellCount(last), whole.cellCount(last)) << "row " << last;
+    for (std::size_t c = 0; c < whole.cellCount(last); ++c)
+      EXPECT_EQ(part.cell(last, c), whole.cell(last, c)) << "row " << last << ", cell " << c;
+  }
+}
+
+TEST_P(SheetSplit, ReadAsFarAsARowGivesTheWholeSheetsRows) {
+  if (SheetText{std::string(GetParam().bytes)}.cutOff()) GTEST_SKIP() << "refused as a whole";
+  expectReadAsFarAsEachRowAgrees(GetParam().bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SheetSplit, ::testing::ValuesIn(kSplitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet of more than a MiB is read a MiB at a time: a quote right after the first MiB opens a
+// quoted cell only where a cell starts, whether the MiB before it held a quote or none.
+TEST(SheetRead, AQuoteAfterTheFirstMiBCountsAsInTheWholeSheet) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::pair<char, const char*> kEnds[] = {
+      {'x', "\"q\nr\",s\nt\n"},   // inside a cell: the quote is a letter of it
+      {',', "\"m\nn\"\nt\n"},     // after a comma: it opens a quoted cell
+      {'\n', "\"m\nn\",o\nt\n"},  // at a row's start: it opens one too
+  };
+  for (const auto& [last, after] : kEnds) {
+    for (const bool quoteBefore : {false, true}) {
+      std::string bytes = quoteBefore ? "\"a\nb\",c\n" : "a,b,c\n";
+      while (bytes.size() + 4 <= kMiB - 1) bytes += "1,2\n";
+      bytes.append(kMiB - 1 - bytes.size(), '9');
+      bytes += last;
+      bytes += after;
+      SCOPED_TRACE(std::string(quoteBefore ? "a quote before, " : "no quote before, ") + "then " + after);
+      expectReadAsFarAsEachRowAgrees(bytes, SheetText{std::string(bytes)}.rowCount() - 3);
+    }
+  }
+}
 
 // --- cell values ----------------------------------------------------------------------------------
 

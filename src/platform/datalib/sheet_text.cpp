@@ -191,6 +191,22 @@ class RowEnds {
   // The number of bytes of `chunk` up to and with the end of row `rows`; all of it when that row
   // does not end in it.
   std::size_t take(std::string_view chunk, std::size_t rows) {
+    // Sheets seldom quote: outside a quoted cell, a chunk without a quote ends rows at its line
+    // ends alone, found a word at a time rather than a byte at a time.
+    if (state_ != State::Quoted && state_ != State::QuoteInQuoted && !chunk.empty() &&
+        chunk.find('"') == std::string_view::npos) {
+      for (std::size_t from = 0;;) {
+        const std::size_t end = chunk.find('\n', from);
+        if (end == std::string_view::npos) break;
+        from = end + 1;
+        if (++rows_ == rows) {
+          state_ = State::CellStart;
+          return from;
+        }
+      }
+      state_ = chunk.back() == ',' || chunk.back() == '\n' ? State::CellStart : State::Unquoted;
+      return chunk.size();
+    }
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       const char c = chunk[i];
       switch (state_) {
