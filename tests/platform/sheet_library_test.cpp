@@ -129,7 +129,12 @@ void expectReadAsFarAsEachRowAgrees(const std::string& bytes, std::size_t firstR
 }
 
 TEST_P(SheetSplit, ReadAsFarAsARowGivesTheWholeSheetsRows) {
-  if (SheetText{std::string(GetParam().bytes)}.cutOff()) GTEST_SKIP() << "refused as a whole";
+  if (SheetText{std::string(GetParam().bytes)}.cutOff()) {
+    // Cut off inside a quoted cell: refused as far as its first row too.
+    test::TempDir dir;
+    EXPECT_THROW(readSheet(dir.write("s.csv", GetParam().bytes), 1), Fault);
+    return;
+  }
   expectReadAsFarAsEachRowAgrees(GetParam().bytes);
 }
 
