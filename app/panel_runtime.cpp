@@ -101,10 +101,17 @@ void PanelRuntime::watchData() {
 }
 
 void PanelRuntime::onDataFolderChanged() {
-  // An atomic rewrite (new file, rename over the old one) ends the watch of the old file: watch the
-  // new one again.
-  watchData();
-  library().filesChanged();
+  // A sheet renamed over tells twice, by its folder and by its file: one look at the files for
+  // both, since a second look at a sheet written just now reads it again to compare.
+  if (lookQueued_) return;
+  lookQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    lookQueued_ = false;
+    // An atomic rewrite (new file, rename over the old one) ends the watch of the old file: watch
+    // the new one again.
+    watchData();
+    library().filesChanged();
+  });
 }
 
 void PanelRuntime::onVariablesChanged() {

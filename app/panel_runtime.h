@@ -68,6 +68,7 @@ class PanelRuntime : public QObject {
   QFileSystemWatcher dataWatcher_;
   QFileSystemWatcher variablesWatcher_;
   bool dispatchQueued_ = false;
+  bool lookQueued_ = false;  // at the data folder's files
   std::uint64_t deliveries_ = 0;
 };
 
