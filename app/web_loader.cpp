@@ -1,9 +1,6 @@
 // qmv-panel's side of the web module: found by the program's own place, never by a search path.
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <array>
 
 #include "web_module.h"
 
@@ -14,19 +11,17 @@ namespace fs = std::filesystem;
 WebModule* loadWebModule(std::string& error) {
   static WebModule* module = nullptr;
   if (module) return module;
-  std::array<char, 4096> self{};
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) {
-    error = "the program's own folder is unknown";
+  std::error_code ec;
+  const fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec) {
+    error = "the program's own folder is unknown (" + ec.message() + ")";
     return nullptr;
   }
-  const fs::path folder = fs::path(std::string(self.data(), static_cast<std::size_t>(n))).parent_path();
   const fs::path places[] = {folder / "libqmv-panel-web.so",
                              folder / QMV_WEB_MODULE_FROM_BIN / "libqmv-panel-web.so"};
   error = "libqmv-panel-web.so is neither beside " + folder.string() + "/qmv-panel nor in " +
           (folder / QMV_WEB_MODULE_FROM_BIN).lexically_normal().string();
   for (const fs::path& place : places) {
-    std::error_code ec;
     if (!fs::is_regular_file(place, ec)) continue;
     void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
