@@ -264,8 +264,8 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   if (!in) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
   // A file that shrinks while being read gives what was there; the next change is seen anew.
   std::string bytes;
+  const std::uintmax_t size = fs::file_size(file, ec);
   if (rows == SIZE_MAX) {
-    const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) throw unreadable(ec.message());
     if (size > kMaxSheetRead) throw tooLarge(name);
     bytes.resize(static_cast<std::size_t>(size));
@@ -275,7 +275,6 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
     // A chunk at a time, as far as the last row asked for: a sheet of the usual few kilobytes in
     // one read, into a buffer of its size rather than a MiB the system must first hand out.
     constexpr std::uintmax_t kChunk = std::uintmax_t{1} << 20;
-    const std::uintmax_t size = fs::file_size(file, ec);
     RowEnds ends;
     std::vector<char> chunk(
         static_cast<std::size_t>(ec ? kChunk : std::clamp<std::uintmax_t>(size + 1, 4096, kChunk)));
