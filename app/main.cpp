@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     web.bind = o.webBind;
     web.operate = o.webOperate;
     web.tokenFile = o.webTokenFile;
-    if (problem = webModule->check(web); !problem.empty()) {
+    if (problem = webModule->prepare(web); !problem.empty()) {
       std::cerr << "qmv-panel: " << problem << '\n';
       return 2;
     }
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<WebService> webService;
   if (webModule) {
     std::string problem;
-    if (!(webService = webModule->serve(runtime, input, web, problem))) {
+    if (!(webService = webModule->serve(runtime, input, problem))) {
       std::cerr << "qmv-panel: the web view cannot listen on " << o.webBind << " port " << *o.webPort << ": "
                 << problem << '\n';
       return 2;

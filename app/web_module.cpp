@@ -19,34 +19,28 @@ class Service : public WebService {
 
 class Module : public WebModule {
  public:
-  std::string check(const WebRequest& request) override {
-    WebOptions options;
-    return optionsOf(request, options);
+  std::string prepare(const WebRequest& request) override {
+    options_ = WebOptions();
+    if (!options_.bind.setAddress(QString::fromStdString(request.bind)))
+      return "--web-bind takes an IP address (127.0.0.1, 0.0.0.0, ::1, ...), not " + request.bind;
+    options_.port = static_cast<quint16>(request.port);
+    options_.operate = request.operate;
+    if (request.operate) {
+      const TokenFile token = readTokenFile(request.tokenFile);
+      if (!token.error.empty()) return token.error;
+      options_.token = token.token;
+    }
+    return "";
   }
 
-  std::unique_ptr<WebService> serve(PanelRuntime& runtime, PanelInput& input, const WebRequest& request,
-                                    std::string& error) override {
-    WebOptions options;
-    error = optionsOf(request, options);
-    if (!error.empty()) return nullptr;
-    auto view = std::make_unique<WebView>(runtime, input, options);
+  std::unique_ptr<WebService> serve(PanelRuntime& runtime, PanelInput& input, std::string& error) override {
+    auto view = std::make_unique<WebView>(runtime, input, options_);
     if (!view->listen(error)) return nullptr;
     return std::make_unique<Service>(std::move(view));
   }
 
  private:
-  static std::string optionsOf(const WebRequest& request, WebOptions& options) {
-    if (!options.bind.setAddress(QString::fromStdString(request.bind)))
-      return "--web-bind takes an IP address (127.0.0.1, 0.0.0.0, ::1, ...), not " + request.bind;
-    options.port = static_cast<quint16>(request.port);
-    options.operate = request.operate;
-    if (request.operate) {
-      const TokenFile token = readTokenFile(request.tokenFile);
-      if (!token.error.empty()) return token.error;
-      options.token = token.token;
-    }
-    return "";
-  }
+  WebOptions options_;
 };
 
 }  // namespace

@@ -33,12 +33,12 @@ class WebService {
 class WebModule {
  public:
   virtual ~WebModule() = default;
-  // What is wrong with `request` (its bind address, its token file), or "" when nothing is.
-  virtual std::string check(const WebRequest& request) = 0;
-  // Serves the page of `runtime` as `request` (checked) asks; nullptr with `error` telling why it
-  // cannot listen.
-  virtual std::unique_ptr<WebService> serve(PanelRuntime& runtime, PanelInput& input,
-                                            const WebRequest& request, std::string& error) = 0;
+  // Reads `request` for serve (its bind address, its token file): what is wrong with it, or ""
+  // when nothing is.
+  virtual std::string prepare(const WebRequest& request) = 0;
+  // Serves the page of `runtime` as the request prepared last asks; nullptr with `error` telling
+  // why it cannot listen.
+  virtual std::unique_ptr<WebService> serve(PanelRuntime& runtime, PanelInput& input, std::string& error) = 0;
 };
 
 // The module beside the program (the build) or in the installed library folder, loaded once;
