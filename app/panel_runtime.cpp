@@ -44,6 +44,7 @@ PanelRuntime::PanelRuntime(std::unique_ptr<ControlCore> core, QObject* parent)
 }
 
 PanelRuntime::~PanelRuntime() {
+  // Terminating may run events that reach the core: it ends while the core is still there.
   terminate();
   core_.reset();
 }
