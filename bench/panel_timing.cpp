@@ -37,10 +37,10 @@
 #include <string>
 #include <vector>
 
-#include "panel_input.h"
-#include "panel_runtime.h"
-#include "panel_widget.h"
+#include "host/panel_runtime.h"
+#include "input/panel_input.h"
 #include "platform/datalib/sheet_library.h"
+#include "view/panel_widget.h"
 
 extern "C" char** environ;
 
@@ -166,10 +166,10 @@ RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
   Line line(n);
   writeText(sheet, line.csv());
 
-  qmv::panel::RuntimeConfig config;
+  qmv::RuntimeConfig config;
   config.project = project;
-  config.headless = true;  // message boxes to standard error: nobody answers them here
-  PanelRuntime runtime(config);
+  // Message boxes to standard error: nobody answers them here.
+  PanelRuntime runtime(config, /*headless=*/true);
   PanelInput input(runtime, "");
   runtime.start();
   PanelWidget widget(runtime, input);

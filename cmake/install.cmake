@@ -3,8 +3,8 @@
 #   runtime  qmv-panel (with its web view's module in lib/qmv), qmv-simulate, qmv-export, qmv-make-pictures;
 #            the sample plant with its pictures in
 #            share/qmv/sample; the README
-#   dev      the control's and the panel's static libraries and headers, and the CMake package
-#            (find_package(qmv) gives qmv::panel, qmv::core)
+#   dev      the panel's widget: its one header (<qmv/panel/status_panel.h>), the static libraries it
+#            is made of, and the CMake package (find_package(qmv) gives qmv::panel)
 #
 # cmake --install BUILD [--prefix DIR]; cpack -G DEB in BUILD makes qmv-panel_*.deb and
 # qmv-panel-dev_*.deb.
@@ -18,32 +18,24 @@ foreach(layer ${QMV_LAYERS})
 endforeach()
 set_target_properties(qmv_warnings PROPERTIES EXPORT_NAME warnings)
 
-if(TARGET qmv_panel_lib)
-  list(APPEND QMV_EXPORTED qmv_panel_lib)
+if(TARGET qmv_panel_embed)
+  list(APPEND QMV_EXPORTED qmv_panel_host qmv_panel_export qmv_panel_input qmv_panel_view qmv_panel_embed)
   install(TARGETS qmv-panel qmv-make-pictures RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   # The web view's module, where qmv-panel looks for it (QMV_WEB_MODULE_FROM_BIN).
   install(TARGETS qmv-panel-web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qmv COMPONENT runtime)
-  file(GLOB QMV_PANEL_HEADERS ${PROJECT_SOURCE_DIR}/app/*.h)
-  list(FILTER QMV_PANEL_HEADERS EXCLUDE REGEX "/web_[^/]*\\.h$")  # qmv-panel's own, not qmv::panel's
-  install(FILES ${QMV_PANEL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel COMPONENT dev)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/embed/status_panel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel
+          COMPONENT dev)
 endif()
 if(TARGET qmv-simulate)
   install(TARGETS qmv-simulate qmv-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 install(TARGETS ${QMV_EXPORTED} EXPORT qmvTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv COMPONENT dev
-        FILES_MATCHING PATTERN "*.h")
 install(EXPORT qmvTargets NAMESPACE qmv:: DESTINATION ${QMV_CMAKE_DIR} COMPONENT dev)
-if(TARGET qmv_panel_lib)
+if(TARGET qmv_panel_embed)
   set(QMV_HAS_PANEL TRUE)
 else()
   set(QMV_HAS_PANEL FALSE)
-endif()
-if(QMV_PANEL_FONTCONFIG)
-  set(QMV_NEEDS_FONTCONFIG TRUE)
-else()
-  set(QMV_NEEDS_FONTCONFIG FALSE)
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qmvConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/qmvConfig.cmake INSTALL_DESTINATION ${QMV_CMAKE_DIR})
@@ -74,9 +66,6 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME qmv-panel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME qmv-panel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev")
-if(QMV_NEEDS_FONTCONFIG)
-  string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", libfontconfig-dev")
-endif()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "One machine's fault statistics on an operator panel (qmv-panel), \
 with the line simulator, the picture generator and a sample plant")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "The fault-statistics control's libraries and headers, \
@@ -85,7 +74,7 @@ include(CPack)
 
 # The installation in a prefix of its own, the embedding example built against it, and the
 # packages. A sanitizer build's libraries need the sanitizers in whatever links them: not there.
-if(QMV_BUILD_TESTS AND TARGET qmv_panel_lib AND NOT QMV_SANITIZE)
+if(QMV_BUILD_TESTS AND TARGET qmv_panel_embed AND NOT QMV_SANITIZE)
   add_test(NAME qmv_install_and_embed
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/install_embed.sh ${PROJECT_BINARY_DIR}
                    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/install_test)

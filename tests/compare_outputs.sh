@@ -37,21 +37,21 @@ run() {  # run SIDE: every output of one build into WORKDIR/SIDE
   for res in 800 1024 1280; do
     for mode in 1 2 3; do
       fresh
-      FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" "$panel" --project "$p" --resolution "$res" --do "click AuswahlTaste $mode" \
+      FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$at" "$panel" --project "$p" --resolution "$res" --do "click AuswahlTaste $mode" \
         --snapshot "$out/snapshot_${res}_$mode.png" >/dev/null 2>&1
     done
   done
   fresh
-  FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" "$panel" --project "$p" "${actions[@]}" --do "export $out/panel_export.csv" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$at" "$panel" --project "$p" "${actions[@]}" --do "export $out/panel_export.csv" \
     --dump "$out/keys.json" >"$out/keys.out" 2>&1 || true
   sed -i "s|$out|OUT|g" "$out/keys.out"
   cp "$p/drive_c/TovinPresets.ini" "$out/presets.ini" 2>/dev/null || true
   fresh
   for mode in 1 2 3; do
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" "$export_" --project "$p" --mode "$mode" --csv "$out/export_$mode.csv" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$at" "$export_" --project "$p" --mode "$mode" --csv "$out/export_$mode.csv" \
       >/dev/null 2>&1 || true
   done
-  FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$at" "$export_" --project "$p" --archive 26122201 --csv "$out/export_archive.csv" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$at" "$export_" --project "$p" --archive 26122201 --csv "$out/export_archive.csv" \
     >/dev/null 2>&1 || true
   rm -rf "$p"
 }

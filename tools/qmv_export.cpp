@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "export_runtime.h"
+#include "lifecycle/headless_host.h"
+#include "lifecycle/project_check.h"
+#include "lifecycle/project_runtime.h"
 #include "platform/atomic_file.h"
-#include "project_check.h"
 
 namespace fs = std::filesystem;
 
@@ -121,12 +122,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Nothing is created (no log, no lock) before the project is known to be one.
-  if (const std::string problem = qmv::panel::checkProject(o.project); !problem.empty()) {
+  if (const std::string problem = qmv::checkProject(o.project); !problem.empty()) {
     std::cerr << "qmv-export: " << problem << '\n';
     return 2;
   }
 
-  qmv::tools::ExportRuntime runtime({o.project, o.language, o.choice});
+  qmv::RuntimeConfig config;
+  config.project = o.project;
+  config.language = o.language;
+  qmv::ProjectRuntime runtime(config, [](const fs::path& project) {
+    return std::make_unique<qmv::HeadlessHost>(project, "qmv-export");
+  });
   for (const std::string& refused : runtime.refused())
     std::cerr << "qmv-export: refused: " << refused << '\n';
   const std::vector<std::string> languages = runtime.texts().languages();
@@ -135,7 +141,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const qmv::TableRows rows = runtime.run();
+  // The control's life as the panel runs it, with the reader's mode and shift, until the data are
+  // in: one fetch is the export, so nothing is watched.
+  runtime.start();
+  qmv::chooseView(runtime.control(), o.choice);
+  runtime.show();
+  runtime.settle();
+  const qmv::TableRows rows = qmv::tableRows(runtime.control());
   if (!rows.valid) {
     std::cerr << "qmv-export: no data of the " << modeName(rows.modus) << " of " << rows.source
               << " (no such sheet in the data folder, or it does not hold that table)\n";

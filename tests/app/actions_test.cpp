@@ -1,7 +1,7 @@
 // Scripted operator actions drive the panel as a finger does: through the keys' and the dialog's
 // events, checked before anything runs.
 
-#include "actions.h"
+#include "input/actions.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,14 @@ namespace {
 using panel::Action;
 
 // Runs the actions of `script` in order; fails the test on the first that does not parse or check.
-bool run(panel::PanelRuntime& runtime, panel::PanelInput& input, const std::vector<std::string>& script) {
+bool run(panel::PanelRuntime& runtime, panel::PanelInput& input, panel::PanelExport& exports,
+         const std::vector<std::string>& script) {
   for (const std::string& text : script) {
     panel::ParsedAction parsed = panel::parseAction(text);
     if (parsed.error.empty())
       parsed.error = panel::checkAction(parsed.action, runtime.control().ui, runtime.texts().languages());
     EXPECT_EQ(parsed.error, "") << text;
-    if (!parsed.error.empty() || !panel::runAction(parsed.action, runtime, input)) return false;
+    if (!parsed.error.empty() || !panel::runAction(parsed.action, runtime, input, exports)) return false;
   }
   return true;
 }
@@ -36,7 +37,8 @@ class Actions : public ::testing::Test {
     const std::string tqmv = "drive_c/TovinQMV/TQmv.ini";
     temp.write(tqmv, std::regex_replace(temp.read(tqmv), std::regex("ArchivMaxAgeInDays=\\d+"),
                                         "ArchivMaxAgeInDays=32000"));
-    input = std::make_unique<panel::PanelInput>(*runtime, "");
+    exports = std::make_unique<panel::PanelExport>(*runtime);
+    input = std::make_unique<panel::PanelInput>(*runtime, "", exports.get());
     runtime->start();
     runtime->show();
     runtime->settle();
@@ -44,19 +46,20 @@ class Actions : public ::testing::Test {
   Elements& ui() { return runtime->control().ui; }
   TempDir temp;
   std::unique_ptr<panel::PanelRuntime> runtime;
+  std::unique_ptr<panel::PanelExport> exports;
   std::unique_ptr<panel::PanelInput> input;
 };
 
 TEST_F(Actions, ShiftKeysAndTheArchiveLoadTheirShifts) {
   EXPECT_EQ(ui().DatumAnzeige.caption(), "27.12.2022");
   EXPECT_EQ(ui().ZeitAnzeige.caption(), "06:00:00-14:00:00");
-  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 3"}));
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 3"}));
   EXPECT_EQ(ui().DatumAnzeige.caption(), "26.12.2022");
   EXPECT_EQ(ui().ZeitAnzeige.caption(), "14:00:00-22:00:00");
   EXPECT_TRUE(ui().SchichtTaste(3).pressed());
   EXPECT_FALSE(ui().SchichtTaste(1).pressed());
 
-  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 8"}));
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 8"}));
   EXPECT_TRUE(ui().QMVShiftSelect.visible());
   const std::vector<ArchivedShift> offered = runtime->archiveEntries();
   ASSERT_FALSE(offered.empty());
@@ -64,31 +67,31 @@ TEST_F(Actions, ShiftKeysAndTheArchiveLoadTheirShifts) {
   // Every shift the dialog offers loads.
   for (const ArchivedShift& a : offered) {
     SCOPED_TRACE(a.selection);
-    ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 8", "archive " + a.selection}));
+    ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 8", "archive " + a.selection}));
     EXPECT_FALSE(ui().QMVShiftSelect.visible());
     EXPECT_EQ(ui().DatumAnzeige.caption(), a.date);
     EXPECT_EQ(runtime->control().view.DataInvalid, kFalse);
     EXPECT_TRUE(ui().SchichtTaste(8).pressed());
   }
   // Cancel keeps the archived shift shown.
-  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 8", "archive cancel"}));
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 8", "archive cancel"}));
   EXPECT_EQ(ui().DatumAnzeige.caption(), offered.back().date);
-  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 1"}));
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 1"}));
   EXPECT_EQ(ui().DatumAnzeige.caption(), "27.12.2022");
 }
 
 TEST_F(Actions, TheExitKeyTerminatesTheControlAndEndsTheScript) {
-  EXPECT_FALSE(run(*runtime, *input, {"click Fusszeile 11", "click SchichtTaste 2"}));
+  EXPECT_FALSE(run(*runtime, *input, *exports, {"click Fusszeile 11", "click SchichtTaste 2"}));
   EXPECT_FALSE(runtime->control().view.DatenQmv);
   EXPECT_FALSE(runtime->control().view.SchichtQmv);
   EXPECT_TRUE(ui().SchichtTaste(1).pressed());  // nothing ran after the exit
 }
 
 TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
-  QSignalSpy written(input.get(), &panel::PanelInput::exported);
-  QSignalSpy failed(input.get(), &panel::PanelInput::exportFailed);
+  QSignalSpy written(exports.get(), &panel::PanelExport::exported);
+  QSignalSpy failed(exports.get(), &panel::PanelExport::exportFailed);
   const std::string file = (temp.path() / "the shift.csv").string();
-  ASSERT_TRUE(run(*runtime, *input, {"export " + file}));
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"export " + file}));
   ASSERT_EQ(written.size(), 1);
   EXPECT_EQ(written[0][0].toString().toStdString(), file);
   const std::string csv = temp.read("the shift.csv");
@@ -97,10 +100,10 @@ TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + runtime->control().view.EntryCount);
 
   // A file below a file cannot be written; an archived shift without a sheet has nothing to export.
-  EXPECT_NE(input->exportTable(temp.path() / "the shift.csv" / "x.csv").find("cannot write"),
+  EXPECT_NE(exports->exportTable(temp.path() / "the shift.csv" / "x.csv").find("cannot write"),
             std::string::npos);
-  ASSERT_TRUE(run(*runtime, *input, {"click SchichtTaste 8", "archive 01012001"}));
-  EXPECT_NE(input->exportTable(temp.path() / "none.csv").find("has no data"), std::string::npos);
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"click SchichtTaste 8", "archive 01012001"}));
+  EXPECT_NE(exports->exportTable(temp.path() / "none.csv").find("has no data"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "none.csv"));
   EXPECT_EQ(failed.size(), 2);
   EXPECT_EQ(written.size(), 1);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "panel_runtime.h"
+#include "host/panel_runtime.h"
 #include "support/fake_platform.h"
 
 namespace qmv::test {
@@ -31,18 +31,17 @@ inline std::filesystem::path sampleProject() {
 // The sample project, read only: drive C and the log go to `temp`.
 inline std::unique_ptr<panel::PanelRuntime> sampleRuntime(const TempDir& temp, int resolution = 1280) {
   ensureApplication();
-  panel::RuntimeConfig config;
+  RuntimeConfig config;
   config.project = sampleProject();
   config.resolution = resolution;
   config.driveC = temp.path() / "drive_c";
   config.logFile = temp.path() / "log" / "qmv-errors.log";
-  config.headless = true;
   // The TQmv file lives on drive C: bring the sample's along.
   std::filesystem::create_directories(temp.path() / "drive_c" / "TovinQMV");
   std::filesystem::copy_file(sampleProject() / "drive_c" / "TovinQMV" / "TQmv.ini",
                              temp.path() / "drive_c" / "TovinQMV" / "TQmv.ini",
                              std::filesystem::copy_options::overwrite_existing);
-  return std::make_unique<panel::PanelRuntime>(config);
+  return std::make_unique<panel::PanelRuntime>(config, /*headless=*/true);
 }
 
 }  // namespace qmv::test

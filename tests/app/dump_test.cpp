@@ -1,4 +1,4 @@
-#include "dump.h"
+#include "view/dump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The panel refuses a --project that is no panel project with one line, and creates nothing.
 
-#include "project_check.h"
+#include "lifecycle/project_check.h"
 
 #include <gtest/gtest.h>
 
@@ -30,31 +30,30 @@ std::vector<fs::path> contents(const fs::path& folder) {
 }
 
 TEST(ProjectCheck, AWholeProjectPassesWhateverTheCaseOfItsNames) {
-  EXPECT_EQ(panel::checkProject(sampleProject()), "");
+  EXPECT_EQ(checkProject(sampleProject()), "");
   TempDir t;
   writeProject(t);
-  EXPECT_EQ(panel::checkProject(t.path()), "");
+  EXPECT_EQ(checkProject(t.path()), "");
   TempDir upper;
   for (const char* f : {"PARAMETER/program.INI", "qmv_vazezedur/QMV_VAZEZEDUR.ini", "HMI_Variables.TXT",
                         "Drive_C/tovinqmv/tqmv.ini", "Texts/DE.TXT", "qmv_vazezedur/x.GIF"})
     upper.write(f, "x\n");
   fs::create_directories(upper.path() / "data");
-  EXPECT_EQ(panel::checkProject(upper.path()), "");
+  EXPECT_EQ(checkProject(upper.path()), "");
 }
 
 TEST(ProjectCheck, WhatIsNotThereIsNamedAndNothingIsCreated) {
   TempDir t;
   const fs::path missing = t.path() / "nonexistent" / "xyz";
-  EXPECT_EQ(panel::checkProject(missing),
+  EXPECT_EQ(checkProject(missing),
             missing.string() + " does not exist (--project names a panel project folder)");
   EXPECT_FALSE(fs::exists(t.path() / "nonexistent"));
   const fs::path file = t.write("plain.txt", "x");
-  EXPECT_EQ(panel::checkProject(file),
-            file.string() + " is no folder (--project names a panel project folder)");
+  EXPECT_EQ(checkProject(file), file.string() + " is no folder (--project names a panel project folder)");
 
   const fs::path empty = t.path() / "empty";
   fs::create_directories(empty);
-  EXPECT_EQ(panel::checkProject(empty),
+  EXPECT_EQ(checkProject(empty),
             empty.string() +
                 " is no panel project: it lacks Parameter/Program.ini, QMV_VazezeDur/QMV_VazezeDur.ini, "
                 "hmi_variables.txt, drive_c/TovinQMV/TQmv.ini, texts/<language>.txt, Data/, the pictures of "
@@ -75,7 +74,7 @@ TEST(ProjectCheck, EachMissingPieceIsNamedAlone) {
     TempDir t;
     writeProject(t, left);
     const std::vector<fs::path> before = contents(t.path());
-    const std::string problem = panel::checkProject(t.path());
+    const std::string problem = checkProject(t.path());
     EXPECT_EQ(problem.find(t.path().string() + " is no panel project: it lacks " + named), 0u) << problem;
     EXPECT_EQ(problem.find(','), std::string::npos) << "only " << left << " is missing: " << problem;
     EXPECT_EQ(contents(t.path()), before);
@@ -101,7 +100,7 @@ TEST(ProjectCheck, APartThatLeadsOutOfTheProjectIsRefused) {
     else
       fs::create_directories(there);
     fs::create_symlink(there, t.path() / part);
-    const std::string refusal = panel::checkProject(t.path());
+    const std::string refusal = checkProject(t.path());
     EXPECT_NE(refusal.find("leads outside the project to " + there.string()), std::string::npos) << refusal;
   }
 }

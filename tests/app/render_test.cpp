@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "app_support.h"
-#include "panel_widget.h"
 #include "platform/fault.h"
+#include "view/panel_widget.h"
 
 namespace qmv::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app_support.h"
-#include "panel_widget.h"
+#include "view/panel_widget.h"
 
 namespace qmv::test {
 namespace {

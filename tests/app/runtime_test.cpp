@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app_support.h"
-#include "options.h"
 #include "platform/fault.h"
+#include "program/options.h"
 
 namespace qmv::test {
 namespace {
@@ -38,10 +38,9 @@ class Runtime : public ::testing::Test {
     ensureApplication();
     temp.write("Data/S.csv", "1\n");
     temp.write("hmi_variables.txt", "parameter<.aufloesung>=1280\nx=1\n");
-    panel::RuntimeConfig config;
+    RuntimeConfig config;
     config.project = temp.path();
-    config.headless = true;
-    runtime = std::make_unique<panel::PanelRuntime>(config);
+    runtime = std::make_unique<panel::PanelRuntime>(config, /*headless=*/true);
   }
   TempDir temp;
   std::unique_ptr<panel::PanelRuntime> runtime;

@@ -1,13 +1,14 @@
 // The control as a widget of someone else's application: it starts, shows the shift when shown,
 // and hands the footer keys over.
 
-#include "status_panel.h"
+#include "embed/status_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "app_support.h"
+#include "embed/status_panel_inside.h"
 
 namespace qmv::test {
 namespace {
@@ -27,25 +28,26 @@ TEST(StatusPanel, ShowsTheShiftOnceShownAndHandsOverTheFooterKeys) {
   int exits = 0;
   QObject::connect(panel, &panel::StatusPanel::footerKey, [&](int code) { codes.push_back(code); });
   QObject::connect(panel, &panel::StatusPanel::exitRequested, [&] { ++exits; });
-  Elements& ui = panel->runtime().control().ui;
+  Elements& ui = panel->inside().runtime.control().ui;
   EXPECT_EQ(ui.DatumAnzeige.caption(), "");  // no data before it is shown
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_EQ(ui.DatumAnzeige.caption(), "27.12.2022");
-  EXPECT_EQ(panel->page().size(), QSize(1280, 1024));
-  panel->page().grab();  // painted: the footer keys can be pressed
+  EXPECT_EQ(panel->inside().page->size(), QSize(1280, 1024));
+  panel->inside().page->grab();  // painted: the footer keys can be pressed
 
-  const QRect footer = panel->page().painter().pixels(ui.Fusszeile);
+  const QRect footer = panel->inside().page->painter().pixels(ui.Fusszeile);
   const auto slot = [&](int key) {
     return QPoint(footer.left() + footer.width() * (2 * key - 1) / 22, footer.center().y());
   };
-  panel->page().pressAt(slot(4));
+  panel->inside().page->pressAt(slot(4));
   EXPECT_EQ(codes, std::vector<int>{1104});
   EXPECT_EQ(exits, 0);
-  panel->page().pressAt(slot(11));
+  panel->inside().page->pressAt(slot(11));
   EXPECT_EQ(codes, (std::vector<int>{1104, 1111}));
   EXPECT_EQ(exits, 1);
-  EXPECT_FALSE(panel->runtime().control().view.DatenQmv) << "the exit key did not terminate the control";
+  EXPECT_FALSE(panel->inside().runtime.control().view.DatenQmv)
+      << "the exit key did not terminate the control";
 }
 
 }  // namespace

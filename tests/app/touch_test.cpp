@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app_support.h"
-#include "panel_widget.h"
+#include "view/panel_widget.h"
 
 namespace qmv::test {
 namespace {

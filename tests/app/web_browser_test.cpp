@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "app_support.h"
+#include "web/web_view.h"
 #include "web_support.h"
-#include "web_view.h"
 
 namespace qmv::test {
 namespace {
@@ -90,11 +90,10 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   const fs::path project = temp.path() / "plant";
   copyProject(sampleProject(), project);
 
-  panel::RuntimeConfig config;
+  RuntimeConfig config;
   config.project = project;
   config.resolution = 1280;
-  config.headless = true;
-  panel::PanelRuntime runtime(config);
+  panel::PanelRuntime runtime(config, /*headless=*/true);
   panel::PanelInput input(runtime, "");
   runtime.start();
   runtime.show();

@@ -1,7 +1,7 @@
 // The web view serves the panel's page and pictures, pushes a picture only when the page changed,
 // and takes a press only with the token.
 
-#include "web_view.h"
+#include "web/web_view.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app_support.h"
-#include "panel_widget.h"
+#include "view/panel_widget.h"
 #include "web_support.h"
 
 namespace qmv::test {

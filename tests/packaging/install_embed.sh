@@ -14,9 +14,12 @@ fail() { echo "install_embed: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
 for f in bin/qmv-panel bin/qmv-simulate bin/qmv-export bin/qmv-make-pictures share/qmv/sample/Parameter/Program.ini \
   share/qmv/sample/QMV_VazezeDur/QMV_VazezeDur_F_S_1280.bmp share/qmv/sample/Standard/F_Exit_1280.gif \
-  lib/cmake/qmv/qmvConfig.cmake include/qmv/panel/status_panel.h include/qmv/lifecycle/lifecycle.h; do
+  lib/cmake/qmv/qmvConfig.cmake include/qmv/panel/status_panel.h; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
+# The widget's header is the whole public API: no header of the panel's or the control's insides.
+headers=$(cd "$prefix/include" && find . -type f | sort)
+[ "$headers" = "./qmv/panel/status_panel.h" ] || fail "headers other than the widget's were installed: $headers"
 [ ! -e "$prefix/share/qmv/sample/log" ] || fail "the sample's log was installed"
 
 # The installed sample is read, not written: the panel runs on a copy, as an operator's would.

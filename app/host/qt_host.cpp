@@ -1,0 +1,135 @@
+#include "host/qt_host.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QMessageBox>
+#include <cstring>
+#include <iostream>
+
+#include "platform/fault.h"
+
+namespace qmv::panel {
+
+namespace {
+
+// What `Picture::native` holds.
+struct NativeImage {
+  QImage image;
+};
+
+std::uint32_t le32(const uchar* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const uchar* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// The layout of a plain bitmap: file and info header, no compression, 24 or 32 bits per pixel, the
+// whole pixel array in the file. Anything else is left to QImageReader. Read here, a page-sized
+// background comes straight in the form the page is drawn in.
+struct PlainBitmap {
+  int width = 0, height = 0, bits = 0;
+  bool topDown = false;
+  qsizetype offset = 0, stride = 0;
+};
+
+// From the file's first 54 bytes, `header`, and its size.
+bool plainBitmap(const QByteArray& header, qsizetype fileSize, PlainBitmap& b) {
+  const auto* d = reinterpret_cast<const uchar*>(header.constData());
+  if (header.size() < 54 || d[0] != 'B' || d[1] != 'M' || le32(d + 14) < 40 || le16(d + 26) != 1)
+    return false;
+  const auto width = static_cast<std::int32_t>(le32(d + 18)),
+             height = static_cast<std::int32_t>(le32(d + 22));
+  b.bits = le16(d + 28);
+  if ((b.bits != 24 && b.bits != 32) || le32(d + 30) != 0 || width <= 0 || width > 32768 || height == 0 ||
+      height < -32768 || height > 32768)
+    return false;
+  b.width = width;
+  b.height = height < 0 ? -height : height;
+  b.topDown = height < 0;
+  b.offset = le32(d + 10);
+  b.stride = (static_cast<qsizetype>(width) * b.bits + 31) / 32 * 4;
+  return b.offset >= 54 && b.offset + b.stride * b.height <= fileSize;
+}
+
+// The bitmap that `path` held when it was checked as `b`; a null image when it has changed since.
+QImage decode(const QString& path, const PlainBitmap& b) {
+  QFile f(path);
+  PlainBitmap now;
+  const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  if (!plainBitmap(file.left(54), file.size(), now) || now.width != b.width || now.height != b.height)
+    return {};
+  QImage image(now.width, now.height, QImage::Format_RGB32);
+  const auto* d = reinterpret_cast<const uchar*>(file.constData()) + now.offset;
+  const int step = now.bits / 8;
+  for (int y = 0; y < now.height; ++y) {
+    const uchar* in = d + (now.topDown ? y : now.height - 1 - y) * now.stride;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < now.width; ++x, in += step) out[x] = qRgb(in[2], in[1], in[0]);
+  }
+  return image;
+}
+
+}  // namespace
+
+QImage imageOf(const forms::Picture& picture) {
+  if (!picture.native) return {};
+  return static_cast<const NativeImage*>(picture.native.get())->image;
+}
+
+QtHost::QtHost(std::filesystem::path projectRoot, bool headless)
+    : projectRoot_(std::move(projectRoot)), headless_(headless) {}
+
+void QtHost::messageBox(const std::string& text) {
+  if (headless_) {
+    std::cerr << "qmv-panel: message: " << text << '\n';
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, QStringLiteral("QMV_VazezeDur"), QString::fromStdString(text),
+                  QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+void QtHost::processPendingEvents() {
+  // The control calls this from inside its own event handlers; a nested call from an event run
+  // here would recurse without end.
+  if (processing_) return;
+  processing_ = true;
+  QCoreApplication::processEvents();
+  processing_ = false;
+}
+
+std::string QtHost::componentFileName() const { return (projectRoot_ / "QMV_VazezeDur.ocx").string(); }
+
+forms::PicturePtr QtHost::loadPicture(const std::string& fullPath) {
+  const QString name = QString::fromStdString(fullPath);
+  auto picture = std::make_shared<forms::Picture>();
+  auto native = std::make_shared<NativeImage>();
+  picture->path = fullPath;
+  QFile file(name);
+  PlainBitmap bitmap;
+  if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) && file.open(QIODevice::ReadOnly) &&
+      plainBitmap(file.read(54), file.size(), bitmap)) {
+    // Its header and size checked, the decoding cannot fail but for a file changed meanwhile.
+    file.close();
+    picture->width = bitmap.width;
+    picture->height = bitmap.height;
+    native->image = decode(name, bitmap);
+  } else {
+    QImageReader reader(name);
+    QImage image = reader.read();
+    if (image.isNull()) {
+      throw Fault(err::kFileNotFound,
+                  "File not found: " + fullPath + " (" + reader.errorString().toStdString() + ")");
+    }
+    picture->width = image.width();
+    picture->height = image.height();
+    // In the form the page is drawn in, so that no drawing converts it again.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    native->image = std::move(image);
+  }
+  picture->native = std::move(native);
+  return picture;
+}
+
+}  // namespace qmv::panel

@@ -1,0 +1,277 @@
+// qmv-panel: one QMV_VazezeDur control on a panel-sized page, in a window or rendered headless.
+//
+// Steps: the command line and every check that needs nothing made (project, display, actions, the
+// web view's module); the Qt application; the panel's runtime, started and shown on the GUI thread;
+// then either the headless outputs or the window, the web view and the event loop.
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+#include "export/panel_export.h"
+#include "host/panel_faults.h"
+#include "host/panel_runtime.h"
+#include "input/actions.h"
+#include "input/panel_input.h"
+#include "lifecycle/project_check.h"
+#include "program/display_check.h"
+#include "program/options.h"
+#include "view/dump.h"
+#include "view/panel_widget.h"
+#include "web/web_module.h"
+
+namespace {
+
+using namespace qmv::panel;
+
+// --- before anything is made ----------------------------------------------------------------------
+
+// The scripted actions, parsed and checked against the panel's element set and the project's
+// texts before anything runs; false after reporting the first bad one.
+bool prepareActions(const Options& o, std::vector<Action>& actions) {
+  if (o.actions.empty()) return true;  // the common start, spared the element set and the texts
+  const qmv::Elements design;
+  qmv::hmi::Texts texts;
+  texts.loadFolder(std::filesystem::path(o.project) / "texts");
+  for (const std::string& text : o.actions) {
+    ParsedAction parsed = parseAction(text);
+    if (parsed.error.empty()) parsed.error = checkAction(parsed.action, design, texts.languages());
+    if (!parsed.error.empty()) {
+      std::cerr << "qmv-panel: " << parsed.error << '\n';
+      return false;
+    }
+    actions.push_back(parsed.action);
+  }
+  return true;
+}
+
+// The web view's module, loaded only for a panel that serves its page, and the request read; false
+// after reporting what is wrong.
+bool prepareWeb(const Options& o, WebModule*& module, WebRequest& web) {
+  if (!o.webPort) return true;
+  std::string problem;
+  if (!(module = loadWebModule(problem))) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return false;
+  }
+  web.port = *o.webPort;
+  web.bind = o.webBind;
+  web.operate = o.webOperate;
+  web.tokenFile = o.webTokenFile;
+  if (problem = module->prepare(web); !problem.empty()) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return false;
+  }
+  return true;
+}
+
+// Nothing is created (no log, no presets) before these pass; 0 when they do, else the exit status.
+int checkBeforeStart(const Options& o, std::vector<Action>& actions, WebModule*& module, WebRequest& web) {
+  if (!o.headless()) {
+    if (const std::string problem = checkDisplay(); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return 2;
+    }
+  }
+  if (const std::string problem = qmv::checkProject(o.project); !problem.empty()) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return 2;
+  }
+  if (!prepareActions(o, actions) || !prepareWeb(o, module, web)) return 2;
+  return 0;
+}
+
+// --- the Qt application ---------------------------------------------------------------------------
+
+// While the application object is made, Qt's complaints about its platform are kept; should the
+// platform fail (a display that cannot be opened), the panel says so in one line and ends with 2
+// instead of Qt's abort.
+QString platformComplaints;
+
+void platformGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (platformComplaints.isEmpty() && context.category && QByteArray(context.category).startsWith("qt.qpa"))
+      platformComplaints = message;
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  std::cerr << "qmv-panel: the display " << (display.isEmpty() ? "of Qt's platform" : display.constData())
+            << " cannot be opened ("
+            << (platformComplaints.isEmpty() ? message : platformComplaints).toStdString()
+            << "): run headless with --snapshot FILE.png or --dump FILE.json, or choose a Qt platform with "
+               "QT_QPA_PLATFORM\n";
+  std::_Exit(2);
+}
+
+// --- the panel ------------------------------------------------------------------------------------
+
+// Runs the actions in order; false when one of them ended the panel.
+bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, PanelInput& input,
+                PanelExport& exports) {
+  for (const Action& a : actions)
+    if (!runAction(a, runtime, input, exports)) return false;
+  return true;
+}
+
+// An export key the machine has not in use is never shown: say so once, at start-up.
+void warnUnusableExportKey(const Options& o, PanelRuntime& runtime) {
+  if (!o.exportKey) return;
+  bool shown = false;
+  try {
+    shown = runtime.control().ui.Fusszeile.keyVisible(o.exportKey);
+  } catch (const qmv::Fault& fault) {
+    reportPanelFault("reading the export key", fault);
+  }
+  if (!shown)
+    std::cerr << "qmv-panel: footer key " << o.exportKey << " is not in use on this machine ([Machine"
+              << runtime.control().view.MachineNumber << "] F" << o.exportKey
+              << " in QMV_VazezeDur.ini): it cannot export\n";
+}
+
+// The footer keys' codes and the exports on standard output, a failed export also where the
+// operator pressed for it.
+void reportPresses(const Options& o, PanelRuntime& runtime, PanelInput& input, PanelExport& exports,
+                   bool& exportFailed) {
+  QObject::connect(&input, &PanelInput::footerKeyPressed,
+                   [](int code) { std::cout << "footer-key " << code << std::endl; });
+  QObject::connect(&exports, &PanelExport::exported,
+                   [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
+  QObject::connect(&exports, &PanelExport::exportFailed,
+                   [&o, &runtime, &exportFailed](const QString& reason) {
+                     std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
+                     exportFailed = true;
+                     if (!o.headless()) runtime.host().messageBox(reason.toStdString());
+                   });
+}
+
+int writeOutputs(const Options& o, PanelRuntime& runtime) {
+  int rc = 0;
+  if (!o.dump.empty()) {
+    QFile out(QString::fromStdString(o.dump));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(dumpJson(runtime.control().ui, runtime.control().screen())) < 0) {
+      std::cerr << "qmv-panel: cannot write " << o.dump << '\n';
+      rc = 1;
+    }
+  }
+  if (!o.snapshot.empty()) {
+    PanelPainter painter(runtime.paths(), QtHost::kTwipsPerPixel);
+    if (!renderPage(runtime, painter).save(QString::fromStdString(o.snapshot), "PNG")) {
+      std::cerr << "qmv-panel: cannot write " << o.snapshot << '\n';
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
+// At the first painted page: its time on the monotonic clock, and the end (start-up timing).
+void quitAfterFirstPaint(QApplication& app, PanelWidget& widget) {
+  QObject::connect(
+      &widget, &PanelWidget::painted, &app,
+      [&app] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::cout << "first-paint " << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec
+                  << std::endl;
+        app.exit(0);
+      },
+      Qt::SingleShotConnection);
+}
+
+void showWindow(const Options& o, PanelWidget& widget) {
+  if (!o.fullscreen) return widget.show();
+  widget.setFillsScreen(true);
+  widget.setWindowFlag(Qt::FramelessWindowHint);
+  // A kiosk often runs without a window manager, which alone would honour the full-screen state.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) widget.setGeometry(screen->geometry());
+  widget.showFullScreen();
+}
+
+// What the display shows of the real window after the wait; the widget's own rendering if the
+// screen cannot. Then the panel ends.
+void grabLater(const Options& o, QApplication& app, PanelWidget& widget) {
+  QTimer::singleShot(o.grabAfterMs, &widget, [&o, &app, &widget] {
+    QPixmap shot = widget.screen() ? widget.screen()->grabWindow(widget.winId()) : QPixmap();
+    if (shot.isNull() || shot.size() != widget.size()) shot = widget.grab();
+    const bool ok = shot.save(QString::fromStdString(o.grab), "PNG");
+    if (!ok) std::cerr << "qmv-panel: cannot write " << o.grab << '\n';
+    app.exit(ok ? 0 : 1);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "qmv-panel: " << parsed.error << '\n' << usage();
+    return 2;
+  }
+  const Options& o = parsed.options;
+  if (o.help) {
+    std::cout << usage();
+    return 0;
+  }
+  std::vector<Action> actions;
+  WebModule* webModule = nullptr;
+  WebRequest web;
+  if (const int rc = checkBeforeStart(o, actions, webModule, web)) return rc;
+
+  // Headless runs need no display; a platform the caller chose is kept.
+  if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QtMessageHandler handlerBefore = qInstallMessageHandler(platformGuard);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(handlerBefore);
+
+  qmv::RuntimeConfig config;
+  config.project = o.project;
+  config.resolution = o.resolution;
+  PanelRuntime runtime(config, o.headless());
+  runtime.start();
+  runtime.show();
+  PanelExport exports(runtime);
+  if (o.exportKey)
+    exports.setKey(o.exportKey, o.exportFolder.empty() ? runtime.project() / "export"
+                                                       : std::filesystem::path(o.exportFolder));
+  PanelInput input(runtime, o.footerCommand, &exports);
+  bool exportFailed = false;
+  reportPresses(o, runtime, input, exports, exportFailed);
+
+  if (o.headless()) {
+    runtime.settle();
+    warnUnusableExportKey(o, runtime);
+    runActions(actions, runtime, input, exports);
+    const int rc = writeOutputs(o, runtime);
+    return rc != 0 ? rc : exportFailed ? 1 : 0;
+  }
+
+  PanelWidget widget(runtime, input);
+  runtime.host().setDialogParent(&widget);
+  widget.addExitKeys();
+  if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
+  if (o.quitAfterPaint) quitAfterFirstPaint(app, widget);
+  // The control's data first, so that the first page the operator sees shows the shift.
+  runtime.settle();
+  warnUnusableExportKey(o, runtime);
+  showWindow(o, widget);
+  std::unique_ptr<WebService> webService;
+  if (webModule) {
+    std::string problem;
+    if (!(webService = webModule->serve(runtime, input, problem))) {
+      std::cerr << "qmv-panel: the web view cannot listen on " << o.webBind << " port " << *o.webPort << ": "
+                << problem << '\n';
+      return 2;
+    }
+    std::cout << "web " << webService->address().toStdString()
+              << (web.operate ? " (operating with the token)" : "") << std::endl;
+  }
+  if (!runActions(actions, runtime, input, exports)) return 0;
+  if (!o.grab.empty()) grabLater(o, app, widget);
+  return app.exec();
+}

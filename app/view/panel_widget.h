@@ -1,0 +1,111 @@
+#pragma once
+// The panel page as a Qt widget: paints the control, turns presses of keys, the scroll bar, the
+// header's language keys, the footer and the archive dialog into the control's events through
+// PanelInput, and repaints whenever the element model changed.
+//
+// A change repaints only what changed: each element's properties and picture as last drawn are
+// kept, and an element that differs repaints where it was and where it is now, with whatever lies
+// under and over it there.
+//
+// A finger and the mouse press alike: a touch's first point is a pointer as the left button is.
+// In a window the widget has the page's own size; made to fill a screen (setFillsScreen), it
+// shows the page as large as fits, centred, the margins black.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "host/panel_runtime.h"
+#include "input/panel_input.h"
+#include "view/panel_painter.h"
+
+namespace qmv::panel {
+
+// What the painter needs besides the elements to draw the page of `runtime` now.
+PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter);
+// Renders the page of `runtime` headless, as a snapshot does.
+QImage renderPage(PanelRuntime& runtime, PanelPainter& painter);
+
+class PanelWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* parent = nullptr);
+
+  // Fits the window to the page (the control's size can change at start-up).
+  void fitToPage();
+  // Whether the widget takes whatever size it is given (a full screen) instead of the page's.
+  void setFillsScreen(bool fills);
+  // Esc and Ctrl+Q close the window (terminating the control), as the footer's exit key does:
+  // for a window of the panel's own, not for an application that embeds the page.
+  void addExitKeys();
+  // Whether every change repaints the whole page (for comparing the timing; off by default).
+  void setRepaintWhole(bool whole) { repaintWhole_ = whole; }
+  PanelPainter& painter() { return painter_; }
+
+  // Presses at a page position as the operator's finger would (press and release).
+  void pressAt(QPoint pagePos);
+  // Where the page lies in the widget, and the widget point of a page point.
+  QRectF pageArea() const;
+  QPoint toWidget(QPoint pagePos) const;
+
+ signals:
+  // After each paint of the widget (start-up and repaint timing).
+  void painted();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The pointer (the left button or a touch's first point) at a page position.
+  void pointerDown(QPoint pagePos);
+  void pointerMove(QPoint pagePos);
+  void pointerUp(QPoint pagePos);
+  void pointerCancel();
+  QPoint toPage(QPointF widgetPos) const;
+  // Repaints `pageArea` (page pixels) of the widget.
+  void updatePage(const QRegion& pageArea);
+  // The page area of the elements that changed since they were last seen, which are then kept as
+  // they are now.
+  QRegion changedArea();
+
+  const HitArea* hitAt(QPoint pagePos) const;
+  // Keys, footer keys and the dialog's buttons act when released on the same place.
+  static bool actsOnRelease(HitArea::Action action);
+  void activate(const HitArea& hit);
+  void repaintIfChanged();
+  PaintContext context();
+
+  PanelRuntime& runtime_;
+  PanelInput& input_;
+  PanelPainter painter_;
+  ElementHits hits_;
+  // Each element as it was last seen (Elements::forEach order): where it drew, what it held.
+  struct Seen {
+    QRect area;
+    forms::Properties properties;
+    forms::PicturePtr picture;
+  };
+  std::vector<Seen> seen_;
+  bool repaintWhole_ = false;
+  std::uint64_t generation_ = 0;
+  HitArea held_{};
+  bool holding_ = false;
+  bool dragging_ = false;  // the scroll bar's thumb, held `grab_` pixels below its top
+  int grab_ = 0;
+  int touchPoint_ = -1;   // the id of the touch point that acts as the pointer
+  int archiveFirst_ = 0;  // the archive dialog's first row shown
+  QSize fitted_;          // the page size the window was last fitted to
+  bool fillsScreen_ = false;
+  QTimer clock_;
+};
+
+}  // namespace qmv::panel

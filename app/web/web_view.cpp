@@ -1,0 +1,258 @@
+#include "web/web_view.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+
+#include "view/panel_widget.h"
+#include "web/web_page.h"
+
+namespace qmv::panel {
+
+namespace {
+
+using Status = QHttpServerResponse::StatusCode;
+
+constexpr qsizetype kMaxTokenFile = 4096;
+constexpr int kExitKey = forms::Footer::kKeys;
+
+// What every answer carries: nothing is kept by caches, nothing is guessed to be another type, and
+// the page is not framed by another site (a press there would be this panel's).
+QHttpServerResponse answer(const QByteArray& type, const QByteArray& body, Status status = Status::Ok) {
+  QHttpServerResponse r(type, body, status);
+  r.setHeader("Cache-Control", "no-store");
+  r.setHeader("X-Content-Type-Options", "nosniff");
+  return r;
+}
+
+QHttpServerResponse text(const QByteArray& body, Status status) {
+  return answer("text/plain; charset=utf-8", body, status);
+}
+
+}  // namespace
+
+TokenFile readTokenFile(const std::filesystem::path& file) {
+  TokenFile r;
+  QFile f(QString::fromStdString(file.string()));
+  if (!f.open(QIODevice::ReadOnly)) {
+    r.error = "the token file " + file.string() + " cannot be read (" + f.errorString().toStdString() + ")";
+    return r;
+  }
+  const QByteArray content = f.read(kMaxTokenFile + 1);
+  if (content.size() > kMaxTokenFile) {
+    r.error = "the token file " + file.string() + " is longer than a token";
+    return r;
+  }
+  const qsizetype end = content.indexOf('\n');
+  const QByteArray token = (end < 0 ? content : content.left(end)).trimmed();
+  if (token.isEmpty()) {
+    r.error = "the token file " + file.string() + " holds no token";
+    return r;
+  }
+  for (const char c : token)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      r.error = "the token in " + file.string() + " holds a control character";
+      return r;
+    }
+  r.token = token;
+  return r;
+}
+
+bool sameToken(const QByteArray& given, const QByteArray& token) {
+  // Digests are of one length whatever the texts are, and every byte of them is compared.
+  const QByteArray a = QCryptographicHash::hash(given, QCryptographicHash::Sha256);
+  const QByteArray b = QCryptographicHash::hash(token, QCryptographicHash::Sha256);
+  unsigned char differ = 0;
+  for (qsizetype i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return differ == 0 && !token.isEmpty();
+}
+
+WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, QObject* parent)
+    : QObject(parent),
+      runtime_(runtime),
+      input_(input),
+      options_(std::move(options)),
+      painter_(runtime.paths(), QtHost::kTwipsPerPixel) {
+  using Method = QHttpServerRequest::Method;
+  server_.route("/", Method::Get, [this] {
+    QHttpServerResponse page = answer("text/html; charset=utf-8", webPageHtml(options_.operate));
+    // Its script and style from here alone, pictures from here and the socket's blobs, and no
+    // framing by another site (a press there would be this panel's).
+    page.setHeader("Content-Security-Policy",
+                   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
+                   "connect-src 'self'; frame-ancestors 'none'");
+    return page;
+  });
+  server_.route("/page.js", Method::Get,
+                [] { return answer("text/javascript; charset=utf-8", webPageScript()); });
+  server_.route("/page.css", Method::Get, [] { return answer("text/css; charset=utf-8", webPageStyle()); });
+  server_.route("/frame.png", Method::Get, [this] {
+    if (dirty_) render();
+    return answer("image/png", png_);
+  });
+  // The server upgrades a request to a WebSocket only where a route takes it and answers nothing;
+  // whatever else asks here is told what the address is for.
+  server_.route("/ws", Method::Get, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return;
+    text("This address speaks WebSocket only.\n", Status::BadRequest).write(std::move(responder));
+  });
+  server_.route("/press", Method::Post, [this](const QHttpServerRequest& request) { return press(request); });
+  connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, &WebView::acceptSockets);
+  connect(&runtime_, &PanelRuntime::changed, this, &WebView::pageChanged);
+}
+
+WebView::~WebView() {
+  for (auto& socket : sockets_) socket->disconnect(this);
+}
+
+quint16 WebView::listen(std::string& error) {
+  // A socket of our own, so that the reason a listen fails reaches the operator.
+  auto* tcp = new QTcpServer(&server_);
+  if (!tcp->listen(options_.bind, options_.port)) {
+    error = tcp->errorString().toStdString();
+    delete tcp;
+    return 0;
+  }
+  server_.bind(tcp);
+  port_ = tcp->serverPort();
+  return port_;
+}
+
+QString WebView::address() const {
+  const QString host = options_.bind.protocol() == QAbstractSocket::IPv6Protocol
+                           ? "[" + options_.bind.toString() + "]"
+                           : options_.bind.toString();
+  return QStringLiteral("http://%1:%2/").arg(host).arg(port_);
+}
+
+// A change of the element model or of the language draws the picture again, once for all the
+// changes that come together, while someone watches; it is pushed only when it differs from the one
+// shown.
+void WebView::pageChanged() {
+  const std::uint64_t generation = runtime_.control().ui.journal.generation();
+  const std::string& language = runtime_.texts().language();
+  if (!redraw_ && generation_ == generation && language_ == language) return;
+  generation_ = generation;
+  language_ = language;
+  redraw_ = false;
+  dirty_ = true;
+  if (renderQueued_ || sockets_.empty()) return;
+  renderQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    renderQueued_ = false;
+    render();
+  });
+}
+
+void WebView::render() {
+  dirty_ = false;
+  const Elements& ui = runtime_.control().ui;
+  const QSize page = painter_.pageSize(ui);
+  PaintContext ctx = pageContext(runtime_, painter_);
+  archiveFirst_ = std::clamp(
+      archiveFirst_, 0,
+      std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
+  ctx.archiveFirst = archiveFirst_;
+  QImage image(page, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  std::vector<HitArea> hits;
+  QPainter p(&image);
+  painter_.paint(p, ui, ctx, &hits);
+  p.end();
+  hits_ = std::move(hits);
+  // The header's clock alone never makes a picture: it is drawn as it is when something changed.
+  if (!png_.isEmpty() && image == image_) return;
+  image_ = image;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  image_.save(&buffer, "PNG");
+  png_ = buffer.data();
+  ++frames_;
+  for (auto& socket : sockets_) socket->sendBinaryMessage(png_);
+}
+
+bool WebView::sameOrigin(const QWebSocket& socket) const {
+  // Browsers name the page that opens a socket; other clients need not.
+  const QString origin = socket.origin();
+  if (origin.isEmpty()) return true;
+  const QUrl from(origin), to = socket.requestUrl();
+  return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port(80) == to.port(80);
+}
+
+void WebView::acceptSockets() {
+  while (server_.hasPendingWebSocketConnections()) {
+    std::unique_ptr<QWebSocket> socket = server_.nextPendingWebSocketConnection();
+    if (!socket) continue;
+    if (socket->requestUrl().path() != QLatin1String("/ws") || !sameOrigin(*socket)) {
+      socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+      socket.release()->deleteLater();
+      continue;
+    }
+    // The page sends nothing: whatever comes is not read beyond a small frame.
+    socket->setMaxAllowedIncomingFrameSize(1024);
+    socket->setMaxAllowedIncomingMessageSize(1024);
+    QWebSocket* raw = socket.get();
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
+      const auto it =
+          std::find_if(sockets_.begin(), sockets_.end(), [raw](const auto& s) { return s.get() == raw; });
+      if (it == sockets_.end()) return;
+      it->release()->deleteLater();
+      sockets_.erase(it);
+    });
+    if (dirty_) render();
+    raw->sendBinaryMessage(png_);
+    sockets_.push_back(std::move(socket));
+  }
+}
+
+bool WebView::authorized(const QHttpServerRequest& request) const {
+  if (!options_.operate || options_.token.isEmpty()) return false;
+  QByteArray given;
+  for (const auto& [name, value] : request.headers())
+    if (name.compare("Authorization", Qt::CaseInsensitive) == 0) given = value;
+  const QByteArray scheme = "Bearer ";
+  if (!given.startsWith(scheme)) return false;
+  return sameToken(given.mid(scheme.size()).trimmed(), options_.token);
+}
+
+const HitArea* WebView::hitAt(QPoint pos) const {
+  // The last painted area lies on top.
+  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
+    if (it->rect.contains(pos)) return &*it;
+  return nullptr;
+}
+
+QHttpServerResponse WebView::press(const QHttpServerRequest& request) {
+  if (!authorized(request)) return text("Operating this panel needs its token.\n", Status::Forbidden);
+  // A press means what the picture shown means there.
+  if (dirty_) render();
+  const QUrlQuery query(request.url());
+  bool xOk = false, yOk = false;
+  const QPoint pos(query.queryItemValue("x").toInt(&xOk), query.queryItemValue("y").toInt(&yOk));
+  if (!xOk || !yOk || !QRect(QPoint(0, 0), image_.size()).contains(pos))
+    return text("A press needs x and y within the page.\n", Status::BadRequest);
+  const HitArea* hit = hitAt(pos);
+  if (hit && hit->action == HitArea::Action::FooterKey && hit->index == kExitKey)
+    return text("The exit key is the panel's own.\n", Status::Forbidden);
+  QJsonObject result;
+  result["pressed"] = hit != nullptr;
+  if (hit) {
+    const HitArea copy = *hit;
+    const int rows = PanelPainter::archiveRowsShown(image_.size());
+    if (input_.press(copy, archiveFirst_, rows)) redraw_ = true;
+    pageChanged();
+  }
+  return answer("application/json", QJsonDocument(result).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace qmv::panel

@@ -1,0 +1,99 @@
+#pragma once
+// The panel's page in a browser (qmv-panel --web-port): Qt HTTP Server serves a page that shows
+// the panel's picture, and pushes a new picture over a WebSocket whenever the page changed (the
+// element journal's generation or the language moved on, and the picture drawn differs); nothing
+// while nothing changes, and the page never asks.
+//
+//   GET  /            the page (page.js, page.css beside it)
+//   GET  /frame.png   the picture as it is now
+//   GET  /ws          WebSocket: the picture (PNG, binary message) at once and after each change
+//   POST /press?x=X&y=Y   a press at page pixel (X, Y), as a finger's on the panel
+//
+// Viewing is open to whoever reaches the address (127.0.0.1 unless another is bound). Operating
+// needs --web-operate and the token of a file, sent as "Authorization: Bearer TOKEN"; without it,
+// or with another, a press is refused with 403. The token is compared in constant time (digests of
+// equal length) and never written anywhere. The footer's exit key ends the panel on the line and
+// is left to the panel's own operator. A WebSocket opened from another site's page (an Origin that
+// is not this server) is refused, so that no page in the browser can read the panel unasked.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QImage>
+#include <QObject>
+#include <QWebSocket>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/panel_runtime.h"
+#include "input/panel_input.h"
+#include "view/panel_painter.h"
+
+namespace qmv::panel {
+
+struct WebOptions {
+  QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
+  quint16 port = 0;  // 0: any free port
+  bool operate = false;
+  QByteArray token;  // needed to operate; empty: nobody may
+};
+
+// The token in `file`: its first line without the blanks around it. An error text (never holding
+// the token) for a file that cannot be read, is empty or holds a control character.
+struct TokenFile {
+  QByteArray token;
+  std::string error;
+};
+TokenFile readTokenFile(const std::filesystem::path& file);
+
+// Whether `given` is `token`, in a time that tells nothing of either; never for an empty token.
+bool sameToken(const QByteArray& given, const QByteArray& token);
+
+class WebView : public QObject {
+  Q_OBJECT
+
+ public:
+  WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, QObject* parent = nullptr);
+  ~WebView() override;
+
+  // Starts listening; the port, or 0 with `error` telling why not.
+  quint16 listen(std::string& error);
+  // The page's address, for the operator.
+  QString address() const;
+  // Pictures pushed so far, to every client together counted once.
+  std::uint64_t framesPushed() const { return frames_; }
+  int clients() const { return static_cast<int>(sockets_.size()); }
+
+ private:
+  void pageChanged();
+  void render();
+  void acceptSockets();
+  QHttpServerResponse press(const QHttpServerRequest& request);
+  bool authorized(const QHttpServerRequest& request) const;
+  bool sameOrigin(const QWebSocket& socket) const;
+  const HitArea* hitAt(QPoint pos) const;
+
+  PanelRuntime& runtime_;
+  PanelInput& input_;
+  WebOptions options_;
+  QHttpServer server_;
+  quint16 port_ = 0;
+  std::vector<std::unique_ptr<QWebSocket>> sockets_;
+  PanelPainter painter_;
+  std::vector<HitArea> hits_;  // of the picture last drawn: what a press there means
+  QImage image_;
+  QByteArray png_;
+  std::uint64_t frames_ = 0;
+  std::optional<std::uint64_t> generation_;
+  std::string language_;
+  bool dirty_ = true;  // the page changed since the picture was drawn
+  bool renderQueued_ = false;
+  bool redraw_ = false;
+  int archiveFirst_ = 0;
+};
+
+}  // namespace qmv::panel
