@@ -74,7 +74,7 @@ include(CPack)
 
 # The installation in a prefix of its own, the embedding example built against it, and the
 # packages. A sanitizer build's libraries need the sanitizers in whatever links them: not there.
-if(QMV_BUILD_TESTS AND TARGET qmv_panel_embed AND NOT QMV_SANITIZE)
+if(QMV_BUILD_TESTS AND TARGET qmv_panel_embed AND NOT QMV_SANITIZE AND NOT QMV_TSAN)
   add_test(NAME qmv_install_and_embed
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/install_embed.sh ${PROJECT_BINARY_DIR}
                    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/install_test)

@@ -9,7 +9,7 @@
 
 #include "export/panel_export.h"
 #include "host/panel_runtime.h"
-#include "view/panel_painter.h"
+#include "input/hit_area.h"
 
 namespace qmv::panel {
 

@@ -517,73 +517,104 @@ int PanelPainter::archiveRowsShown(const QSize& page) {
 
 int PanelPainter::archiveRowHeight(const QSize& page) { return std::max(40, page.height() / 16); }
 
-// A modal panel of the page's look, anchored where the control placed the dialog (its top, centred
-// on it) and as large as a finger needs: rows of a touch key's height, OK and Cancel below.
+// Where the archive dialog's parts lie on a page: a panel anchored where the control placed the
+// dialog (its top, centred on it) and as large as a finger needs, rows of a touch key's height.
+struct DialogLayout {
+  int rowH, rows, pad;
+  QRect panel, title, list, up, down, ok, cancel;
+};
+
+namespace {
+
+DialogLayout dialogLayout(const QRect& anchor, const QSize& page) {
+  DialogLayout d;
+  d.rowH = PanelPainter::archiveRowHeight(page);
+  d.rows = PanelPainter::archiveRowsShown(page);
+  d.pad = d.rowH / 5;
+  const int width = std::clamp(std::max(anchor.width(), page.width() * 9 / 20), 1, page.width());
+  const int height = d.rowH * (d.rows + 2) + 4 * d.pad;
+  d.panel = QRect(std::clamp(anchor.center().x() - width / 2, 0, page.width() - width),
+                  std::clamp(anchor.top(), 0, std::max(0, page.height() - height)), width, height);
+  d.title = QRect(d.panel.left() + 2, d.panel.top() + 2, d.panel.width() - 4, d.rowH);
+  // The list with its arrows on the right; OK and Cancel below.
+  const int arrowW = d.rowH;
+  d.list = QRect(d.panel.left() + d.pad, d.title.bottom() + d.pad, d.panel.width() - 3 * d.pad - arrowW,
+                 d.rowH * d.rows);
+  d.up = QRect(d.list.right() + d.pad, d.list.top(), arrowW, d.list.height() / 2 - d.pad / 2);
+  d.down = QRect(d.up.left(), d.list.bottom() - d.up.height() + 1, arrowW, d.up.height());
+  const int buttonW = (d.panel.width() - 3 * d.pad) / 2;
+  d.ok = QRect(d.panel.left() + d.pad, d.panel.bottom() - d.pad - d.rowH + 1, buttonW, d.rowH);
+  d.cancel = QRect(d.ok.right() + 1 + d.pad, d.ok.top(), buttonW, d.rowH);
+  return d;
+}
+
+}  // namespace
+
+// A modal panel of the page's look over the darkened page: its title, the archived shifts with
+// their arrows, OK and Cancel.
 void PanelPainter::shiftSelect(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
                                std::vector<HitArea>* hits) {
-  const QRect anchor = pixels(e);
   const QRect page(QPoint(0, 0), ctx.page);
   p.fillRect(page, QColor(0, 0, 0, 110));
   if (hits) hits->push_back({page, HitArea::Action::Modal, &e});
 
-  const int rowH = archiveRowHeight(ctx.page), rows = archiveRowsShown(ctx.page), pad = rowH / 5;
-  const int width = std::clamp(std::max(anchor.width(), ctx.page.width() * 9 / 20), 1, ctx.page.width());
-  const int height = rowH * (rows + 2) + 4 * pad;
-  const QRect panel(std::clamp(anchor.center().x() - width / 2, 0, ctx.page.width() - width),
-                    std::clamp(anchor.top(), 0, std::max(0, ctx.page.height() - height)), width, height);
-  drawBevel(p, panel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
-
-  const QRect title(panel.left() + 2, panel.top() + 2, panel.width() - 4, rowH);
-  p.fillRect(title, kStrip);
+  const DialogLayout d = dialogLayout(pixels(e), ctx.page);
+  drawBevel(p, d.panel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+  p.fillRect(d.title, kStrip);
   p.setPen(QColor(255, 255, 255));
-  p.setFont(uiFont(rowH * 2 / 5));
-  p.drawText(title, Qt::AlignCenter, hmiText(ctx, "@QMV_Archive.0", "Archive"));
+  p.setFont(uiFont(d.rowH * 2 / 5));
+  p.drawText(d.title, Qt::AlignCenter, hmiText(ctx, "@QMV_Archive.0", "Archive"));
 
-  // The list with its arrows on the right.
-  const int arrowW = rowH;
-  const QRect list(panel.left() + pad, title.bottom() + pad, panel.width() - 3 * pad - arrowW, rowH * rows);
-  const QRect up(list.right() + pad, list.top(), arrowW, list.height() / 2 - pad / 2);
-  const QRect down(up.left(), list.bottom() - up.height() + 1, arrowW, up.height());
   const std::string selection = read([&] { return e.selection(); }, std::string());
+  archiveList(p, e, ctx, d, selection, hits);
+  dialogButtons(p, e, ctx, d, selection, hits);
+}
+
+void PanelPainter::archiveList(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
+                               const DialogLayout& d, const std::string& selection,
+                               std::vector<HitArea>* hits) {
   const int count = static_cast<int>(ctx.archive.size());
-  const int first = std::clamp(ctx.archiveFirst, 0, std::max(0, count - rows));
-  p.setFont(uiFont(rowH * 2 / 5, false));
+  const int first = std::clamp(ctx.archiveFirst, 0, std::max(0, count - d.rows));
+  p.setFont(uiFont(d.rowH * 2 / 5, false));
   if (count == 0) {
     p.setPen(QColor(0, 0, 0));
-    p.drawText(list, Qt::AlignCenter, hmiText(ctx, "@QMV_NoArchive.0", "No archived shift"));
+    p.drawText(d.list, Qt::AlignCenter, hmiText(ctx, "@QMV_NoArchive.0", "No archived shift"));
   }
   const QString shiftWord = hmiText(ctx, "@QMV_Shift.0", "Shift");
-  for (int k = 0; k < rows && first + k < count; ++k) {
+  for (int k = 0; k < d.rows && first + k < count; ++k) {
     const ArchivedShift& a = ctx.archive[static_cast<std::size_t>(first + k)];
-    const QRect row(list.left(), list.top() + k * rowH, list.width(), rowH - 2);
+    const QRect row(d.list.left(), d.list.top() + k * d.rowH, d.list.width(), d.rowH - 2);
     const bool chosen = a.selection == selection;
     drawBevel(p, row, chosen ? QColor(255, 214, 102) : kNeutralFace, kNeutralLight, kNeutralHighlight,
               kNeutralShadow, chosen, 1);
     p.setPen(QColor(0, 0, 0));
-    const QRect text = row.adjusted(pad, 0, -pad, 0);
+    const QRect text = row.adjusted(d.pad, 0, -d.pad, 0);
     p.drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), QString::fromStdString(a.date));
     p.drawText(text, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter),
                shiftWord + QStringLiteral(" %1").arg(a.shift));
     if (hits) hits->push_back({row, HitArea::Action::ArchivePick, &e, 0, a.selection});
   }
-  const bool canUp = first > 0, canDown = first + rows < count;
-  for (const auto& [r, pointsUp, usable] : {std::tuple{up, true, canUp}, std::tuple{down, false, canDown}}) {
+  const bool canUp = first > 0, canDown = first + d.rows < count;
+  for (const auto& [r, pointsUp, usable] :
+       {std::tuple{d.up, true, canUp}, std::tuple{d.down, false, canDown}}) {
     drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
     drawArrow(p, r, pointsUp, 0.25, usable ? QColor(0, 0, 0) : QColor(150, 150, 150));
     if (hits && usable)
       hits->push_back({r, pointsUp ? HitArea::Action::ArchiveUp : HitArea::Action::ArchiveDown, &e});
   }
+}
 
-  // OK (only with a shift chosen from the list) and Cancel.
+// OK (only with a shift chosen from the list) and Cancel.
+void PanelPainter::dialogButtons(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
+                                 const DialogLayout& d, const std::string& selection,
+                                 std::vector<HitArea>* hits) {
   const bool canOk = std::any_of(ctx.archive.begin(), ctx.archive.end(),
                                  [&](const ArchivedShift& a) { return a.selection == selection; });
-  const int buttonW = (panel.width() - 3 * pad) / 2;
-  const QRect ok(panel.left() + pad, panel.bottom() - pad - rowH + 1, buttonW, rowH);
-  const QRect cancel(ok.right() + 1 + pad, ok.top(), buttonW, rowH);
-  p.setFont(uiFont(rowH * 2 / 5));
+  p.setFont(uiFont(d.rowH * 2 / 5));
   for (const auto& [r, label, usable, action] :
-       {std::tuple{ok, hmiText(ctx, "@QMV_Ok.0", "OK"), canOk, HitArea::Action::ArchiveOk},
-        std::tuple{cancel, hmiText(ctx, "@QMV_Cancel.0", "Cancel"), true, HitArea::Action::ArchiveCancel}}) {
+       {std::tuple{d.ok, hmiText(ctx, "@QMV_Ok.0", "OK"), canOk, HitArea::Action::ArchiveOk},
+        std::tuple{d.cancel, hmiText(ctx, "@QMV_Cancel.0", "Cancel"), true,
+                   HitArea::Action::ArchiveCancel}}) {
     const bool held = ctx.heldDialogButton == static_cast<int>(action);
     drawBevel(p, r, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, held, 2);
     p.setPen(usable ? QColor(0, 0, 0) : QColor(150, 150, 150));

@@ -37,6 +37,8 @@ struct PaintContext {
   QSize page;                 // the page's size in pixels
 };
 
+struct DialogLayout;  // where the archive dialog's parts lie (panel_painter.cpp)
+
 // Per element of the page, in drawing order (Elements::forEach), where it can be pressed.
 using ElementHits = std::vector<std::vector<HitArea>>;
 
@@ -76,6 +78,10 @@ class PanelPainter {
   void footer(QPainter& p, const forms::Footer& e, const PaintContext& ctx, std::vector<HitArea>* hits);
   void shiftSelect(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx,
                    std::vector<HitArea>* hits);
+  void archiveList(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx, const DialogLayout& d,
+                   const std::string& selection, std::vector<HitArea>* hits);
+  void dialogButtons(QPainter& p, const forms::ShiftSelect& e, const PaintContext& ctx, const DialogLayout& d,
+                     const std::string& selection, std::vector<HitArea>* hits);
   // A footer picture by its relative name, read once per file as it is; a null image when it cannot
   // be resolved or read.
   QImage footerPicture(const std::string& relativeName);
