@@ -88,97 +88,112 @@ void downArrow(QPainter& p, double x) {
   p.fillPath(head, kInk);
 }
 
+void alarmBell(QPainter& p) {
+  QPainterPath bell;
+  bell.moveTo(50, 14);
+  bell.cubicTo(28, 14, 26, 38, 26, 52);
+  bell.lineTo(18, 70);
+  bell.lineTo(82, 70);
+  bell.lineTo(74, 52);
+  bell.cubicTo(74, 38, 72, 14, 50, 14);
+  p.setPen(ink(5));
+  p.setBrush(QColor(230, 30, 30));
+  p.drawPath(bell);
+  p.setBrush(kInk);
+  p.drawEllipse(QPointF(50, 80), 8, 8);
+  p.drawEllipse(QPointF(50, 12), 5, 5);
+}
+
+void warningSign(QPainter& p) {
+  QPainterPath tri;
+  tri.moveTo(50, 10);
+  tri.lineTo(92, 86);
+  tri.lineTo(8, 86);
+  tri.closeSubpath();
+  p.setPen(ink(6));
+  p.setBrush(QColor(255, 210, 0));
+  p.drawPath(tri);
+  p.setPen(QPen(kInk, 10, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(50, 36), QPointF(50, 60));
+  p.drawPoint(QPointF(50, 74));
+}
+
+void rejectBin(QPainter& p) {
+  p.setPen(ink(5));
+  p.setBrush(QColor(150, 150, 160));
+  QPainterPath bin;
+  bin.moveTo(24, 30);
+  bin.lineTo(76, 30);
+  bin.lineTo(70, 88);
+  bin.lineTo(30, 88);
+  bin.closeSubpath();
+  p.drawPath(bin);
+  p.drawRect(QRectF(18, 20, 64, 10));
+  p.drawLine(QPointF(40, 20), QPointF(42, 12));
+  p.drawLine(QPointF(42, 12), QPointF(58, 12));
+  p.drawLine(QPointF(58, 12), QPointF(60, 20));
+  p.setPen(QPen(QColor(220, 20, 20), 7, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(38, 44), QPointF(62, 76));
+  p.drawLine(QPointF(62, 44), QPointF(38, 76));
+}
+
+// The sort by duration: a clock and a falling arrow.
+void clockAndArrow(QPainter& p) {
+  p.setPen(ink(5));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawEllipse(QPointF(38, 50), 28, 28);
+  p.drawLine(QPointF(38, 50), QPointF(38, 30));
+  p.drawLine(QPointF(38, 50), QPointF(52, 58));
+  downArrow(p, 82);
+}
+
+// The sort by count: bars falling in length and a falling arrow.
+void barsAndArrow(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kInk);
+  for (int i = 0; i < 4; ++i) p.drawRect(QRectF(10, 16 + i * 19, 56 - i * 13, 12));
+  downArrow(p, 82);
+}
+
+void pin(QPainter& p) {
+  p.setPen(ink(5));
+  p.setBrush(QColor(220, 30, 30));
+  p.drawEllipse(QPointF(50, 30), 20, 20);
+  p.setPen(QPen(kInk, 8, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(50, 50), QPointF(50, 90));
+}
+
+// The archive key: a box with "...".
+void archiveBox(QPainter& p) {
+  p.setPen(ink(5));
+  p.setBrush(QColor(200, 160, 100));
+  p.drawRect(QRectF(14, 34, 72, 52));
+  p.drawRect(QRectF(8, 20, 84, 16));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kInk);
+  for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(32 + i * 18, 62), 6, 6);
+}
+
 void drawKey(QPainter& p, Key key) {
   switch (key) {
-    case Key::Status: {  // an alarm bell
-      QPainterPath bell;
-      bell.moveTo(50, 14);
-      bell.cubicTo(28, 14, 26, 38, 26, 52);
-      bell.lineTo(18, 70);
-      bell.lineTo(82, 70);
-      bell.lineTo(74, 52);
-      bell.cubicTo(74, 38, 72, 14, 50, 14);
-      p.setPen(ink(5));
-      p.setBrush(QColor(230, 30, 30));
-      p.drawPath(bell);
-      p.setBrush(kInk);
-      p.drawEllipse(QPointF(50, 80), 8, 8);
-      p.drawEllipse(QPointF(50, 12), 5, 5);
-      break;
-    }
-    case Key::Warning: {  // a warning sign
-      QPainterPath tri;
-      tri.moveTo(50, 10);
-      tri.lineTo(92, 86);
-      tri.lineTo(8, 86);
-      tri.closeSubpath();
-      p.setPen(ink(6));
-      p.setBrush(QColor(255, 210, 0));
-      p.drawPath(tri);
-      p.setPen(QPen(kInk, 10, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(50, 36), QPointF(50, 60));
-      p.drawPoint(QPointF(50, 74));
-      break;
-    }
-    case Key::Reject: {  // a reject bin
-      p.setPen(ink(5));
-      p.setBrush(QColor(150, 150, 160));
-      QPainterPath bin;
-      bin.moveTo(24, 30);
-      bin.lineTo(76, 30);
-      bin.lineTo(70, 88);
-      bin.lineTo(30, 88);
-      bin.closeSubpath();
-      p.drawPath(bin);
-      p.drawRect(QRectF(18, 20, 64, 10));
-      p.drawLine(QPointF(40, 20), QPointF(42, 12));
-      p.drawLine(QPointF(42, 12), QPointF(58, 12));
-      p.drawLine(QPointF(58, 12), QPointF(60, 20));
-      p.setPen(QPen(QColor(220, 20, 20), 7, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(38, 44), QPointF(62, 76));
-      p.drawLine(QPointF(62, 44), QPointF(38, 76));
-      break;
-    }
+    case Key::Status:
+      return alarmBell(p);
+    case Key::Warning:
+      return warningSign(p);
+    case Key::Reject:
+      return rejectBin(p);
     case Key::ZoomPl:
-      magnifier(p, true);
-      break;
+      return magnifier(p, true);
     case Key::ZoomMi:
-      magnifier(p, false);
-      break;
-    case Key::Sort1: {  // by duration: a clock and a falling arrow
-      p.setPen(ink(5));
-      p.setBrush(QColor(255, 255, 255));
-      p.drawEllipse(QPointF(38, 50), 28, 28);
-      p.drawLine(QPointF(38, 50), QPointF(38, 30));
-      p.drawLine(QPointF(38, 50), QPointF(52, 58));
-      downArrow(p, 82);
-      break;
-    }
-    case Key::Sort2: {  // by count: bars falling in length and a falling arrow
-      p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
-      for (int i = 0; i < 4; ++i) p.drawRect(QRectF(10, 16 + i * 19, 56 - i * 13, 12));
-      downArrow(p, 82);
-      break;
-    }
-    case Key::Mark: {  // a pin
-      p.setPen(ink(5));
-      p.setBrush(QColor(220, 30, 30));
-      p.drawEllipse(QPointF(50, 30), 20, 20);
-      p.setPen(QPen(kInk, 8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(50, 50), QPointF(50, 90));
-      break;
-    }
-    case Key::More: {  // an archive box with "..."
-      p.setPen(ink(5));
-      p.setBrush(QColor(200, 160, 100));
-      p.drawRect(QRectF(14, 34, 72, 52));
-      p.drawRect(QRectF(8, 20, 84, 16));
-      p.setPen(Qt::NoPen);
-      p.setBrush(kInk);
-      for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(32 + i * 18, 62), 6, 6);
-      break;
-    }
+      return magnifier(p, false);
+    case Key::Sort1:
+      return clockAndArrow(p);
+    case Key::Sort2:
+      return barsAndArrow(p);
+    case Key::Mark:
+      return pin(p);
+    case Key::More:
+      return archiveBox(p);
   }
 }
 
