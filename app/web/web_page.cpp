@@ -72,8 +72,9 @@ if (operate) {
       const answer = await fetch('/press?x=' + x + '&y=' + y,
                                  { method: 'POST', headers: { Authorization: 'Bearer ' + token.value } });
       if (answer.status === 403) {
+        // The panel says what it refused: the token, or a key that is its own.
         state.refused += 1;
-        say('Refused: the token is not the panel\'s');
+        say('Refused: ' + (await answer.text()));
       } else if (!answer.ok) {
         say('Not pressed: ' + (await answer.text()));
       }

@@ -8,13 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
 
 #include "view/panel_widget.h"
+#include "web/connection_guard.h"
 #include "web/web_page.h"
 
 namespace qmv::panel {
@@ -24,6 +24,8 @@ namespace {
 using Status = QHttpServerResponse::StatusCode;
 
 constexpr qsizetype kMaxTokenFile = 4096;
+// A picture socket whose client has not read the last picture for this long is closed.
+constexpr qint64 kSlowClientMs = 30'000;
 constexpr int kExitKey = forms::Footer::kKeys;
 
 // What every answer carries: nothing is kept by caches, nothing is guessed to be another type, and
@@ -112,12 +114,13 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
 }
 
 WebView::~WebView() {
-  for (auto& socket : sockets_) socket->disconnect(this);
+  for (auto& client : sockets_) client.socket->disconnect(this);
 }
 
 quint16 WebView::listen(std::string& error) {
-  // A socket of our own, so that the reason a listen fails reaches the operator.
-  auto* tcp = new QTcpServer(&server_);
+  // A socket of our own, so that the reason a listen fails reaches the operator, and so that every
+  // connection is guarded (connection_guard.h).
+  auto* tcp = new GuardedServer(options_.limits, options_.hosts, &server_);
   if (!tcp->listen(options_.bind, options_.port)) {
     error = tcp->errorString().toStdString();
     delete tcp;
@@ -178,22 +181,34 @@ void WebView::render() {
   image_.save(&buffer, "PNG");
   png_ = buffer.data();
   ++frames_;
-  for (auto& socket : sockets_) socket->sendBinaryMessage(png_);
+  for (auto& client : sockets_) send(client);
 }
 
-bool WebView::sameOrigin(const QWebSocket& socket) const {
-  // Browsers name the page that opens a socket; other clients need not.
-  const QString origin = socket.origin();
-  if (origin.isEmpty()) return true;
-  const QUrl from(origin), to = socket.requestUrl();
-  return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.port(80) == to.port(80);
+qint64 WebView::unsentBytes() const {
+  qint64 n = 0;
+  for (const PictureClient& c : sockets_) n += c.socket->bytesToWrite();
+  return n;
+}
+
+// A client still reading the last picture gets the newest one when it is done, never a queue; one
+// that reads nothing for too long is closed.
+void WebView::send(PictureClient& client) {
+  if (client.socket->bytesToWrite() > 0) {
+    if (!client.waiting) client.behindSince.start();
+    client.waiting = true;
+    if (client.behindSince.elapsed() > kSlowClientMs) client.socket->abort();
+    return;
+  }
+  client.waiting = false;
+  client.socket->sendBinaryMessage(png_);
 }
 
 void WebView::acceptSockets() {
   while (server_.hasPendingWebSocketConnections()) {
     std::unique_ptr<QWebSocket> socket = server_.nextPendingWebSocketConnection();
     if (!socket) continue;
-    if (socket->requestUrl().path() != QLatin1String("/ws") || !sameOrigin(*socket)) {
+    // The connection's guard has checked its Host and its Origin.
+    if (socket->requestUrl().path() != QLatin1String("/ws")) {
       socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
       socket.release()->deleteLater();
       continue;
@@ -202,16 +217,23 @@ void WebView::acceptSockets() {
     socket->setMaxAllowedIncomingFrameSize(1024);
     socket->setMaxAllowedIncomingMessageSize(1024);
     QWebSocket* raw = socket.get();
-    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
-      const auto it =
-          std::find_if(sockets_.begin(), sockets_.end(), [raw](const auto& s) { return s.get() == raw; });
+    const auto find = [this, raw] {
+      return std::find_if(sockets_.begin(), sockets_.end(),
+                          [raw](const auto& c) { return c.socket.get() == raw; });
+    };
+    connect(raw, &QWebSocket::disconnected, this, [this, find] {
+      const auto it = find();
       if (it == sockets_.end()) return;
-      it->release()->deleteLater();
+      it->socket.release()->deleteLater();
       sockets_.erase(it);
     });
+    connect(raw, &QWebSocket::bytesWritten, this, [this, find] {
+      const auto it = find();
+      if (it != sockets_.end() && it->waiting) send(*it);
+    });
     if (dirty_) render();
-    raw->sendBinaryMessage(png_);
-    sockets_.push_back(std::move(socket));
+    sockets_.push_back({std::move(socket), false, {}});
+    send(sockets_.back());
   }
 }
 
@@ -233,7 +255,9 @@ const HitArea* WebView::hitAt(QPoint pos) const {
 }
 
 QHttpServerResponse WebView::press(const QHttpServerRequest& request) {
-  if (!authorized(request)) return text("Operating this panel needs its token.\n", Status::Forbidden);
+  if (!authorized(request))
+    return text("Operating this panel needs its token: the token given is not the panel's.\n",
+                Status::Forbidden);
   // A press means what the picture shown means there.
   if (dirty_) render();
   const QUrlQuery query(request.url());
@@ -243,7 +267,7 @@ QHttpServerResponse WebView::press(const QHttpServerRequest& request) {
     return text("A press needs x and y within the page.\n", Status::BadRequest);
   const HitArea* hit = hitAt(pos);
   if (hit && hit->action == HitArea::Action::FooterKey && hit->index == kExitKey)
-    return text("The exit key is the panel's own.\n", Status::Forbidden);
+    return text("The exit key is the panel's own: it is pressed on the panel only.\n", Status::Forbidden);
   QJsonObject result;
   result["pressed"] = hit != nullptr;
   if (hit) {

@@ -13,10 +13,13 @@
 // needs --web-operate and the token of a file, sent as "Authorization: Bearer TOKEN"; without it,
 // or with another, a press is refused with 403. The token is compared in constant time (digests of
 // equal length) and never written anywhere. The footer's exit key ends the panel on the line and
-// is left to the panel's own operator. A WebSocket opened from another site's page (an Origin that
-// is not this server) is refused, so that no page in the browser can read the panel unasked.
+// is left to the panel's own operator. Every connection is guarded (connection_guard.h): what a
+// client may send, how long it may take, how much it may leave unread, which Host it must name
+// and which page may open the picture socket. A picture client that has not read the last picture
+// gets the newest when it has, never a queue, and is closed when it reads nothing for too long.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QImage>
@@ -32,6 +35,7 @@
 #include "host/panel_runtime.h"
 #include "input/panel_input.h"
 #include "view/panel_painter.h"
+#include "web/connection_guard.h"
 
 namespace qmv::panel {
 
@@ -39,7 +43,9 @@ struct WebOptions {
   QHostAddress bind = QHostAddress(QHostAddress::LocalHost);
   quint16 port = 0;  // 0: any free port
   bool operate = false;
-  QByteArray token;  // needed to operate; empty: nobody may
+  QByteArray token;   // needed to operate; empty: nobody may
+  QStringList hosts;  // names a request's Host may give besides the address reached
+  WebLimits limits;
 };
 
 // The token in `file`: its first line without the blanks around it. An error text (never holding
@@ -67,6 +73,8 @@ class WebView : public QObject {
   // Pictures pushed so far, to every client together counted once.
   std::uint64_t framesPushed() const { return frames_; }
   int clients() const { return static_cast<int>(sockets_.size()); }
+  // What the picture clients have not read yet, all together.
+  qint64 unsentBytes() const;
 
  private:
   void pageChanged();
@@ -74,7 +82,12 @@ class WebView : public QObject {
   void acceptSockets();
   QHttpServerResponse press(const QHttpServerRequest& request);
   bool authorized(const QHttpServerRequest& request) const;
-  bool sameOrigin(const QWebSocket& socket) const;
+  struct PictureClient {
+    std::unique_ptr<QWebSocket> socket;
+    bool waiting = false;  // for the client to read the last picture
+    QElapsedTimer behindSince;
+  };
+  void send(PictureClient& client);
   const HitArea* hitAt(QPoint pos) const;
 
   PanelRuntime& runtime_;
@@ -82,7 +95,7 @@ class WebView : public QObject {
   WebOptions options_;
   QHttpServer server_;
   quint16 port_ = 0;
-  std::vector<std::unique_ptr<QWebSocket>> sockets_;
+  std::vector<PictureClient> sockets_;
   PanelPainter painter_;
   std::vector<HitArea> hits_;  // of the picture last drawn: what a press there means
   QImage image_;

@@ -1,0 +1,114 @@
+#pragma once
+// What a client of the web view may cost the panel, whatever it sends or fails to read. The web
+// view's listening socket hands each connection to the HTTP server through GuardedServer, which
+// first puts a guard on it that reads every request's head before the server does:
+//
+//   request line and headers  at most maxHeadBytes and maxHeaders, else 431
+//   a body                    at most maxBodyBytes (a press needs none), by Content-Length only:
+//                             a chunked body is refused (501), a larger one too (413)
+//   Host                      names the address the client reached (an IP address), localhost on
+//                             the loopback, or a name the panel was given; else 421, so that a page
+//                             of a foreign name that resolves to the panel (DNS rebinding) gets
+//                             nothing
+//   Origin of a WebSocket     the panel's own origin (http:// and the Host), else 403
+//   a request                 whole within requestTimeoutMs of its first byte; a connection without
+//                             a request open is closed after idleTimeoutMs
+//   answers not read          at most maxUnsentBytes waiting, and at most maxPipelined requests in
+//                             one read, else the connection is closed
+//   connections               at most maxConnections, maxPerAddress from one address: the oldest
+//                             idle one is dropped for a new one, and without an idle one the new
+//                             one is refused
+//
+// A refused request is answered with its status and the connection closed; what the client sends
+// after is thrown away unread.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdint>
+
+namespace qmv::panel {
+
+struct WebLimits {
+  qsizetype maxHeadBytes = 8 * 1024;
+  int maxHeaders = 64;
+  qsizetype maxBodyBytes = 1024;
+  int requestTimeoutMs = 10'000;
+  int idleTimeoutMs = 120'000;
+  qint64 maxUnsentBytes = 2 * 1024 * 1024;
+  int maxPipelined = 4;
+  int maxConnections = 64;
+  int maxPerAddress = 16;
+};
+
+class ConnectionGuard;
+
+class GuardedServer : public QTcpServer {
+  Q_OBJECT
+
+ public:
+  // `hosts`: names besides the address reached that a request's Host may give.
+  GuardedServer(WebLimits limits, QStringList hosts, QObject* parent = nullptr);
+
+  // Each connection with its guard on, the caps kept.
+  QTcpSocket* nextPendingConnection() override;
+  const WebLimits& limits() const { return limits_; }
+  // Whether `host` (a Host header) names this server as the connection `socket` reached it.
+  bool namesThisServer(const QByteArray& host, const QTcpSocket& socket) const;
+  // Connections open now, and those refused or dropped so far.
+  int connections() const { return static_cast<int>(guards_.size()); }
+  std::uint64_t refused() const { return refused_; }
+
+ private:
+  friend class ConnectionGuard;
+  // Makes room for a connection from `peer`; false when there is none to make.
+  bool makeRoom(const QHostAddress& peer);
+  void forget(ConnectionGuard* guard);
+
+  WebLimits limits_;
+  QStringList hosts_;
+  std::vector<ConnectionGuard*> guards_;  // oldest first
+  std::uint64_t refused_ = 0;
+};
+
+class ConnectionGuard : public QObject {
+  Q_OBJECT
+
+ public:
+  ConnectionGuard(GuardedServer& server, QTcpSocket& socket);
+  ~ConnectionGuard() override;
+
+  bool idle() const { return state_ == State::Between && head_.isEmpty(); }
+  qint64 idleSince() const { return idleSince_; }
+  QHostAddress peer() const { return peer_; }
+  // Closes the connection at once (the server needs its place).
+  void drop();
+
+ private:
+  enum class State { Between, Head, Body, Upgraded, Closing };
+
+  void readyRead();
+  // Takes `data`, the bytes the server is about to read; false when the connection is refused.
+  bool take(const QByteArray& data);
+  bool headDone();
+  void refuse(int status, const char* reason, const QByteArray& text);
+  void checkUnsent();
+  void shutWhenSent();
+  void beginRequest();
+  void endRequest();
+
+  GuardedServer& server_;
+  QTcpSocket& socket_;
+  QHostAddress peer_;
+  State state_ = State::Between;
+  QByteArray head_;
+  qint64 bodyLeft_ = 0;
+  int pipelined_ = 0;  // requests begun in the read at hand
+  qint64 idleSince_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace qmv::panel
