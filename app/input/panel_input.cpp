@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <algorithm>
-#include <iostream>
 
 #include "host/panel_faults.h"
 #include "platform/fault.h"
@@ -95,8 +94,11 @@ void PanelInput::pressFooterKey(int key) {
   if (words.isEmpty()) return;
   const QString program = words.takeFirst();
   words << QString::number(code);
+  // The operator pressed the key in vain: tell him on the panel, not only in a log.
   if (!QProcess::startDetached(program, words))
-    std::cerr << "qmv-panel: the footer command " << program.toStdString() << " could not be started\n";
+    runtime_.host().messageBox("The footer command " + program.toStdString() +
+                               " could not be started: is it installed? (footer key " + std::to_string(key) +
+                               ", code " + std::to_string(code) + ")");
 }
 
 bool PanelInput::press(const HitArea& hit, int& archiveFirst, int archiveRows) {

@@ -4,6 +4,8 @@
 // web view's module); the Qt application; the panel's runtime, started and shown on the GUI thread;
 // then either the headless outputs or the window, the web view and the event loop.
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
@@ -22,6 +24,7 @@
 #include "lifecycle/project_check.h"
 #include "program/display_check.h"
 #include "program/options.h"
+#include "program/orderly_end.h"
 #include "view/dump.h"
 #include "view/panel_widget.h"
 #include "web/web_module.h"
@@ -107,6 +110,15 @@ void platformGuard(QtMsgType type, const QMessageLogContext& context, const QStr
             << "): run headless with --snapshot FILE.png or --dump FILE.json, or choose a Qt platform with "
                "QT_QPA_PLATFORM\n";
   std::_Exit(2);
+}
+
+// Descriptors for the panel's own files are never starved by its clients: the soft limit as high as
+// the system lets it be (the web view keeps its connections far below it).
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // --- the panel ------------------------------------------------------------------------------------
@@ -223,6 +235,7 @@ int main(int argc, char** argv) {
   WebRequest web;
   if (const int rc = checkBeforeStart(o, actions, webModule, web)) return rc;
 
+  raiseDescriptorLimit();
   // Headless runs need no display; a platform the caller chose is kept.
   if (o.headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const QtMessageHandler handlerBefore = qInstallMessageHandler(platformGuard);
@@ -242,11 +255,20 @@ int main(int argc, char** argv) {
   PanelInput input(runtime, o.footerCommand, &exports);
   bool exportFailed = false;
   reportPresses(o, runtime, input, exports, exportFailed);
+  // A signal to end is the exit key's end: the control terminates, then the event loop ends.
+  const OrderlyEnd orderly([&runtime](int) {
+    runtime.terminate();
+    QCoreApplication::exit(0);
+  });
 
   if (o.headless()) {
     runtime.settle();
     warnUnusableExportKey(o, runtime);
-    runActions(actions, runtime, input, exports);
+    if (!orderly.ended()) runActions(actions, runtime, input, exports);
+    if (orderly.ended()) {
+      std::cerr << "qmv-panel: ended by a signal before its outputs were written\n";
+      return 1;
+    }
     const int rc = writeOutputs(o, runtime);
     return rc != 0 ? rc : exportFailed ? 1 : 0;
   }

@@ -29,6 +29,11 @@ grep -qx 'footer-key 1111' "$work/out.txt" || fail "the exit key printed no code
 for _ in $(seq 50); do [ -s "$work/codes; x" ] && break; sleep 0.1; done
 [ "$(cat "$work/codes; x")" = 1104 ] || fail "the footer command did not get the code (only keys other than exit run it)"
 [ -s "$work/after.png" ] || fail "no snapshot after the exit key"
+# A footer command whose program is missing is the operator's message, not only a line on stderr.
+"$panel" --project "$work/project" --footer-command "$work/no-such-program" --do "click Fusszeile 4" \
+  --dump "$work/footer.json" >/dev/null 2>"$work/footer.err"
+grep -q "message: The footer command $work/no-such-program could not be started" "$work/footer.err" ||
+  fail "the missing footer program was not told: $(cat "$work/footer.err")"
 # The table's keys: what they choose is in the presets file at once, and a panel started again shows
 # exactly the same page.
 keys=(--do "click AuswahlTaste 2" --do "click ZoomTaste 1" --do "click SortTaste 1" --do "click MTaste 4"
