@@ -123,6 +123,37 @@ void raiseDescriptorLimit() {
 
 // --- the panel ------------------------------------------------------------------------------------
 
+// What one panel run is made of.
+struct Panel {
+  const Options& o;
+  const std::vector<Action>& actions;
+  PanelRuntime& runtime;
+  PanelInput& input;
+  PanelExport& exports;
+  bool exportFailed = false;
+};
+
+qmv::RuntimeConfig runtimeConfig(const Options& o) {
+  qmv::RuntimeConfig config;
+  config.project = o.project;
+  config.resolution = o.resolution;
+  return config;
+}
+
+// The footer keys' codes and the exports on standard output, a failed export also where the
+// operator pressed for it.
+void reportPresses(Panel& panel) {
+  QObject::connect(&panel.input, &PanelInput::footerKeyPressed,
+                   [](int code) { std::cout << "footer-key " << code << std::endl; });
+  QObject::connect(&panel.exports, &PanelExport::exported,
+                   [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
+  QObject::connect(&panel.exports, &PanelExport::exportFailed, [&panel](const QString& reason) {
+    std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
+    panel.exportFailed = true;
+    if (!panel.o.headless()) panel.runtime.host().messageBox(reason.toStdString());
+  });
+}
+
 // Runs the actions in order; false when one of them ended the panel.
 bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, PanelInput& input,
                 PanelExport& exports) {
@@ -144,22 +175,6 @@ void warnUnusableExportKey(const Options& o, PanelRuntime& runtime) {
     std::cerr << "qmv-panel: footer key " << o.exportKey << " is not in use on this machine ([Machine"
               << runtime.control().view.MachineNumber << "] F" << o.exportKey
               << " in QMV_VazezeDur.ini): it cannot export\n";
-}
-
-// The footer keys' codes and the exports on standard output, a failed export also where the
-// operator pressed for it.
-void reportPresses(const Options& o, PanelRuntime& runtime, PanelInput& input, PanelExport& exports,
-                   bool& exportFailed) {
-  QObject::connect(&input, &PanelInput::footerKeyPressed,
-                   [](int code) { std::cout << "footer-key " << code << std::endl; });
-  QObject::connect(&exports, &PanelExport::exported,
-                   [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
-  QObject::connect(&exports, &PanelExport::exportFailed,
-                   [&o, &runtime, &exportFailed](const QString& reason) {
-                     std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
-                     exportFailed = true;
-                     if (!o.headless()) runtime.host().messageBox(reason.toStdString());
-                   });
 }
 
 int writeOutputs(const Options& o, PanelRuntime& runtime) {
@@ -217,6 +232,52 @@ void grabLater(const Options& o, QApplication& app, PanelWidget& widget) {
   });
 }
 
+// Settled, the actions run, the outputs written.
+int runHeadless(Panel& panel, const OrderlyEnd& orderly) {
+  panel.runtime.settle();
+  warnUnusableExportKey(panel.o, panel.runtime);
+  if (!orderly.ended()) runActions(panel.actions, panel.runtime, panel.input, panel.exports);
+  if (orderly.ended()) {
+    std::cerr << "qmv-panel: ended by a signal before its outputs were written\n";
+    return 1;
+  }
+  const int rc = writeOutputs(panel.o, panel.runtime);
+  return rc != 0 ? rc : panel.exportFailed ? 1 : 0;
+}
+
+// The page served to browsers as well, when asked; false when it cannot listen.
+bool serveWeb(Panel& panel, WebModule* module, const WebRequest& web, std::unique_ptr<WebService>& service) {
+  if (!module) return true;
+  std::string problem;
+  if (!(service = module->serve(panel.runtime, panel.input, problem))) {
+    std::cerr << "qmv-panel: the web view cannot listen on " << panel.o.webBind << " port "
+              << *panel.o.webPort << ": " << problem << '\n';
+    return false;
+  }
+  std::cout << "web " << service->address().toStdString()
+            << (web.operate ? " (operating with the token)" : "") << std::endl;
+  return true;
+}
+
+// The window, with the control's data first so that the first page the operator sees shows the
+// shift; then the web view, the actions and the event loop.
+int runWindow(Panel& panel, QApplication& app, WebModule* module, const WebRequest& web) {
+  const Options& o = panel.o;
+  PanelWidget widget(panel.runtime, panel.input);
+  panel.runtime.host().setDialogParent(&widget);
+  widget.addExitKeys();
+  if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
+  if (o.quitAfterPaint) quitAfterFirstPaint(app, widget);
+  panel.runtime.settle();
+  warnUnusableExportKey(o, panel.runtime);
+  showWindow(o, widget);
+  std::unique_ptr<WebService> service;
+  if (!serveWeb(panel, module, web, service)) return 2;
+  if (!runActions(panel.actions, panel.runtime, panel.input, panel.exports)) return 0;
+  if (!o.grab.empty()) grabLater(o, app, widget);
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,10 +303,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(handlerBefore);
 
-  qmv::RuntimeConfig config;
-  config.project = o.project;
-  config.resolution = o.resolution;
-  PanelRuntime runtime(config, o.headless());
+  PanelRuntime runtime(runtimeConfig(o), o.headless());
   runtime.start();
   runtime.show();
   PanelExport exports(runtime);
@@ -253,47 +311,12 @@ int main(int argc, char** argv) {
     exports.setKey(o.exportKey, o.exportFolder.empty() ? runtime.project() / "export"
                                                        : std::filesystem::path(o.exportFolder));
   PanelInput input(runtime, o.footerCommand, &exports);
-  bool exportFailed = false;
-  reportPresses(o, runtime, input, exports, exportFailed);
+  Panel panel{o, actions, runtime, input, exports};
+  reportPresses(panel);
   // A signal to end is the exit key's end: the control terminates, then the event loop ends.
   const OrderlyEnd orderly([&runtime](int) {
     runtime.terminate();
     QCoreApplication::exit(0);
   });
-
-  if (o.headless()) {
-    runtime.settle();
-    warnUnusableExportKey(o, runtime);
-    if (!orderly.ended()) runActions(actions, runtime, input, exports);
-    if (orderly.ended()) {
-      std::cerr << "qmv-panel: ended by a signal before its outputs were written\n";
-      return 1;
-    }
-    const int rc = writeOutputs(o, runtime);
-    return rc != 0 ? rc : exportFailed ? 1 : 0;
-  }
-
-  PanelWidget widget(runtime, input);
-  runtime.host().setDialogParent(&widget);
-  widget.addExitKeys();
-  if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
-  if (o.quitAfterPaint) quitAfterFirstPaint(app, widget);
-  // The control's data first, so that the first page the operator sees shows the shift.
-  runtime.settle();
-  warnUnusableExportKey(o, runtime);
-  showWindow(o, widget);
-  std::unique_ptr<WebService> webService;
-  if (webModule) {
-    std::string problem;
-    if (!(webService = webModule->serve(runtime, input, problem))) {
-      std::cerr << "qmv-panel: the web view cannot listen on " << o.webBind << " port " << *o.webPort << ": "
-                << problem << '\n';
-      return 2;
-    }
-    std::cout << "web " << webService->address().toStdString()
-              << (web.operate ? " (operating with the token)" : "") << std::endl;
-  }
-  if (!runActions(actions, runtime, input, exports)) return 0;
-  if (!o.grab.empty()) grabLater(o, app, widget);
-  return app.exec();
+  return o.headless() ? runHeadless(panel, orderly) : runWindow(panel, app, webModule, web);
 }
