@@ -35,6 +35,10 @@ bool hasHeader(const QList<QByteArray>& lines, const QByteArray& name) {
 GuardedServer::GuardedServer(WebLimits limits, QStringList hosts, QObject* parent)
     : QTcpServer(parent), limits_(limits), hosts_(std::move(hosts)) {}
 
+GuardedServer::~GuardedServer() {
+  while (!guards_.empty()) delete guards_.back();
+}
+
 QTcpSocket* GuardedServer::nextPendingConnection() {
   while (QTcpSocket* socket = QTcpServer::nextPendingConnection()) {
     if (!makeRoom(socket->peerAddress())) {
@@ -51,21 +55,36 @@ QTcpSocket* GuardedServer::nextPendingConnection() {
 }
 
 bool GuardedServer::makeRoom(const QHostAddress& peer) {
-  const auto fromPeer = [&](const ConnectionGuard* g) { return g->peer().isEqual(peer); };
-  const auto full = [&] {
-    return connections() >= limits_.maxConnections ||
-           std::count_if(guards_.begin(), guards_.end(), fromPeer) >= limits_.maxPerAddress;
+  const auto count = [&](const QHostAddress& a) {
+    return std::count_if(guards_.begin(), guards_.end(),
+                         [&](const ConnectionGuard* g) { return g->peer().isEqual(a); });
   };
-  while (full()) {
-    // The oldest idle connection gives way, of the same address when that one is over its share.
-    const bool peerFull = std::count_if(guards_.begin(), guards_.end(), fromPeer) >= limits_.maxPerAddress;
-    ConnectionGuard* oldest = nullptr;
+  // The oldest connection (of `from` when given) that `may` lets give way; guards_ is oldest first.
+  const auto oldest = [&](const QHostAddress* from, auto may) -> ConnectionGuard* {
     for (ConnectionGuard* g : guards_)
-      if (g->idle() && (!peerFull || fromPeer(g)) && (!oldest || g->idleSince() < oldest->idleSince()))
-        oldest = g;
-    if (!oldest) return false;
+      if ((!from || g->peer().isEqual(*from)) && may(*g)) return g;
+    return nullptr;
+  };
+  const auto givesWay = [](const ConnectionGuard& g) { return g.closing() || g.idle(); };
+  const auto refused = [](const ConnectionGuard& g) { return g.closing(); };
+  const auto idle = [](const ConnectionGuard& g) { return g.idle(); };
+  const auto any = [](const ConnectionGuard&) { return true; };
+  ConnectionGuard* victim = nullptr;
+  if (count(peer) >= limits_.maxPerAddress) {
+    // An address over its share makes room among its own, or gets none.
+    if (!(victim = oldest(&peer, givesWay))) return false;
+  } else if (connections() >= limits_.maxConnections) {
+    if (!(victim = oldest(nullptr, refused)) && !(victim = oldest(nullptr, idle))) {
+      const ConnectionGuard* most = *std::max_element(guards_.begin(), guards_.end(), [&](auto* a, auto* b) {
+        return count(a->peer()) < count(b->peer());
+      });
+      const QHostAddress address = most->peer();
+      victim = oldest(&address, any);
+    }
+  }
+  if (victim) {
     ++refused_;
-    oldest->drop();
+    victim->drop();
   }
   return true;
 }
@@ -230,6 +249,7 @@ void ConnectionGuard::beginRequest() {
 
 void ConnectionGuard::endRequest() {
   state_ = State::Between;
+  ++served_;
   idleSince_ = now();
   timer_.start(server_.limits().idleTimeoutMs);
 }

@@ -15,9 +15,12 @@
 //                             a request open is closed after idleTimeoutMs
 //   answers not read          at most maxUnsentBytes waiting, and at most maxPipelined requests in
 //                             one read, else the connection is closed
-//   connections               at most maxConnections, maxPerAddress from one address: the oldest
-//                             idle one is dropped for a new one, and without an idle one the new
-//                             one is refused
+//   connections               at most maxPerAddress from one address: beyond, its oldest refused
+//                             or idle one gives way, or the new one is refused; at most
+//                             maxConnections in all: the oldest refused one gives way, else the
+//                             oldest idle one (kept alive between requests), else the oldest of
+//                             the address that holds the most, so a client of another address
+//                             always gets in
 //
 // A refused request is answered with its status and the connection closed; what the client sends
 // after is thrown away unread.
@@ -52,6 +55,8 @@ class GuardedServer : public QTcpServer {
  public:
   // `hosts`: names besides the address reached that a request's Host may give.
   GuardedServer(WebLimits limits, QStringList hosts, QObject* parent = nullptr);
+  // The guards go while the server is whole; their sockets after, with the server's children.
+  ~GuardedServer() override;
 
   // Each connection with its guard on, the caps kept.
   QTcpSocket* nextPendingConnection() override;
@@ -81,7 +86,10 @@ class ConnectionGuard : public QObject {
   ConnectionGuard(GuardedServer& server, QTcpSocket& socket);
   ~ConnectionGuard() override;
 
-  bool idle() const { return state_ == State::Between && head_.isEmpty(); }
+  // Between two requests of a kept-alive connection: what may give way for a new one.
+  bool idle() const { return state_ == State::Between && served_ > 0; }
+  // Refused, its answer on the way out: it gives way first.
+  bool closing() const { return state_ == State::Closing; }
   qint64 idleSince() const { return idleSince_; }
   QHostAddress peer() const { return peer_; }
   // Closes the connection at once (the server needs its place).
@@ -107,6 +115,7 @@ class ConnectionGuard : public QObject {
   QByteArray head_;
   qint64 bodyLeft_ = 0;
   int pipelined_ = 0;  // requests begun in the read at hand
+  int served_ = 0;     // requests whole so far
   qint64 idleSince_ = 0;
   QTimer timer_;
 };

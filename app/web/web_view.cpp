@@ -127,6 +127,7 @@ quint16 WebView::listen(std::string& error) {
     return 0;
   }
   server_.bind(tcp);
+  guarded_ = tcp;
   port_ = tcp->serverPort();
   return port_;
 }

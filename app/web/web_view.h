@@ -73,6 +73,8 @@ class WebView : public QObject {
   // Pictures pushed so far, to every client together counted once.
   std::uint64_t framesPushed() const { return frames_; }
   int clients() const { return static_cast<int>(sockets_.size()); }
+  // Connections open now, picture sockets among them.
+  int connections() const { return guarded_ ? guarded_->connections() : 0; }
   // What the picture clients have not read yet, all together.
   qint64 unsentBytes() const;
 
@@ -95,6 +97,7 @@ class WebView : public QObject {
   WebOptions options_;
   QHttpServer server_;
   quint16 port_ = 0;
+  GuardedServer* guarded_ = nullptr;  // the server's, once listening
   std::vector<PictureClient> sockets_;
   PanelPainter painter_;
   std::vector<HitArea> hits_;  // of the picture last drawn: what a press there means

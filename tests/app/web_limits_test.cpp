@@ -182,16 +182,28 @@ TEST_F(WebLimitsTest, AnswersNeverReadDoNotPileUp) {
   EXPECT_TRUE(stillServes());
 }
 
-TEST_F(WebLimitsTest, AThousandConnectionsKeepToTheCapAndTheOldestIdleGoesFirst) {
+// A raw connection from `source`, a loopback address of its own (another client on the network);
+// with `wait`, connected.
+std::unique_ptr<QTcpSocket> connectFrom(const char* source, quint16 port, bool wait = true) {
+  auto s = std::make_unique<QTcpSocket>();
+  s->bind(QHostAddress(QString::fromLatin1(source)));
+  s->connectToHost(QHostAddress::LocalHost, port);
+  if (wait) {
+    EXPECT_TRUE(runUntil([&] { return s->state() == QAbstractSocket::ConnectedState; }, 3000));
+  }
+  return s;
+}
+
+TEST_F(WebLimitsTest, AThousandConnectionsKeepToTheCapAndAnotherClientStillGetsIn) {
   panel::WebLimits limits;
   limits.maxConnections = 20;
-  limits.maxPerAddress = 20;
+  limits.maxPerAddress = 10;
   start(limits);
+  // A thousand connections that send nothing, from one address and then from twenty.
   std::vector<std::unique_ptr<QTcpSocket>> sockets;
   for (int i = 0; i < 1000; ++i) {
-    auto s = std::make_unique<QTcpSocket>();
-    s->connectToHost(QHostAddress::LocalHost, port);
-    sockets.push_back(std::move(s));
+    const std::string source = "127.0.1." + std::to_string(i < 500 ? 1 : 2 + i % 20);
+    sockets.push_back(connectFrom(source.c_str(), port, false));
     if (i % 50 == 0) runUntil([] { return false; }, 10);
   }
   runUntil([] { return false; }, 500);
@@ -200,9 +212,26 @@ TEST_F(WebLimitsTest, AThousandConnectionsKeepToTheCapAndTheOldestIdleGoesFirst)
                          [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
   };
   EXPECT_LE(open(), 20);
-  // Idle connections make room: a new client is served, the oldest idle one was dropped for it.
-  EXPECT_TRUE(stillServes());
-  EXPECT_EQ(sockets.front()->state(), QAbstractSocket::UnconnectedState);
+  EXPECT_LE(web->connections(), 20);
+  // A client of another address is served all the same.
+  auto other = connectFrom("127.0.2.1", port);
+  EXPECT_EQ(statusOf(*other, "GET /frame.png HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"), 200);
+}
+
+TEST_F(WebLimitsTest, TheOldestIdleConnectionGivesWayFirst) {
+  panel::WebLimits limits;
+  limits.maxConnections = 4;
+  start(limits);
+  // Four clients kept alive after a request each, the first one the oldest idle.
+  std::vector<std::unique_ptr<QTcpSocket>> kept;
+  for (int i = 0; i < 4; ++i) {
+    kept.push_back(connectFrom(("127.0.3." + std::to_string(i + 1)).c_str(), port));
+    ASSERT_EQ(statusOf(*kept.back(), "GET /page.css HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"), 200);
+  }
+  auto fifth = connectFrom("127.0.3.9", port);
+  EXPECT_EQ(statusOf(*fifth, "GET /page.css HTTP/1.1\r\nHost: " + host() + "\r\n\r\n"), 200);
+  EXPECT_TRUE(closed(*kept[0], 1000)) << "the oldest idle connection stayed";
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(kept[i]->state(), QAbstractSocket::ConnectedState) << i;
 }
 
 TEST_F(WebLimitsTest, APictureClientThatReadsNothingGetsTheNewestPictureOnly) {
