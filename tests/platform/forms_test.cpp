@@ -67,6 +67,19 @@ TEST_F(ElementTest, DisabledJournalStillCountsWrites) {
   EXPECT_EQ(journal.generation(), before + 1);
 }
 
+TEST_F(ElementTest, AWriteThatChangesNothingIsJournalledAndCountedLikeAnyOther) {
+  const auto before = journal.generation();
+  label.setCaption("000");  // as defined
+  label.setCaption("000");
+  label.setLeft(255);
+  const std::vector<Write>& w = journal.writes();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[1].value, Value::text("000"));
+  EXPECT_EQ(w[2].property, "Left");
+  EXPECT_EQ(w[2].value, Value::single(255));
+  EXPECT_EQ(journal.generation(), before + 3);
+}
+
 TEST_F(ElementTest, RefusedPropertyFailsEveryReadAndWrite) {
   labelByName.refuse("Caption");
   for (const Fault& f : {faultOf([&] { labelByName.get("Caption"); }),
@@ -183,6 +196,68 @@ TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
   EXPECT_EQ(language.LookupText("Alarms.M1.17"), "text of Alarms.M1.17");
   test::refuse(language, "LookupText");
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 438);
+}
+
+TEST(Kinds, TypedAccessFollowsPropertiesDefinedLater) {
+  Journal journal;
+  journal.enabled = true;
+  Label label("Zahl", 4, &journal);
+  label.setForeColor(rgb(1, 2, 3));
+  label.setBackColor(rgb(4, 5, 6));
+  label.setCaption("17");
+  label.setLeft(30);
+  ByName byName(label);
+  for (const char* name : {"Aaa", "Cab", "Zzz"}) byName.define(name, Value::i16(9));  // before, among, after
+  byName.define("BackStyle", Value::i16(1));  // a second definition stays where it was
+  EXPECT_EQ(label.foreColor(), rgb(1, 2, 3));
+  EXPECT_EQ(label.backColor(), rgb(4, 5, 6));
+  EXPECT_TRUE(label.opaque());
+  EXPECT_EQ(label.caption(), "17");
+  EXPECT_EQ(label.left(), 30);
+  EXPECT_EQ(label.font().size(), 8.25f);
+
+  label.setForeColor(rgb(7, 8, 9));
+  EXPECT_EQ(byName.get("ForeColor"), Value::i32(rgb(7, 8, 9)));
+  EXPECT_EQ(journal.writes().back().property, "ForeColor");
+  EXPECT_EQ(byName.get("Aaa"), Value::i16(9));
+
+  test::refuse(label, "ForeColor");
+  EXPECT_EQ(faultOf([&] { label.foreColor(); }).description(),
+            "Object doesn't support this property or method: Zahl.ForeColor");
+  EXPECT_EQ(label.backColor(), rgb(4, 5, 6));  // only the refused property fails
+}
+
+TEST(Kinds, APropertyTheKindLacksFailsByItsName) {
+  Surface surface("UserControl", 0, nullptr);
+  EXPECT_EQ(faultOf([&] { ConstFont(surface).size(); }).description(),
+            "Object doesn't support this property or method: UserControl.Font.Size");
+  EXPECT_EQ(faultOf([&] { surface.caption(); }).number(), 438);
+  EXPECT_TRUE(surface.placed());
+  EXPECT_FALSE(LanguageSelect("VWLanguage", 0, nullptr).placed());
+}
+
+TEST(Kinds, FooterKeysAreTheirIndexedProperties) {
+  Journal journal;
+  journal.enabled = true;
+  Footer footer("Fusszeile", 0, &journal);
+  footer.setKeyCode(11, 7);
+  footer.setKeyVisible(1, true);
+  footer.setKeyPicture(10, "Standard\\F_Exit_1280.gif");
+  ASSERT_EQ(journal.writes().size(), 3u);
+  EXPECT_EQ(journal.writes()[0].property, "KeyCode(11)");
+  EXPECT_EQ(journal.writes()[1].property, "KeyVisible(1)");
+  EXPECT_EQ(journal.writes()[2].property, "KeyPicture(10)");
+  ByName byName(footer);
+  EXPECT_EQ(byName.get("KeyCode(11)"), Value::i16(7));
+  EXPECT_EQ(byName.get("KeyPicture(10)"), Value::text("Standard\\F_Exit_1280.gif"));
+  EXPECT_EQ(footer.keyCode(10), 0);
+  EXPECT_TRUE(footer.keyVisible(1));
+  EXPECT_FALSE(footer.keyVisible(11));
+  for (int bad : {0, 12}) {
+    EXPECT_EQ(faultOf([&] { footer.keyVisible(bad); }).number(), 9) << bad;
+    EXPECT_EQ(faultOf([&] { footer.setKeyCode(bad, 1); }).number(), 9) << bad;
+  }
+  EXPECT_EQ(journal.writes().size(), 3u);
 }
 
 TEST(ElementSet, IsIndexedFromOne) {
