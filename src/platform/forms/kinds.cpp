@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/checked16.h"
@@ -15,38 +16,42 @@ namespace {
 
 // --- slots ----------------------------------------------------------------------------------------
 
-// A kind's slot table: the common properties, then the kind's own, in the order of its slots.
-template <std::size_t N>
-constexpr std::array<std::string_view, Element::kCommonCount + N> withCommon(
-    const std::array<std::string_view, N>& own) {
-  std::array<std::string_view, Element::kCommonCount + N> all{};
-  for (std::size_t i = 0; i < Element::kCommonCount; ++i) all[i] = Element::kCommonNames[i];
-  for (std::size_t i = 0; i < N; ++i) all[Element::kCommonCount + i] = own[i];
+constexpr Slot kOwn = Element::kCommonCount;  // a kind's first slot
+
+// A kind's slot table: the common properties, then the kind's own slots kOwn..kEnd-1 by name. A slot
+// left without a name does not compile.
+template <Slot kEnd>
+constexpr std::array<std::string_view, kEnd> withCommon(
+    const std::array<std::string_view, kEnd - kOwn>& own) {
+  std::array<std::string_view, kEnd> all{};
+  for (std::size_t i = 0; i < kOwn; ++i) all[i] = Element::kCommonNames[i];
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (own[i].empty()) throw std::logic_error("a slot without a name");
+    all[kOwn + i] = own[i];
+  }
   return all;
 }
 
-constexpr Slot kOwn = Element::kCommonCount;  // a kind's first slot
-
 // The maker's property names of each kind, as the host and the journal know them.
 namespace surface {
-enum : Slot { kBackColor = kOwn };
-constexpr auto kNames = withCommon<1>({"BackColor"});
+enum : Slot { kBackColor = kOwn, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"BackColor"});
 }  // namespace surface
 namespace label {
-enum : Slot { kForeColor = kOwn, kBackColor, kBackStyle, kAlignment };
-constexpr auto kNames = withCommon<4>({"ForeColor", "BackColor", "BackStyle", "Alignment"});
+enum : Slot { kForeColor = kOwn, kBackColor, kBackStyle, kAlignment, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"ForeColor", "BackColor", "BackStyle", "Alignment"});
 }  // namespace label
 namespace text_index {
-enum : Slot { kTextKey = kOwn, kFontClass, kAlignment, kBackColor, kForeColor };
-constexpr auto kNames = withCommon<5>({"TextKey", "FontClass", "Alignment", "BackColor", "ForeColor"});
+enum : Slot { kTextKey = kOwn, kFontClass, kAlignment, kBackColor, kForeColor, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"TextKey", "FontClass", "Alignment", "BackColor", "ForeColor"});
 }  // namespace text_index
 namespace shape {
-enum : Slot { kFillColor = kOwn, kBorderColor };
-constexpr auto kNames = withCommon<2>({"FillColor", "BorderColor"});
+enum : Slot { kFillColor = kOwn, kBorderColor, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"FillColor", "BorderColor"});
 }  // namespace shape
 namespace picture_box {
-enum : Slot { kBackColor = kOwn };
-constexpr auto kNames = withCommon<1>({"BackColor"});
+enum : Slot { kBackColor = kOwn, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"BackColor"});
 }  // namespace picture_box
 namespace key {
 // Pressed, Operable and Enabled in the order of KeyState.
@@ -59,14 +64,15 @@ enum : Slot {
   kBaseColor,
   kLightColor,
   kHighlightColor,
-  kShadowColor
+  kShadowColor,
+  kEnd
 };
-constexpr auto kNames = withCommon<9>({"Pressed", "Operable", "Enabled", "Refresh", "Text", "BaseColor",
-                                       "LightColor", "HighlightColor", "ShadowColor"});
+constexpr auto kNames = withCommon<kEnd>({"Pressed", "Operable", "Enabled", "Refresh", "Text", "BaseColor",
+                                          "LightColor", "HighlightColor", "ShadowColor"});
 }  // namespace key
 namespace scroll_bar {
-enum : Slot { kPosition = kOwn, kRange, kRefresh, kLineWidth };
-constexpr auto kNames = withCommon<4>({"Position", "Range", "Refresh", "LineWidth"});
+enum : Slot { kPosition = kOwn, kRange, kRefresh, kLineWidth, kEnd };
+constexpr auto kNames = withCommon<kEnd>({"Position", "Range", "Refresh", "LineWidth"});
 }  // namespace scroll_bar
 namespace footer {
 // Key k's picture, visibility and code are the slots kOwn + 3 (k - 1) + 0, 1 and 2.
@@ -101,10 +107,11 @@ enum : Slot {
   kArchivDir,
   kDateFormat,
   kMachinePrefix,
-  kActive
+  kActive,
+  kEnd
 };
-constexpr auto kNames = withCommon<8>({"Selection", "Prepared", "MachineNumber", "TypeAppendix", "ArchivDir",
-                                       "DateFormat", "MachinePrefix", "Active"});
+constexpr auto kNames = withCommon<kEnd>({"Selection", "Prepared", "MachineNumber", "TypeAppendix",
+                                          "ArchivDir", "DateFormat", "MachinePrefix", "Active"});
 }  // namespace shift_select
 
 constexpr std::string_view kLookupText = "LookupText";
