@@ -36,12 +36,12 @@ class PanelRender : public ::testing::Test {
 };
 
 TEST_F(PanelRender, KeysShowTheirFourColoursAndLatchWhenPressed) {
-  forms::Element& k = ui().AuswahlTaste(2);
-  k.setColor("BaseColor", rgb(10, 20, 30));
-  k.setColor("LightColor", rgb(40, 50, 60));
-  k.setColor("HighlightColor", rgb(250, 240, 230));
-  k.setColor("ShadowColor", rgb(5, 5, 5));
-  k.setFlag("Pressed", false);
+  forms::Key& k = ui().AuswahlTaste(2);
+  k.setBaseColor(rgb(10, 20, 30));
+  k.setLightColor(rgb(40, 50, 60));
+  k.setHighlightColor(rgb(250, 240, 230));
+  k.setShadowColor(rgb(5, 5, 5));
+  k.setPressed(false);
   const QRect r = px(k);
   QImage img = render();
   EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(250, 240, 230));          // highlight, top left
@@ -49,14 +49,14 @@ TEST_F(PanelRender, KeysShowTheirFourColoursAndLatchWhenPressed) {
   EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(5, 5, 5));            // shadow, bottom right
   EXPECT_EQ(img.pixel(r.left() + 3, r.center().y()), qRgb(10, 20, 30));  // face, beside the picture
 
-  k.setFlag("Pressed", true);
+  k.setPressed(true);
   img = render();
   EXPECT_EQ(img.pixel(r.left(), r.top()), qRgb(5, 5, 5));  // sunken: the shadow moves to the top left
   EXPECT_EQ(img.pixel(r.right(), r.bottom()), qRgb(250, 240, 230));
 }
 
 TEST_F(PanelRender, ADisabledKeyShowsItsPictureGreyed) {
-  forms::Element& status = ui().AuswahlTaste(1);
+  forms::Key& status = ui().AuswahlTaste(1);
   ASSERT_TRUE(status.picture()) << "the generated status picture was not loaded";
   auto reddest = [&](const QImage& img) {
     int best = 0;
@@ -68,19 +68,19 @@ TEST_F(PanelRender, ADisabledKeyShowsItsPictureGreyed) {
       }
     return best;
   };
-  status.setFlag("Enabled", true);
+  status.setEnabled(true);
   EXPECT_GT(reddest(render()), 120);  // the red bell
-  status.setFlag("Enabled", false);
+  status.setEnabled(false);
   EXPECT_LT(reddest(render()), 30);
 }
 
 TEST_F(PanelRender, ShapesFillTheirRectangleAndInvisibleOnesAreNotDrawn) {
-  forms::Element& bar = ui().BalkenZeit(3);
+  forms::Shape& bar = ui().BalkenZeit(3);
   bar.setVisible(true);
   bar.setLeft(8225);
   bar.setWidth(3000);
-  bar.setColor("FillColor", rgb(200, 0, 100));
-  bar.setColor("BorderColor", rgb(200, 0, 100));
+  bar.setFillColor(rgb(200, 0, 100));
+  bar.setBorderColor(rgb(200, 0, 100));
   const QPoint mid = px(bar).center();
   EXPECT_EQ(render().pixel(mid), qRgb(200, 0, 100));
   bar.setVisible(false);
@@ -88,26 +88,26 @@ TEST_F(PanelRender, ShapesFillTheirRectangleAndInvisibleOnesAreNotDrawn) {
 }
 
 TEST_F(PanelRender, OpaqueLabelsPaintTheirBackgroundTransparentOnesDoNot) {
-  forms::Element& date = ui().DatumAnzeige;  // opaque grey by design
+  forms::Label& date = ui().DatumAnzeige;  // opaque grey by design
   date.setCaption("");
-  forms::Element& label = ui().Nummer(5);
+  forms::Label& label = ui().Nummer(5);
   label.setVisible(true);
   label.setCaption("");
-  label.setColor("BackColor", rgb(1, 2, 3));
-  label.set("BackStyle", Value::i16(0));
+  label.setBackColor(rgb(1, 2, 3));
+  label.setOpaque(false);
   const QImage before = render();
-  EXPECT_EQ(before.pixel(px(date).center()), qrgb(date.color("BackColor")));
+  EXPECT_EQ(before.pixel(px(date).center()), qrgb(date.backColor()));
   const QPoint p = px(label).center();
   EXPECT_NE(before.pixel(p), qRgb(1, 2, 3));
-  label.set("BackStyle", Value::i16(1));
+  label.setOpaque(true);
   EXPECT_EQ(render().pixel(p), qRgb(1, 2, 3));
 }
 
 TEST_F(PanelRender, LabelTextTakesItsColourAndAlignment) {
-  forms::Element& label = ui().Zahl(2);
+  forms::Label& label = ui().Zahl(2);
   label.setVisible(true);
   label.setCaption("1");
-  label.setColor("ForeColor", rgb(255, 0, 255));
+  label.setForeColor(rgb(255, 0, 255));
   auto inkColumns = [&](const QImage& img) {
     const QRect r = px(label);
     int first = -1, last = -1;
@@ -119,11 +119,11 @@ TEST_F(PanelRender, LabelTextTakesItsColourAndAlignment) {
         }
     return std::make_pair(first - r.left(), r.right() - last);
   };
-  label.set("Alignment", Value::i16(1));
+  label.setAlignment(forms::Alignment::Right);
   const auto right = inkColumns(render());
   ASSERT_GE(right.first, 0) << "no text drawn";
   EXPECT_LT(right.second, right.first);  // the text hugs the right edge
-  label.set("Alignment", Value::i16(0));
+  label.setAlignment(forms::Alignment::Left);
   const auto left = inkColumns(render());
   EXPECT_LT(left.first, left.second);
 }
@@ -189,7 +189,7 @@ TEST_F(PanelRender, TheBackgroundPictureLiesUnderEverythingFromTheOrigin) {
   // The left frame line of the table, where no element lies over the picture.
   const QPoint frame(10, 500);
   EXPECT_EQ(img.pixel(frame), background.pixel(frame));
-  EXPECT_NE(img.pixel(frame), qrgb(ui().surface.color("BackColor")));
+  EXPECT_NE(img.pixel(frame), qrgb(ui().surface.backColor()));
 }
 
 TEST_F(PanelRender, HeaderStripAndHeadingAreDrawn) {
@@ -199,21 +199,21 @@ TEST_F(PanelRender, HeaderStripAndHeadingAreDrawn) {
   EXPECT_EQ(img.pixel(header.width() / 3, 3), qRgb(36, 48, 72));
   // The heading: its background colour, with text of its fore colour in it.
   const QRect heading = px(ui().Ueberschrift);
-  EXPECT_EQ(img.pixel(heading.left() + 2, heading.top() + 2), qrgb(ui().Ueberschrift.color("BackColor")));
+  EXPECT_EQ(img.pixel(heading.left() + 2, heading.top() + 2), qrgb(ui().Ueberschrift.backColor()));
   int ink = 0;
   for (int x = heading.left(); x <= heading.right(); ++x)
-    if (img.pixel(x, heading.center().y()) == qrgb(ui().Ueberschrift.color("ForeColor"))) ++ink;
+    if (img.pixel(x, heading.center().y()) == qrgb(ui().Ueberschrift.foreColor())) ++ink;
   EXPECT_GT(ink, 5) << "the heading's text is missing";
 }
 
 TEST_F(PanelRender, FooterKeysShowTheirPicturesWhenVisible) {
-  forms::Element& footer = ui().Fusszeile;
-  footer.set(forms::indexed("KeyPicture", 11), Value::text("Standard\\F_Exit_1280.gif"));
+  forms::Footer& footer = ui().Fusszeile;
+  footer.setKeyPicture(11, "Standard\\F_Exit_1280.gif");
   const QRect r = px(footer);
   const QPoint slot11(r.left() + r.width() * 21 / 22, r.center().y());
-  footer.set(forms::indexed("KeyVisible", 11), Value::flag(false));
+  footer.setKeyVisible(11, false);
   const QColor hidden = render().pixelColor(slot11);
-  footer.set(forms::indexed("KeyVisible", 11), Value::flag(true));
+  footer.setKeyVisible(11, true);
   const QColor shown = render().pixelColor(slot11);
   EXPECT_NE(hidden, shown);
   EXPECT_GT(shown.red(), shown.green() + 60);  // the red exit key
@@ -251,14 +251,14 @@ TEST_F(PanelPress, AKeyRaisesItsClickOnlyWhenUsable) {
   std::vector<int> clicks;
   forms::Key& k = ui().ZoomTaste(2);
   k.onClick = [&](std::int16_t i) { clicks.push_back(i); };
-  k.setFlag("Enabled", true);
-  k.setFlag("Operable", true);
+  k.setEnabled(true);
+  k.setOperable(true);
   press(px(k).center());
-  k.setFlag("Operable", false);
+  k.setOperable(false);
   widget->grab();
   press(px(k).center());
-  k.setFlag("Operable", true);
-  k.setFlag("Enabled", false);
+  k.setOperable(true);
+  k.setEnabled(false);
   widget->grab();
   press(px(k).center());
   EXPECT_EQ(clicks, std::vector<int>{2});
@@ -269,8 +269,8 @@ TEST_F(PanelPress, AKeyRaisesItsClickOnlyWhenUsable) {
 TEST_F(PanelPress, ScrollBarArrowsAndTrackMoveThePosition) {
   forms::ScrollBar& bar = ui().ScrollBar;
   bar.setVisible(true);
-  bar.set("Range", Value::i16(40));
-  bar.set("Position", Value::i16(1));
+  bar.setRange(40);
+  bar.setPosition(1);
   std::vector<int> events;
   bar.onNeuePos = [&](std::int16_t p) { events.push_back(p); };
   widget->grab();
@@ -282,7 +282,7 @@ TEST_F(PanelPress, ScrollBarArrowsAndTrackMoveThePosition) {
   press(down);                                                // the last position is 22
   press(up);
   EXPECT_EQ(events, (std::vector<int>{2, 21, 22, 21}));
-  EXPECT_EQ(toInt16(bar.get("Position")), 21);
+  EXPECT_EQ(bar.position(), 21);
 }
 
 TEST_F(PanelPress, DraggingTheThumbRaisesEachNewPositionOnce) {

@@ -80,14 +80,14 @@ TEST_F(ElementsTest, ScaleCaptionsAlignAlongTheBarArea) {
   const float lefts[] = {7890, 9375, 11310, 12780};
   const std::int16_t alignments[] = {kLeft, kCentre, kCentre, kRight};
   for (int i = 1; i <= 4; ++i) {
-    const Element& s = ui.Scala(i);
+    const forms::Label& s = ui.Scala(i);
     EXPECT_EQ(s.left(), lefts[i - 1]) << i;
     EXPECT_EQ(s.top(), 3915) << i;
     EXPECT_EQ(s.width(), 900) << i;
     EXPECT_EQ(s.height(), 390) << i;
     EXPECT_EQ(s.caption(), "0") << i;
-    EXPECT_EQ(toInt16(s.get("Alignment")), alignments[i - 1]) << i;
-    EXPECT_EQ(s.color("ForeColor"), rgb(255, 255, 255)) << i;
+    EXPECT_EQ(static_cast<std::int16_t>(s.alignment()), alignments[i - 1]) << i;
+    EXPECT_EQ(s.foreColor(), rgb(255, 255, 255)) << i;
   }
 }
 
@@ -136,19 +136,19 @@ TEST_P(TableColumn, EveryRowHasTheDesignPlaceAndLook) {
     EXPECT_EQ(e.width(), c.width);
     EXPECT_EQ(e.height(), c.height);
     EXPECT_TRUE(e.visible());
-    if (e.kind() == forms::Kind::Label) {
-      EXPECT_EQ(e.caption(), c.caption);
-      EXPECT_EQ(e.color("ForeColor"), c.colour);
-      EXPECT_EQ(toInt16(e.get("Alignment")), c.alignment);
+    if (const auto* label = forms::as<forms::Label>(e)) {
+      EXPECT_EQ(label->caption(), c.caption);
+      EXPECT_EQ(label->foreColor(), c.colour);
+      EXPECT_EQ(static_cast<std::int16_t>(label->alignment()), c.alignment);
       // The background colour is set but not painted, so the stripes behind show.
-      EXPECT_EQ(e.color("BackColor"), rgb(0, 192, 192));
-      EXPECT_EQ(toInt16(e.get("BackStyle")), 0);
-      EXPECT_EQ(toText(e.get("Font.Name")), "Lucida Sans Unicode");
-      EXPECT_TRUE(e.flag("Font.Bold"));
-      EXPECT_EQ(toInt16(e.get("Font.Weight")), 700);
-      EXPECT_EQ(e.number("Font.Size"), 15.75f);
-    } else if (e.kind() == forms::Kind::Shape) {
-      EXPECT_EQ(e.color("FillColor"), c.colour);
+      EXPECT_EQ(label->backColor(), rgb(0, 192, 192));
+      EXPECT_FALSE(label->opaque());
+      EXPECT_EQ(label->font().name(), "Lucida Sans Unicode");
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_EQ(label->font().weight(), 700);
+      EXPECT_EQ(label->font().size(), 15.75f);
+    } else if (const auto* shape = forms::as<forms::Shape>(e)) {
+      EXPECT_EQ(shape->fillColor(), c.colour);
     } else {
       EXPECT_EQ(e.kind(), forms::Kind::Key);
     }
@@ -162,27 +162,27 @@ TEST_F(ElementsTest, StripesSpanTheColumns) {
   const float widths[] = {1245, 6555, 5010, 930, 1590, 720, 1320};
   ASSERT_EQ(ui.HinterGrund.count(), 7);
   for (int k = 1; k <= 7; ++k) {
-    const Element& s = ui.HinterGrund(k);
+    const forms::Shape& s = ui.HinterGrund(k);
     EXPECT_EQ(s.left(), lefts[k - 1]) << k;
     EXPECT_EQ(s.width(), widths[k - 1]) << k;
     EXPECT_EQ(s.top(), 4395) << k;
     EXPECT_EQ(s.height(), 465) << k;
-    EXPECT_EQ(s.color("FillColor"), rgb(128, 128, 255)) << k;
+    EXPECT_EQ(s.fillColor(), rgb(128, 128, 255)) << k;
   }
 }
 
 TEST_F(ElementsTest, DateAndTimeLabels) {
-  for (const Element* e : {&ui.DatumAnzeige, &ui.ZeitAnzeige}) {
+  for (const forms::Label* e : {&ui.DatumAnzeige, &ui.ZeitAnzeige}) {
     SCOPED_TRACE(e->name());
-    EXPECT_EQ(e->color("ForeColor"), kWhite);
-    EXPECT_EQ(toInt16(e->get("Alignment")), kCentre);
-    EXPECT_EQ(toText(e->get("Font.Name")), "Lucida Sans Unicode");
-    EXPECT_TRUE(e->flag("Font.Bold"));
-    EXPECT_EQ(e->number("Font.Size"), 20.25f);
+    EXPECT_EQ(e->foreColor(), kWhite);
+    EXPECT_EQ(static_cast<std::int16_t>(e->alignment()), kCentre);
+    EXPECT_EQ(e->font().name(), "Lucida Sans Unicode");
+    EXPECT_TRUE(e->font().bold());
+    EXPECT_EQ(e->font().size(), 20.25f);
   }
   // Only the date label paints its grey background.
-  EXPECT_EQ(ui.DatumAnzeige.color("BackColor"), rgb(192, 192, 192));
-  EXPECT_EQ(toInt16(ui.DatumAnzeige.get("BackStyle")), 1);
+  EXPECT_EQ(ui.DatumAnzeige.backColor(), rgb(192, 192, 192));
+  EXPECT_TRUE(ui.DatumAnzeige.opaque());
 }
 
 TEST_F(ElementsTest, OnlyTheDialogAndTheLanguageSelectorStartHidden) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -98,8 +99,8 @@ TEST_P(Shapes, InvalidShapesEmptyTheTableSilently) {
   if (k.invalid) {
     EXPECT_EQ(view().EntryCount, 0);
     EXPECT_FALSE(ui().Nummer(1).visible());
-    EXPECT_FALSE(ui().ZoomTaste(1).flag("Enabled"));
-    EXPECT_FALSE(ui().SortTaste(2).flag("Enabled"));
+    EXPECT_FALSE(ui().ZoomTaste(1).enabled());
+    EXPECT_FALSE(ui().SortTaste(2).enabled());
   } else {
     EXPECT_EQ(view().EntryCount, 4);  // every entry has a value
     EXPECT_TRUE(ui().Nummer(1).visible());
@@ -259,8 +260,8 @@ TEST_F(FetchTest, InvalidDataEmptyRowsKeysAndBand) {
   view().DataInvalid = kTrue;
   view().ScrollOffset = 5;
   view().EntryCount = 30;
-  ui().ScrollBar.set("Position", Value::i16(6));
-  ui().ScrollBar.set("Range", Value::i16(30));
+  ui().ScrollBar.setPosition(6);
+  ui().ScrollBar.setRange(30);
   const Flag unused = kFalse;
   ui().journal.clear();
 
@@ -274,14 +275,14 @@ TEST_F(FetchTest, InvalidDataEmptyRowsKeysAndBand) {
       EXPECT_FALSE((*set)(i).visible()) << (*set)(i).name() << i;
   EXPECT_EQ(view().ScrollOffset, 0);
   EXPECT_EQ(view().EntryCount, 0);
-  EXPECT_EQ(ui().ScrollBar.get("Position"), Value::i16(1));
-  EXPECT_EQ(ui().ScrollBar.get("Range"), Value::i16(19));
-  EXPECT_TRUE(ui().ScrollBar.flag("Refresh"));
+  EXPECT_EQ(ui().ScrollBar.position(), 1);
+  EXPECT_EQ(ui().ScrollBar.range(), 19);
+  EXPECT_TRUE(ui().ScrollBar.refreshAsked());
   for (int k = 1; k <= 2; ++k) {
-    EXPECT_FALSE(ui().ZoomTaste(k).flag("Enabled"));
-    EXPECT_TRUE(ui().ZoomTaste(k).flag("Refresh"));
-    EXPECT_FALSE(ui().SortTaste(k).flag("Enabled"));
-    EXPECT_TRUE(ui().SortTaste(k).flag("Refresh"));
+    EXPECT_FALSE(ui().ZoomTaste(k).enabled());
+    EXPECT_TRUE(ui().ZoomTaste(k).refreshAsked());
+    EXPECT_FALSE(ui().SortTaste(k).enabled());
+    EXPECT_TRUE(ui().SortTaste(k).refreshAsked());
   }
   // The band first, then row by row in the row's own order.
   EXPECT_EQ(ui().journal.writes().at(7).element, "MTaste");
@@ -319,12 +320,12 @@ TEST_F(FetchTest, InvalidShiftDataChangeOnlyTheirLabel) {
 
 TEST_F(FetchTest, RefusedScrollBarIsReportedAndTheKeysStillGreyed) {
   view().DataInvalid = kTrue;
-  ui().ScrollBar.refuse("Range");
+  test::refuse(ui().ScrollBar, "Range");
   const Flag unused = kFalse;
   FehlerAnzeigen(control, unused);
   EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"FehlerAnzeigen"});
-  EXPECT_TRUE(ui().ScrollBar.flag("Refresh"));
-  EXPECT_FALSE(ui().SortTaste(2).flag("Enabled"));
+  EXPECT_TRUE(ui().ScrollBar.refreshAsked());
+  EXPECT_FALSE(ui().SortTaste(2).enabled());
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(ShiftChangeTest, FirstCallConnectsBothObjectsWithoutClose) {
   EXPECT_EQ(tp.variables.ReadVariable("Ch-1.intern<.angewaehlteschicht>"), Value::i16(3));
   EXPECT_EQ(tp.variables.ReadVariable("tr1<.dateforarchive>"), Value::text("x"));
   EXPECT_EQ(view().ScrollOffset, 0);
-  EXPECT_EQ(ui().ScrollBar.get("Position"), Value::i16(1));
-  EXPECT_EQ(ui().ScrollBar.get("Range"), Value::i16(19));
+  EXPECT_EQ(ui().ScrollBar.position(), 1);
+  EXPECT_EQ(ui().ScrollBar.range(), 19);
   EXPECT_TRUE(ui().ScrollBar.visible());
   EXPECT_EQ(tp.host.pendingEventRuns, 1);
   EXPECT_TRUE(tp.host.messages.empty());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/screen.h"
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -22,18 +23,18 @@ struct Geometry : test::ControlFixture {
     tp.variables.define("parameter<.aufloesung>", Value::dbl(pixels));
     HoleAufloesung(process, kDesignResolution);
   }
-  // A label or text index at the given design geometry with the given font size.
-  static Element element(Kind kind, float left, float top, float width, float height, float fontSize) {
-    Element e(kind, "E", 0, nullptr);
-    e.define("Left", Value::single(left));
-    e.define("Top", Value::single(top));
-    e.define("Width", Value::single(width));
-    e.define("Height", Value::single(height));
-    e.define("Font.Size", Value::single(fontSize));
-    if (kind == Kind::TextIndex) {
-      e.define("FontClass", Value::text(""));
-      e.define("Alignment", Value::i16(0));
-    }
+  // A label or text index at the given design geometry with the given font size, not journalled.
+  template <class T = forms::Label>
+  static T element(float left, float top, float width, float height, float fontSize,
+                   forms::Journal* journal = nullptr, const char* name = "E") {
+    T e(name, 0, journal);
+    forms::Journal design;
+    const forms::Journal::Designing designing(journal ? *journal : design);
+    e.setLeft(left);
+    e.setTop(top);
+    e.setWidth(width);
+    e.setHeight(height);
+    e.font().setSize(fontSize);
     return e;
   }
   void place(Element& e, float h, float l, float t, float w, Flag font, Flag keepAlignment = kFalse) {
@@ -134,13 +135,13 @@ class Placing : public Geometry, public ::testing::WithParamInterface<PlaceCase>
 TEST_P(Placing, ScalesSnapsAndSetsTheFont) {
   const PlaceCase& c = GetParam();
   atResolution(c.resolution);
-  Element e = element(Kind::Label, c.design[0], c.design[1], c.design[2], c.design[3], c.fontSize);
+  forms::Label e = element(c.design[0], c.design[1], c.design[2], c.design[3], c.fontSize);
   place(e, c.args[0], c.args[1], c.args[2], c.args[3], c.font);
   EXPECT_EQ(e.left(), c.expected[0]);
   EXPECT_EQ(e.top(), c.expected[1]);
   EXPECT_EQ(e.width(), c.expected[2]);
   EXPECT_EQ(e.height(), c.expected[3]);
-  EXPECT_EQ(e.number("Font.Size"), c.expectedFont);
+  EXPECT_EQ(e.font().size(), c.expectedFont);
 }
 
 const PlaceCase kPlacing[] = {
@@ -217,11 +218,9 @@ INSTANTIATE_TEST_SUITE_P(PosObjekt, Placing, ::testing::ValuesIn(kPlacing),
 
 TEST_F(Geometry, PropertiesAreWrittenHeightLeftTopWidth) {
   atResolution(1024);
-  Element e = element(Kind::Label, 1620, 4425, 6450, 405, 15.75f);
   forms::Journal journal;
   journal.enabled = true;
-  Element j(Kind::Label, "J", 0, &journal);
-  for (const char* prop : {"Left", "Top", "Width", "Height", "Font.Size"}) j.define(prop, e.get(prop));
+  forms::Label j = element(1620, 4425, 6450, 405, 15.75f, &journal, "J");
   place(j, 0, 0, 0, 0, kTrue);
   Strings order;
   for (const auto& w : journal.writes()) order.push_back(w.property);
@@ -230,21 +229,24 @@ TEST_F(Geometry, PropertiesAreWrittenHeightLeftTopWidth) {
 
 TEST_F(Geometry, ARefusedPropertyIsReportedAndTheOthersAreStillSet) {
   atResolution(1024);
-  Element e = element(Kind::Label, 1620, 4425, 6450, 405, 15.75f);
-  e.refuse("Top");
+  forms::Label e = element(1620, 4425, 6450, 405, 15.75f);
+  test::refuse(e, "Top");
   place(e, 0, 0, 0, 0, kTrue);
   EXPECT_EQ(tp.reports.procedures(), Strings{"PosObjekt"});
   EXPECT_EQ(e.height(), 300);
   EXPECT_EQ(e.left(), 1290);
   EXPECT_EQ(e.width(), 5160);
-  e.allow("Top");
+  test::allow(e, "Top");
   EXPECT_EQ(e.top(), 4425);
 }
 
 TEST_F(Geometry, AnElementWithoutFontIsStillPlaced) {
   atResolution(1024);
-  Element e(Kind::Key, "K", 0, nullptr);
-  for (const char* prop : {"Left", "Top", "Width", "Height"}) e.define(prop, Value::single(660));
+  forms::Shape e("K", 0, nullptr);
+  e.setLeft(660);
+  e.setTop(660);
+  e.setWidth(660);
+  e.setHeight(660);
   place(e, 0, 0, 0, 0, kTrue);
   EXPECT_FALSE(tp.reports.procedures().empty());
   for (const auto& name : tp.reports.procedures()) EXPECT_EQ(name, "PosObjekt");
@@ -265,12 +267,13 @@ TEST_P(Mirroring, TextIndexGetsFontClassAndMirroredAlignment) {
   const MirrorCase& c = GetParam();
   tp.variables.define("Ch-1.param_client<.arabisch>", Value::flag(c.arabic));
   atResolution(1024);
-  Element e = element(Kind::TextIndex, 0, 1560, 19200, 680, 20.25f);
-  e.set("Alignment", Value::i16(c.alignment));
+  auto e = element<forms::TextIndex>(0, 1560, 19200, 680, 20.25f);
+  e.setAlignment(static_cast<forms::Alignment>(c.alignment));
   place(e, 0, 0, 0, 0, kTrue, c.keepAlignment);
-  EXPECT_EQ(e.get("FontClass").str(), "LSU15");
-  EXPECT_EQ(toInt16(e.get("Alignment")), c.expected);
-  EXPECT_EQ(e.number("Font.Size"), 20.25f);  // the class carries the size
+  EXPECT_EQ(e.fontClass(), "LSU15");
+  // The stored code: 3..5 are the mirrored 0..2.
+  EXPECT_EQ(static_cast<std::int16_t>(e.alignment()) + (e.mirrored() ? 3 : 0), c.expected);
+  EXPECT_EQ(e.font().size(), 20.25f);  // the class carries the size
   EXPECT_TRUE(tp.reports.procedures().empty());
 }
 
@@ -285,9 +288,9 @@ INSTANTIATE_TEST_SUITE_P(PosObjekt, Mirroring, ::testing::ValuesIn(kMirroring),
 
 TEST_F(Geometry, TextIndexAtDesignResolutionGetsItsRoundedClass) {
   atResolution(1280);
-  Element e = element(Kind::TextIndex, 0, 1560, 19200, 680, 20.25f);
+  auto e = element<forms::TextIndex>(0, 1560, 19200, 680, 20.25f);
   place(e, 0, 0, 0, 0, kTrue);
-  EXPECT_EQ(e.get("FontClass").str(), "LSU20");
+  EXPECT_EQ(e.fontClass(), "LSU20");
 }
 
 // --- KorrekturTwipPix -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -236,7 +237,7 @@ TEST_F(StartUp, AtDesignResolutionTheDesignGeometryStays) {
   }
   EXPECT_EQ(box(ui().ScrollBar), (Box{18165, 4395, 810, 9105}));
   EXPECT_EQ(view().LineWidth, 2);
-  EXPECT_EQ(ui().ScrollBar.get("LineWidth"), Value::i16(2));
+  EXPECT_EQ(ui().ScrollBar.lineWidth(), 2);
   EXPECT_EQ(box(ui().AuswahlTaste(2)), (Box{210 + 660 + 15, 3555, 660, 660}));
   EXPECT_EQ(box(ui().SortTaste(2)), (Box{4245 + 660 + 15, 3555, 660, 660}));
 }
@@ -249,7 +250,7 @@ TEST_F(StartUp, AtTheSmallResolutionTheOwnPixelValuesApply) {
   EXPECT_EQ(ui().surface.height(), 9000);
   EXPECT_EQ(ui().surface.width(), 12000);
   EXPECT_EQ(view().LineWidth, 1);
-  EXPECT_EQ(ui().ScrollBar.get("LineWidth"), Value::i16(1));
+  EXPECT_EQ(ui().ScrollBar.lineWidth(), 1);
   EXPECT_EQ(box(ui().SchichtTaste(1)), (Box{409 * 15, 94 * 15, 26 * 15, 27 * 15}));
   EXPECT_EQ(box(ui().SchichtTaste(2)), (Box{(409 - 26 - 1) * 15, 94 * 15, 26 * 15, 27 * 15}));
   for (int k = 1; k <= kRows; ++k) {
@@ -261,7 +262,7 @@ TEST_F(StartUp, AtTheSmallResolutionTheOwnPixelValuesApply) {
   EXPECT_EQ(ui().ScrollBar.height(),
             ui().MTaste(19).top() + ui().MTaste(19).height() - ui().MTaste(1).top() + 30);
   EXPECT_EQ(ui().MTaste(2).top(), ui().MTaste(1).top() + ui().MTaste(1).height() + 45);
-  EXPECT_EQ(ui().Scala(1).number("Font.Size"), 9);  // 15.75 pt scaled
+  EXPECT_EQ(ui().Scala(1).font().size(), 9);  // 15.75 pt scaled
 }
 
 bool overlap(const Element& a, const Element& b) {
@@ -290,7 +291,7 @@ TEST_F(StartUp, AtTheMidResolutionNothingOverlapsOrLeavesThePanel) {
   EXPECT_EQ(ui().SchichtTaste(8).left(), (519 - 7 * 35) * 15);
 
   ui().forEach([&](const Element& e) {
-    if (!e.has("Left") || !e.visible()) return;
+    if (!e.placed() || !e.visible()) return;
     EXPECT_GE(e.left(), 0) << e.name() << e.index();
     EXPECT_GE(e.top(), 0) << e.name() << e.index();
     EXPECT_LE(e.left() + e.width(), 15360) << e.name() << e.index();
@@ -333,40 +334,41 @@ TEST_F(StartUp, KeysGetTheirColoursInOrderThenRefresh) {
   ASSERT_GE(order.size(), 5u);
   EXPECT_EQ(Strings(order.begin(), order.begin() + 5),
             (Strings{"BaseColor", "LightColor", "HighlightColor", "ShadowColor", "Refresh"}));
-  for (const forms::AnySet* set :
-       ElementSets{&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
-    for (const Element& k : *set) {
-      EXPECT_EQ(k.color("BaseColor"), rgb(170, 170, 170)) << k.name() << k.index();
-      EXPECT_EQ(k.color("LightColor"), rgb(220, 220, 220)) << k.name() << k.index();
-      EXPECT_EQ(k.color("HighlightColor"), rgb(255, 255, 255)) << k.name() << k.index();
-      EXPECT_EQ(k.color("ShadowColor"), rgb(128, 128, 128)) << k.name() << k.index();
-      EXPECT_TRUE(k.flag("Refresh")) << k.name() << k.index();
+  for (const forms::ElementSet<forms::Key>* set :
+       {&ui().MTaste, &ui().SchichtTaste, &ui().AuswahlTaste, &ui().ZoomTaste, &ui().SortTaste})
+    for (const forms::Key& k : *set) {
+      EXPECT_EQ(k.baseColor(), rgb(170, 170, 170)) << k.name() << k.index();
+      EXPECT_EQ(k.lightColor(), rgb(220, 220, 220)) << k.name() << k.index();
+      EXPECT_EQ(k.highlightColor(), rgb(255, 255, 255)) << k.name() << k.index();
+      EXPECT_EQ(k.shadowColor(), rgb(128, 128, 128)) << k.name() << k.index();
+      EXPECT_TRUE(k.refreshAsked()) << k.name() << k.index();
     }
-  EXPECT_EQ(ui().surface.color("BackColor"), rgb(170, 170, 170));
-  EXPECT_EQ(ui().Ueberschrift.color("BackColor"), rgb(170, 170, 170));
-  EXPECT_EQ(ui().AuswurfVerdecken.color("BackColor"), rgb(170, 170, 170));
-  for (const Element& s : ui().HinterGrund) {
-    EXPECT_EQ(s.color("FillColor"), rgb(128, 128, 255));
-    EXPECT_EQ(s.color("BorderColor"), rgb(128, 128, 255));
+  EXPECT_EQ(ui().surface.backColor(), rgb(170, 170, 170));
+  EXPECT_EQ(ui().Ueberschrift.backColor(), rgb(170, 170, 170));
+  EXPECT_EQ(ui().AuswurfVerdecken.backColor(), rgb(170, 170, 170));
+  for (const forms::Shape& s : ui().HinterGrund) {
+    EXPECT_EQ(s.fillColor(), rgb(128, 128, 255));
+    EXPECT_EQ(s.borderColor(), rgb(128, 128, 255));
   }
 }
 
 TEST_F(StartUp, RowLabelsTakeTheHeadingsFontAndTheSchemesTextColour) {
   configure(1280);
-  ui().Ueberschrift.set("Font.Name", Value::text("Tahoma"));
-  ui().Ueberschrift.set("Font.Charset", Value::i16(178));
-  ui().Ueberschrift.set("Font.Weight", Value::i16(400));
-  ui().Ueberschrift.set("Font.Bold", Value::flag(false));
+  forms::Font heading = ui().Ueberschrift.font();
+  heading.setName("Tahoma");
+  heading.setCharset(178);
+  heading.setWeight(400);
+  heading.setBold(false);
   UserControl_Initialize(control);
   for (int k = 1; k <= kRows; ++k) {
-    const Element& b = ui().Bezeichnung(k);
-    EXPECT_EQ(b.get("Font.Name").str(), "Tahoma");
-    EXPECT_EQ(toInt16(b.get("Font.Charset")), 178);
-    EXPECT_EQ(toInt16(b.get("Font.Weight")), 400);
-    EXPECT_FALSE(b.flag("Font.Bold"));
-    EXPECT_EQ(b.color("ForeColor"), rgb(0, 0, 0));
-    EXPECT_EQ(ui().Nummer(k).color("ForeColor"), rgb(0, 0, 0));
-    EXPECT_EQ(toInt16(b.get("Alignment")), 0);
+    const forms::Label& b = ui().Bezeichnung(k);
+    EXPECT_EQ(b.font().name(), "Tahoma");
+    EXPECT_EQ(b.font().charset(), 178);
+    EXPECT_EQ(b.font().weight(), 400);
+    EXPECT_FALSE(b.font().bold());
+    EXPECT_EQ(b.foreColor(), rgb(0, 0, 0));
+    EXPECT_EQ(ui().Nummer(k).foreColor(), rgb(0, 0, 0));
+    EXPECT_EQ(b.alignment(), forms::Alignment::Left);
   }
 }
 
@@ -374,15 +376,16 @@ TEST_F(StartUp, RightToLeftAlignsDesignationsRightAndMirrorsTheHeading) {
   configure(1280);
   tp.variables.define("Ch-1.param_client<.arabisch>", Value::flag(true));
   UserControl_Initialize(control);
-  for (int k = 1; k <= kRows; ++k) EXPECT_EQ(toInt16(ui().Bezeichnung(k).get("Alignment")), 1) << k;
-  EXPECT_EQ(toInt16(ui().Ueberschrift.get("Alignment")), 5);  // centre, mirrored
+  for (int k = 1; k <= kRows; ++k) EXPECT_EQ(ui().Bezeichnung(k).alignment(), forms::Alignment::Right) << k;
+  EXPECT_EQ(ui().Ueberschrift.alignment(), forms::Alignment::Centre);
+  EXPECT_TRUE(ui().Ueberschrift.mirrored());
 }
 
 TEST_F(StartUp, AFailingArgumentSkipsOnlyThatElement) {
   configure(1024);
-  ui().MTaste(5).refuse("Height");
+  test::refuse(ui().MTaste(5), "Height");
   UserControl_Initialize(control);
-  ui().MTaste(5).allow("Height");
+  test::allow(ui().MTaste(5), "Height");
   EXPECT_EQ(box(ui().MTaste(6)), (Box{270, rowTop(6) - 15, 435, 435}));  // untouched design geometry
   EXPECT_EQ(ui().MTaste(7).top(), rowTop(6) - 15 + 435 + 45);            // continues from key 6
   EXPECT_EQ(ui().MTaste(4).top(), 3300 + 3 * 360);
@@ -406,8 +409,8 @@ TEST_F(StartUp, AMissingPictureFolderGivesOneMessagePerPicture) {
   EXPECT_EQ(ui().surface.width(), 15360);
   EXPECT_EQ(ui().AuswahlTaste(1).picture(), nullptr);
   EXPECT_EQ(view().MarkPicture, nullptr);
-  EXPECT_EQ(ui().SchichtTaste(8).get("Text").str(), "");
-  EXPECT_TRUE(ui().SchichtTaste(8).flag("Refresh"));
+  EXPECT_EQ(ui().SchichtTaste(8).text(), "");
+  EXPECT_TRUE(ui().SchichtTaste(8).refreshAsked());
   EXPECT_EQ(reportedProcedures(), Strings{});
 }
 
@@ -440,7 +443,7 @@ TEST_F(StartUp, KeysGetTheComponentsPicturesForTheResolution) {
 TEST_F(StartUp, WithoutArchiveTheArchiveKeyKeepsItsTextAndNoPictureIsLoaded) {
   configure(1280, "ArchivMaxAgeInDays=0\n");
   UserControl_Initialize(control);
-  EXPECT_EQ(ui().SchichtTaste(8).get("Text").str(), "8");
+  EXPECT_EQ(ui().SchichtTaste(8).text(), "8");
   EXPECT_EQ(ui().SchichtTaste(8).picture(), nullptr);
   for (const auto& m : tp.host.messages) EXPECT_EQ(m.find("More_"), std::string::npos) << m;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/positioning.h"
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -116,25 +117,25 @@ TEST_P(ColumnTable, PlacesColumnsBarsHeadingAndColours) {
     EXPECT_EQ(ui().Zahl(i).width(), k.zahl[1]);
     EXPECT_EQ(ui().Zeit(i).left(), k.zeit[0]);
     EXPECT_EQ(ui().Zeit(i).width(), k.zeit[1]);
-    EXPECT_EQ(ui().Zeit(i).get("Alignment"), Value::i16(k.zeitAlignment));
+    EXPECT_EQ(static_cast<std::int16_t>(ui().Zeit(i).alignment()), k.zeitAlignment);
     EXPECT_EQ(ui().BalkenZeit(i).left(), k.barLeft);
     EXPECT_EQ(ui().BalkenAnzahl(i).left(), k.barLeft);
-    EXPECT_EQ(ui().Zahl(i).color("ForeColor"), kCount);
-    EXPECT_EQ(ui().Zeit(i).color("ForeColor"), kTime);
-    EXPECT_EQ(ui().BalkenZeit(i).color("FillColor"), kTime);
-    EXPECT_EQ(ui().BalkenZeit(i).color("BorderColor"), kTime);
-    EXPECT_EQ(ui().BalkenAnzahl(i).color("FillColor"), kCount);
-    EXPECT_EQ(ui().BalkenAnzahl(i).color("BorderColor"), kCount);
+    EXPECT_EQ(ui().Zahl(i).foreColor(), kCount);
+    EXPECT_EQ(ui().Zeit(i).foreColor(), kTime);
+    EXPECT_EQ(ui().BalkenZeit(i).fillColor(), kTime);
+    EXPECT_EQ(ui().BalkenZeit(i).borderColor(), kTime);
+    EXPECT_EQ(ui().BalkenAnzahl(i).fillColor(), kCount);
+    EXPECT_EQ(ui().BalkenAnzahl(i).borderColor(), kCount);
     if (k.modus == 1) {
       EXPECT_EQ(ui().MTBF(i).left(), k.mtbf[0]);
       EXPECT_EQ(ui().MTBF(i).width(), k.mtbf[1]);
       EXPECT_EQ(ui().MPBF(i).left(), k.mpbf[0]);
       EXPECT_EQ(ui().MPBF(i).width(), k.mpbf[1]);
-      EXPECT_EQ(ui().MTBF(i).color("ForeColor"), kMtbf);
-      EXPECT_EQ(ui().MPBF(i).color("ForeColor"), kMtbf);
+      EXPECT_EQ(ui().MTBF(i).foreColor(), kMtbf);
+      EXPECT_EQ(ui().MPBF(i).foreColor(), kMtbf);
     }
   }
-  EXPECT_EQ(ui().Ueberschrift.get("TextKey"), Value::text(k.heading));
+  EXPECT_EQ(ui().Ueberschrift.textKey(), k.heading);
   EXPECT_TRUE(ui().SortTaste(1).visible());
   EXPECT_TRUE(ui().SortTaste(2).visible());
   EXPECT_FALSE(ui().AuswurfVerdecken.visible());
@@ -365,12 +366,12 @@ TEST_F(ModeLayoutTest, BackgroundPictureNameCarriesSchemeModeAndResolution) {
 // --- failures and modes outside 1..3 --------------------------------------------------------------
 
 TEST_F(ModeLayoutTest, RefusedElementIsReportedAndTheRestArranged) {
-  ui().Zahl(5).refuse("Left");
+  test::refuse(ui().Zahl(5), "Left");
   layout(1);
   ASSERT_EQ(tp.reports.procedures(), std::vector<std::string>{"NeuerModus"});
   EXPECT_EQ(ui().Zahl(5).width(), 825);
   EXPECT_EQ(ui().Zahl(6).left(), 13380);
-  EXPECT_EQ(ui().Ueberschrift.get("TextKey"), Value::text("@QMV_Status.0"));
+  EXPECT_EQ(ui().Ueberschrift.textKey(), "@QMV_Status.0");
 }
 
 TEST_F(ModeLayoutTest, ModusOutsideTheModesArrangesOnlyColoursAndScale) {
@@ -387,7 +388,7 @@ TEST_F(ModeLayoutTest, ModusOutsideTheModesArrangesOnlyColoursAndScale) {
     EXPECT_TRUE(ui().journal.of("UserControl", "Picture").empty());
     EXPECT_TRUE(ui().journal.of("Ueberschrift", "TextKey").empty());
     EXPECT_TRUE(ui().journal.of("Zahl", "Left").empty());
-    EXPECT_EQ(ui().BalkenAnzahl(1).color("FillColor"), kCount);
+    EXPECT_EQ(ui().BalkenAnzahl(1).fillColor(), kCount);
     EXPECT_FALSE(ui().Scala(3).visible());
     EXPECT_EQ(ui().Scala(1).left(), 0 - 30);  // no bar area was set
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/positioning.h"
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -71,7 +72,7 @@ TEST_P(ModeKeys, FollowModus) {
   const KeyCase& k = GetParam();
   view().Modus = k.modus;
   for (int key : k.pressedBefore) ui().AuswahlTaste(key).setPressed(true);
-  if (k.unreadable > 0) ui().AuswahlTaste(k.unreadable).refuse("Pressed");
+  if (k.unreadable > 0) test::refuse(ui().AuswahlTaste(k.unreadable), "Pressed");
   ui().journal.clear();
   ModusAnzeigen(control);
   EXPECT_EQ(keyWrites(), k.writes);

@@ -6,6 +6,7 @@
 #include "platform/fault.h"
 #include "platform/forms/element.h"
 #include "platform/forms/kinds.h"
+#include "support/by_name.h"
 #include "support/faults.h"
 
 namespace qmv::forms {
@@ -17,24 +18,26 @@ class ElementTest : public ::testing::Test {
  protected:
   ElementTest() : label(Kind::Label, "Nummer", 3, &journal), key(Kind::Key, "MTaste", 2, &journal) {
     journal.enabled = true;
-    label.define("Caption", Value::text("000"));
-    label.define("Left", Value::single(255));
-    label.define("Visible", Value::flag(true));
-    label.define("Alignment", Value::i16(1));
-    label.define("ForeColor", Value::i32(rgb(255, 255, 255)));
-    label.define("Charset", Value::byte(0));
-    label.define("Scale", Value::dbl(1));
-    key.define("Pressed", Value::flag(false));
+    labelByName.define("Caption", Value::text("000"));
+    labelByName.define("Left", Value::single(255));
+    labelByName.define("Visible", Value::flag(true));
+    labelByName.define("Alignment", Value::i16(1));
+    labelByName.define("ForeColor", Value::i32(rgb(255, 255, 255)));
+    labelByName.define("Charset", Value::byte(0));
+    labelByName.define("Scale", Value::dbl(1));
+    keyByName.define("Pressed", Value::flag(false));
   }
   Journal journal;
   Element label;
   Element key;
+  ByName labelByName{label};
+  ByName keyByName{key};
 };
 
 TEST_F(ElementTest, JournalRecordsWritesInOrderButNotDefinitions) {
   EXPECT_TRUE(journal.writes().empty());
   label.setCaption("17");
-  key.setFlag("Pressed", true);
+  keyByName.set("Pressed", Value::flag(true));
   label.setLeft(300);
   label.setCaption("18");
 
@@ -64,40 +67,53 @@ TEST_F(ElementTest, DisabledJournalStillCountsWrites) {
   EXPECT_EQ(journal.generation(), before + 1);
 }
 
+TEST_F(ElementTest, AWriteThatChangesNothingIsJournalledAndCountedLikeAnyOther) {
+  const auto before = journal.generation();
+  label.setCaption("000");  // as defined
+  label.setCaption("000");
+  label.setLeft(255);
+  const std::vector<Write>& w = journal.writes();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[1].value, Value::text("000"));
+  EXPECT_EQ(w[2].property, "Left");
+  EXPECT_EQ(w[2].value, Value::single(255));
+  EXPECT_EQ(journal.generation(), before + 3);
+}
+
 TEST_F(ElementTest, RefusedPropertyFailsEveryReadAndWrite) {
-  label.refuse("Caption");
-  for (const Fault& f : {faultOf([&] { label.get("Caption"); }), faultOf([&] { label.setCaption("1"); }),
-                         faultOf([&] { label.captionIs("1"); })}) {
+  labelByName.refuse("Caption");
+  for (const Fault& f : {faultOf([&] { labelByName.get("Caption"); }),
+                         faultOf([&] { label.setCaption("1"); }), faultOf([&] { label.captionIs("1"); })}) {
     EXPECT_EQ(f.number(), 438);
     EXPECT_EQ(f.description(), "Object doesn't support this property or method: Nummer.Caption");
   }
   EXPECT_TRUE(journal.writes().empty());
-  EXPECT_EQ(label.get("Left"), Value::single(255));  // only the refused property fails
+  EXPECT_EQ(labelByName.get("Left"), Value::single(255));  // only the refused property fails
 
-  label.allow("Caption");
+  labelByName.allow("Caption");
   label.setCaption("5");
   EXPECT_EQ(label.caption(), "5");
 }
 
 TEST_F(ElementTest, PropertyTheElementLacksFails) {
-  EXPECT_EQ(faultOf([&] { label.get("FillColor"); }).number(), 438);
-  EXPECT_EQ(faultOf([&] { label.set("FillColor", Value::i32(0)); }).number(), 438);
-  EXPECT_FALSE(label.has("FillColor"));
+  EXPECT_EQ(faultOf([&] { labelByName.get("FillColor"); }).number(), 438);
+  EXPECT_EQ(faultOf([&] { labelByName.set("FillColor", Value::i32(0)); }).number(), 438);
+  EXPECT_FALSE(labelByName.has("FillColor"));
 }
 
 TEST_F(ElementTest, PropertiesAreListedInNameOrderAndFoundByTheWholeName) {
-  label.define("Font.Size", Value::single(9));
-  label.define("Font.Name", Value::text("Arial"));
-  label.define("Left", Value::single(1));  // a second definition replaces the first
+  labelByName.define("Font.Size", Value::single(9));
+  labelByName.define("Font.Name", Value::text("Arial"));
+  labelByName.define("Left", Value::single(1));  // a second definition replaces the first
   std::vector<std::string> names;
   for (const auto& [name, value] : label.properties()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"Alignment", "Caption", "Charset", "Font.Name", "Font.Size",
                                              "ForeColor", "Left", "Scale", "Visible"}));
-  EXPECT_EQ(label.get("Font.Size"), Value::single(9));
-  EXPECT_EQ(label.get("Font.Name"), Value::text("Arial"));
-  EXPECT_EQ(label.get("Left"), Value::single(1));
-  EXPECT_FALSE(label.has("Font.Bold"));
-  EXPECT_FALSE(label.has("Font"));
+  EXPECT_EQ(labelByName.get("Font.Size"), Value::single(9));
+  EXPECT_EQ(labelByName.get("Font.Name"), Value::text("Arial"));
+  EXPECT_EQ(labelByName.get("Left"), Value::single(1));
+  EXPECT_FALSE(labelByName.has("Font.Bold"));
+  EXPECT_FALSE(labelByName.has("Font"));
   EXPECT_TRUE(label.captionIs("000"));
   EXPECT_FALSE(label.captionIs("00"));
   EXPECT_TRUE(journal.writes().empty());
@@ -115,15 +131,15 @@ class WrittenType : public ElementTest, public ::testing::WithParamInterface<Typ
 
 TEST_P(WrittenType, KeepsThePropertysType) {
   const TypeCase& c = GetParam();
-  const Value before = label.get(c.property);
+  const Value before = labelByName.get(c.property);
   if (c.fault != 0) {
-    EXPECT_EQ(faultOf([&] { label.set(c.property, c.written); }).number(), c.fault);
-    EXPECT_EQ(label.get(c.property), before);
+    EXPECT_EQ(faultOf([&] { labelByName.set(c.property, c.written); }).number(), c.fault);
+    EXPECT_EQ(labelByName.get(c.property), before);
     EXPECT_TRUE(journal.writes().empty());
     return;
   }
-  label.set(c.property, c.written);
-  EXPECT_EQ(label.get(c.property), c.stored);
+  labelByName.set(c.property, c.written);
+  EXPECT_EQ(labelByName.get(c.property), c.stored);
   ASSERT_EQ(journal.writes().size(), 1u);
   EXPECT_EQ(journal.writes()[0].value, c.stored);
 }
@@ -159,10 +175,10 @@ TEST_F(ElementTest, PicturesBelongToKeysAndAreJournalledByFile) {
   EXPECT_EQ(journal.of("MTaste", "Picture")[0].value, Value::text("/panel/QMV_VazezeDur/Mark_1280.bmp"));
 
   EXPECT_EQ(faultOf([&] { label.setPicture(picture); }).number(), 438);
-  key.refuse("Picture");
+  keyByName.refuse("Picture");
   EXPECT_EQ(faultOf([&] { key.setPicture(nullptr); }).number(), 438);
   EXPECT_EQ(faultOf([&] { key.picture(); }).number(), 438);
-  key.allow("Picture");
+  keyByName.allow("Picture");
   EXPECT_EQ(key.picture(), picture);
 }
 
@@ -178,8 +194,70 @@ TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 91);
   language.lookup = [](const std::string& k) { return "text of " + k; };
   EXPECT_EQ(language.LookupText("Alarms.M1.17"), "text of Alarms.M1.17");
-  language.refuse("LookupText");
+  test::refuse(language, "LookupText");
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 438);
+}
+
+TEST(Kinds, TypedAccessFollowsPropertiesDefinedLater) {
+  Journal journal;
+  journal.enabled = true;
+  Label label("Zahl", 4, &journal);
+  label.setForeColor(rgb(1, 2, 3));
+  label.setBackColor(rgb(4, 5, 6));
+  label.setCaption("17");
+  label.setLeft(30);
+  ByName byName(label);
+  for (const char* name : {"Aaa", "Cab", "Zzz"}) byName.define(name, Value::i16(9));  // before, among, after
+  byName.define("BackStyle", Value::i16(1));  // a second definition stays where it was
+  EXPECT_EQ(label.foreColor(), rgb(1, 2, 3));
+  EXPECT_EQ(label.backColor(), rgb(4, 5, 6));
+  EXPECT_TRUE(label.opaque());
+  EXPECT_EQ(label.caption(), "17");
+  EXPECT_EQ(label.left(), 30);
+  EXPECT_EQ(label.font().size(), 8.25f);
+
+  label.setForeColor(rgb(7, 8, 9));
+  EXPECT_EQ(byName.get("ForeColor"), Value::i32(rgb(7, 8, 9)));
+  EXPECT_EQ(journal.writes().back().property, "ForeColor");
+  EXPECT_EQ(byName.get("Aaa"), Value::i16(9));
+
+  test::refuse(label, "ForeColor");
+  EXPECT_EQ(faultOf([&] { label.foreColor(); }).description(),
+            "Object doesn't support this property or method: Zahl.ForeColor");
+  EXPECT_EQ(label.backColor(), rgb(4, 5, 6));  // only the refused property fails
+}
+
+TEST(Kinds, APropertyTheKindLacksFailsByItsName) {
+  Surface surface("UserControl", 0, nullptr);
+  EXPECT_EQ(faultOf([&] { ConstFont(surface).size(); }).description(),
+            "Object doesn't support this property or method: UserControl.Font.Size");
+  EXPECT_EQ(faultOf([&] { surface.caption(); }).number(), 438);
+  EXPECT_TRUE(surface.placed());
+  EXPECT_FALSE(LanguageSelect("VWLanguage", 0, nullptr).placed());
+}
+
+TEST(Kinds, FooterKeysAreTheirIndexedProperties) {
+  Journal journal;
+  journal.enabled = true;
+  Footer footer("Fusszeile", 0, &journal);
+  footer.setKeyCode(11, 7);
+  footer.setKeyVisible(1, true);
+  footer.setKeyPicture(10, "Standard\\F_Exit_1280.gif");
+  ASSERT_EQ(journal.writes().size(), 3u);
+  EXPECT_EQ(journal.writes()[0].property, "KeyCode(11)");
+  EXPECT_EQ(journal.writes()[1].property, "KeyVisible(1)");
+  EXPECT_EQ(journal.writes()[2].property, "KeyPicture(10)");
+  ByName byName(footer);
+  EXPECT_EQ(byName.get("KeyCode(11)"), Value::i16(7));
+  EXPECT_EQ(byName.get("KeyPicture(10)"), Value::text("Standard\\F_Exit_1280.gif"));
+  EXPECT_EQ(footer.keyCode(10), 0);
+  EXPECT_TRUE(footer.keyVisible(1));
+  EXPECT_FALSE(footer.keyVisible(11));
+  for (int bad : {0, 12}) {
+    EXPECT_EQ(faultOf([&] { footer.keyVisible(bad); }).number(), 9) << bad;
+    EXPECT_EQ(faultOf([&] { footer.setKeyCode(bad, 1); }).number(), 9) << bad;
+  }
+  EXPECT_EQ(journal.writes().size(), 3u);
 }
 
 TEST(ElementSet, IsIndexedFromOne) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -22,9 +23,11 @@ class Scale : public test::ControlFixture {
       if (w.element == element && w.index == index) out.push_back(w.property + "=" + toText(w.value));
     return out;
   }
-  void setKey(forms::Element& key, bool enabled, bool pressed) {
-    key.define("Enabled", Value::flag(enabled));
-    key.define("Pressed", Value::flag(pressed));
+  // The key's states as designed: neither journalled nor counted as a change.
+  void setKey(forms::Key& key, bool enabled, bool pressed) {
+    const forms::Journal::Designing designing(control.ui.journal);
+    key.setEnabled(enabled);
+    key.setPressed(pressed);
   }
 };
 
@@ -176,9 +179,9 @@ TEST_F(Scale, SortKeysAreUntouchedInRejectModeWithoutCounter) {
 
   view().WithRejectCounter = kTrue;
   ScalaAnzeigen(control);
-  EXPECT_TRUE(ui().SortTaste(1).flag("Enabled"));
-  EXPECT_TRUE(ui().SortTaste(1).flag("Pressed"));
-  EXPECT_FALSE(ui().SortTaste(2).flag("Pressed"));
+  EXPECT_TRUE(ui().SortTaste(1).enabled());
+  EXPECT_TRUE(ui().SortTaste(1).pressed());
+  EXPECT_FALSE(ui().SortTaste(2).pressed());
 }
 
 // --- scroll bar and failures ----------------------------------------------------------------------
@@ -201,13 +204,13 @@ TEST_F(Scale, ARefusedKeyIsReportedAndTheRestRuns) {
   view().Modus = 1;
   view().Zoom = 60;
   view().EntryCount = 40;
-  ui().ZoomTaste(1).refuse("Enabled");
+  test::refuse(ui().ZoomTaste(1), "Enabled");
   ScalaAnzeigen(control);
   ASSERT_FALSE(tp.reports.calls.empty());
   for (const std::string& name : tp.reports.procedures()) EXPECT_EQ(name, "ScalaAnzeigen");
   EXPECT_EQ(tp.reports.calls[0].description,
             "Object doesn't support this property or method: ZoomTaste.Enabled");
-  EXPECT_EQ(ui().ScrollBar.get("Range"), Value::i16(40));
+  EXPECT_EQ(ui().ScrollBar.range(), 40);
 }
 
 }  // namespace

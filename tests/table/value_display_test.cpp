@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -155,7 +156,7 @@ TEST_F(ValueDisplay, MarkKeysFollowTheRowsWhenScrolling) {
       if (w.element == "MTaste" && w.index == i) props.push_back(w.property + "=" + toText(w.value));
     EXPECT_EQ(props, (std::vector<std::string>{"Pressed=True", "Refresh=True"})) << "row " << i;
   }
-  EXPECT_FALSE(ui().MTaste(3).flag("Pressed"));
+  EXPECT_FALSE(ui().MTaste(3).pressed());
 
   // Row 1 now shows the second marked entry, row 2 the first unmarked one.
   ui().journal.clear();
@@ -166,7 +167,7 @@ TEST_F(ValueDisplay, MarkKeysFollowTheRowsWhenScrolling) {
     if (w.element == "MTaste")
       props.push_back(std::to_string(w.index) + " " + w.property + "=" + toText(w.value));
   EXPECT_EQ(props, (std::vector<std::string>{"2 Pressed=False", "2 Refresh=True", "5 Visible=False"}));
-  EXPECT_TRUE(ui().MTaste(1).flag("Pressed"));
+  EXPECT_TRUE(ui().MTaste(1).pressed());
 }
 
 // --- first-fault band -----------------------------------------------------------------------------
@@ -296,7 +297,7 @@ TEST_F(ValueDisplay, AFailedLookupEmptiesTheDesignationOfTheNewEntry) {
   WerteAnzeigen(control);
   ASSERT_EQ(ui().Bezeichnung(1).caption(), "Alarms text 5");
   load(3, numbered({9}), 1);
-  ui().VWLanguage.refuse("LookupText");
+  test::refuse(ui().VWLanguage, "LookupText");
   WerteAnzeigen(control);
   EXPECT_EQ(ui().Bezeichnung(1).caption(), "");
   EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteAnzeigen"});
@@ -325,7 +326,7 @@ TEST_F(ValueDisplay, RowsCountedBeyondTheTableAreHiddenWithoutReports) {
 
 TEST_F(ValueDisplay, AFailedLookupLeavesTheOtherRows) {
   load(3, numbered({5, 9}), 2);
-  ui().VWLanguage.refuse("LookupText");
+  test::refuse(ui().VWLanguage, "LookupText");
   WerteAnzeigen(control);
   EXPECT_EQ(tp.reports.calls.size(), 2u);
   EXPECT_EQ(tp.reports.procedures()[0], "WerteAnzeigen");

@@ -26,10 +26,17 @@ std::vector<Write> Journal::of(std::string_view name, std::string_view property,
 }
 
 Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journal)
-    : kind_(kind), name_(std::move(name)), index_(index), journal_(journal) {
-  places_.fill(-1);
-  hasPicture_ = kind == Kind::Surface || kind == Kind::Key || kind == Kind::PictureBox;
-}
+    : Element(kind, std::move(name), index, journal, kCommonNames) {}
+
+Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journal,
+                 std::span<const std::string_view> names)
+    : kind_(kind),
+      name_(std::move(name)),
+      index_(index),
+      journal_(journal),
+      names_(names),
+      places_(names.size(), -1),
+      hasPicture_(kind == Kind::Surface || kind == Kind::Key || kind == Kind::PictureBox) {}
 
 std::string Element::typeName() const {
   switch (kind_) {
@@ -85,14 +92,6 @@ Property* Element::find(std::string_view property) {
   return const_cast<Property*>(std::as_const(*this).find(property));
 }
 
-bool Element::has(std::string_view property) const { return find(property) != nullptr; }
-
-const Value& Element::get(std::string_view property) const { return read(property, find(property)); }
-
-void Element::set(std::string_view property, Value value) {
-  write(property, find(property), std::move(value));
-}
-
 const Value& Element::read(std::string_view property, const Property* p) const {
   check(property);
   if (!p) lacks(property);
@@ -104,18 +103,21 @@ bool Element::captionIs(std::string_view text) const {
   return v.isText() ? v.str() == text : toText(v) == text;
 }
 
-void Element::setCaption(std::string_view s) {
-  Property* caption = frequent(kCaption);
-  if (!caption || !caption->second.isText())
-    return write(kFrequentNames[kCaption], caption, Value::text(std::string(s)));
-  check(kFrequentNames[kCaption]);
-  caption->second.assignText(s);
-  if (journal_) journal_->record(*this, kFrequentNames[kCaption], caption->second);
+void Element::setText(Slot s, std::string_view v) {
+  Property* p = place(s);
+  if (!p || !p->second.isText()) return write(names_[s], p, Value::text(std::string(v)));
+  check(names_[s]);
+  if (p->second.str() != v) p->second.assignText(v);
+  record(names_[s], p->second);
 }
 
 void Element::write(std::string_view property, Property* it, Value value) {
   check(property);
   if (!it) lacks(property);
+  if (value.type() == it->second.type()) {  // what the typed writes give: nothing to convert
+    it->second = std::move(value);
+    return record(property, it->second);
+  }
   // Keep the property's own type: numbers stay numbers, texts stay texts, flags stay flags. A value
   // the type cannot hold is an overflow, never a wrapped number.
   switch (it->second.type()) {
@@ -153,7 +155,7 @@ void Element::write(std::string_view property, Property* it, Value value) {
       break;
   }
   it->second = std::move(value);
-  if (journal_) journal_->record(*this, property, it->second);
+  record(property, it->second);
 }
 
 void Element::define(std::string_view property, const Value& initial) {
@@ -163,11 +165,28 @@ void Element::define(std::string_view property, const Value& initial) {
     at->second = initial;
     return;
   }
+  const auto place = static_cast<std::int16_t>(at - props_.begin());
   props_.emplace(at, std::string(property), initial);
-  for (std::size_t f = 0; f < kFrequentCount; ++f) {
-    const Property* p = find(kFrequentNames[f]);
-    places_[f] = p ? static_cast<std::int16_t>(p - props_.data()) : -1;
+  // The entries from `place` on moved one up; the slot of this name, if any, finds its place.
+  for (std::size_t s = 0; s < names_.size(); ++s) {
+    if (places_[s] >= place)
+      ++places_[s];
+    else if (places_[s] < 0 && names_[s] == property)
+      places_[s] = place;
   }
+}
+
+void Element::definePlacement() {
+  for (Slot s : {kLeft, kTop, kWidth, kHeight}) define(s, Value::single(0));
+  define(kVisible, Value::flag(true));
+}
+
+void Element::defineFont(float size) {
+  define(kFontName, Value::text("Lucida Sans Unicode"));
+  define(kFontSize, Value::single(size));
+  define(kFontBold, Value::flag(true));
+  define(kFontWeight, Value::i16(700));
+  define(kFontCharset, Value::i16(0));
 }
 
 PicturePtr Element::picture() const {
@@ -180,7 +199,7 @@ void Element::setPicture(PicturePtr picture) {
   check("Picture");
   if (!hasPicture_) lacks("Picture");
   picture_ = std::move(picture);
-  if (journal_) journal_->record(*this, "Picture", Value::text(picture_ ? picture_->path : ""));
+  if (journal_) record("Picture", Value::text(picture_ ? picture_->path : ""));
 }
 
 std::size_t AnySet::checked(int i) const {

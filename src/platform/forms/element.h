@@ -1,8 +1,8 @@
 #pragma once
 // The forms layer's store: the control's child elements as this project's own element model, with
 // their properties by name, a journal of writes for the tests, and per-property refusal to inject
-// failures. Procedures and the painter do not name properties: they use the typed element kinds of
-// kinds.h, which keep the names in one place.
+// failures. The names are the store's own: procedures, the painter and the dump use the typed
+// element kinds of kinds.h, which name each kind's properties in one place and reach them by slot.
 //
 // Sections: kinds, colours, Journal, Element, ElementSet.
 //
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,8 +93,36 @@ class Journal {
   int designing_ = 0;
 };
 
+// The by-name face of the store (tests/support/by_name.h): the store's own tests and the failure
+// tests' refusal reach it, nothing else.
+class ByName;
+
+// A property of an element by number: its kind names its properties once, in a table whose first
+// kCommonCount entries are the common ones below, and each element finds their places in its store
+// as it defines them.
+using Slot = std::uint8_t;
+
 class Element {
  public:
+  // The properties any element may have: placement, visibility, a caption and a font.
+  enum Common : Slot {
+    kLeft,
+    kTop,
+    kWidth,
+    kHeight,
+    kVisible,
+    kCaption,
+    kFontName,
+    kFontSize,
+    kFontBold,
+    kFontWeight,
+    kFontCharset,
+    kCommonCount
+  };
+  static constexpr std::array<std::string_view, kCommonCount> kCommonNames = {
+      "Left",      "Top",       "Width",     "Height",      "Visible",     "Caption",
+      "Font.Name", "Font.Size", "Font.Bold", "Font.Weight", "Font.Charset"};
+
   Element(Kind kind, std::string name, std::int16_t index, Journal* journal);
 
   Kind kind() const { return kind_; }
@@ -102,56 +131,67 @@ class Element {
   // The type name the system tests ("VWSIndex" for the text index); see typeName() in element.cpp.
   std::string typeName() const;
 
-  // Properties by name. A property the element lacks, or one refused for a test, fails with a
-  // Fault; a write of a value that does not convert to the property's type fails as well.
-  const Value& get(std::string_view property) const;
-  void set(std::string_view property, Value value);
-  bool has(std::string_view property) const;
-  // Creation-time value: defines the property without a journal entry.
-  void define(std::string_view property, const Value& initial);
-
   PicturePtr picture() const;
   void setPicture(PicturePtr picture);  // journalled as "Picture" with the file name
 
-  // Failure injection for tests: every read and write of the property fails.
-  void refuse(std::string_view property) { refused_.emplace(property); }
-  void allow(std::string_view property) { refused_.erase(std::string(property)); }
-
-  // Placement and visibility, which every placed element has.
-  float left() const { return static_cast<float>(toDouble(get(kLeft))); }
-  float top() const { return static_cast<float>(toDouble(get(kTop))); }
-  float width() const { return static_cast<float>(toDouble(get(kWidth))); }
-  float height() const { return static_cast<float>(toDouble(get(kHeight))); }
-  void setLeft(float v) { set(kLeft, Value::single(v)); }
-  void setTop(float v) { set(kTop, Value::single(v)); }
-  void setWidth(float v) { set(kWidth, Value::single(v)); }
-  void setHeight(float v) { set(kHeight, Value::single(v)); }
+  // Placement and visibility, which every placed element has. A property the element lacks, or one
+  // refused for a test, fails with a Fault.
+  bool placed() const { return places_[kLeft] >= 0; }
+  float left() const { return number(kLeft); }
+  float top() const { return number(kTop); }
+  float width() const { return number(kWidth); }
+  float height() const { return number(kHeight); }
+  void setLeft(float v) { setNumber(kLeft, v); }
+  void setTop(float v) { setNumber(kTop, v); }
+  void setWidth(float v) { setNumber(kWidth, v); }
+  void setHeight(float v) { setNumber(kHeight, v); }
   bool visible() const {
     const Value& v = get(kVisible);
     return v.type() == VType::Boolean ? v.number() != 0 : toBool(v);
   }
-  void setVisible(bool v) { set(kVisible, Value::flag(v)); }
-  // The caption of a label, kept in a fixed place since most updates write some.
-  std::string caption() const { return toText(get(kCaption)); }
+  void setVisible(bool v) { setFlag(kVisible, v); }
+  // The caption of a label.
+  std::string caption() const { return text(kCaption); }
   // Whether the caption reads as `text`, without copying it.
   bool captionIs(std::string_view text) const;
-  void setCaption(std::string_view s);
+  void setCaption(std::string_view s) { setText(kCaption, s); }
 
-  // Typed reads and writes by name, for the kinds and for tests.
-  bool flag(std::string_view property) const { return toBool(get(property)); }
-  void setFlag(std::string_view property, bool v) { set(property, Value::flag(v)); }
-  float number(std::string_view property) const { return static_cast<float>(toDouble(get(property))); }
-  std::int16_t integer(std::string_view property) const { return toInt16(get(property)); }
-  void setInteger(std::string_view property, std::int16_t v) { set(property, Value::i16(v)); }
-  std::string text(std::string_view property) const { return toText(get(property)); }
-  void setText(std::string_view property, std::string_view v) { set(property, Value::text(std::string(v))); }
-  Colour color(std::string_view property) const { return toInt32(get(property)); }
-  void setColor(std::string_view property, Colour c) { set(property, Value::i32(c)); }
-
-  // The whole property set, for dumps.
+  // The whole property set in name order, for dumps.
   const Properties& properties() const { return props_; }
 
  protected:
+  // `names` lives as long as the program and begins with kCommonNames.
+  Element(Kind kind, std::string name, std::int16_t index, Journal* journal,
+          std::span<const std::string_view> names);
+
+  // Creation-time value: defines the property without a journal entry.
+  void define(Slot s, const Value& initial) { define(names_[s], initial); }
+  // Left, Top, Width, Height (all 0) and Visible (true) of a placed element.
+  void definePlacement();
+  // The font of the maker's components at `size` points.
+  void defineFont(float size);
+
+  // Inline: every update reads placement and visibility of some hundred elements.
+  const Value& get(Slot s) const {
+    const std::int16_t at = places_[s];
+    if (at < 0 || !refused_.empty()) return read(names_[s], at < 0 ? nullptr : &props_[at]);  // may fail
+    return props_[at].second;
+  }
+  // A write converts to the property's own type; one of that type already is stored as it is.
+  void set(Slot s, Value value) { write(names_[s], place(s), std::move(value)); }
+  bool flag(Slot s) const { return toBool(get(s)); }
+  float number(Slot s) const { return static_cast<float>(toDouble(get(s))); }
+  std::int16_t integer(Slot s) const { return toInt16(get(s)); }
+  std::string text(Slot s) const { return toText(get(s)); }
+  Colour color(Slot s) const { return toInt32(get(s)); }
+  void setFlag(Slot s, bool v) { set(s, Value::flag(v)); }
+  void setNumber(Slot s, float v) { set(s, Value::single(v)); }
+  void setInteger(Slot s, std::int16_t v) { set(s, Value::i16(v)); }
+  void setColor(Slot s, Colour c) { set(s, Value::i32(c)); }
+  // Texts are rewritten in place, and a text equal to the stored one is not copied at all: most
+  // updates write the same captions again.
+  void setText(Slot s, std::string_view v);
+
   // Only tests refuse anything, so the panel pays for the empty test alone.
   void check(std::string_view property) const {
     if (!refused_.empty()) checkRefused(property);
@@ -159,37 +199,40 @@ class Element {
   [[noreturn]] void lacks(std::string_view property) const;
 
  private:
-  // The properties every update reads and writes (placement, visibility, caption) keep their place
-  // in props_ from their definition, so that the typed access needs no search.
-  enum Frequent : std::uint8_t { kLeft, kTop, kWidth, kHeight, kVisible, kCaption, kFrequentCount };
-  static constexpr std::string_view kFrequentNames[kFrequentCount] = {"Left",   "Top",     "Width",
-                                                                      "Height", "Visible", "Caption"};
-  // Inline: every update reads placement and visibility of some hundred elements.
-  const Value& get(Frequent f) const {
-    const Property* p = frequent(f);
-    if (!p || !refused_.empty()) return read(kFrequentNames[f], p);  // the way that fails
-    return p->second;
-  }
-  void set(Frequent f, Value value) { write(kFrequentNames[f], frequent(f), std::move(value)); }
-  const Property* frequent(Frequent f) const { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
-  Property* frequent(Frequent f) { return places_[f] < 0 ? nullptr : &props_[places_[f]]; }
+  friend class ByName;
+  friend class ConstFont;
+  friend class Font;
 
+  // The store by name: a property the element lacks, or one refused for a test, fails with a
+  // Fault; a write of a value that does not convert to the property's type fails as well.
+  const Value& get(std::string_view property) const { return read(property, find(property)); }
+  void set(std::string_view property, Value value) { write(property, find(property), std::move(value)); }
+  bool has(std::string_view property) const { return find(property) != nullptr; }
+  void define(std::string_view property, const Value& initial);
+  // Failure injection for tests: every read and write of the property fails.
+  void refuse(std::string_view property) { refused_.emplace(property); }
+  void allow(std::string_view property) { refused_.erase(std::string(property)); }
+
+  Property* place(Slot s) { return places_[s] < 0 ? nullptr : &props_[places_[s]]; }
   void checkRefused(std::string_view property) const;
   // The property's entry, or null when the element lacks it.
   const Property* find(std::string_view property) const;
   Property* find(std::string_view property);
   // Reading and writing `property` found at `p` (null: the element lacks it).
   const Value& read(std::string_view property, const Property* p) const;
-  // Takes `value` over: a caption is written on most updates, and a copy of a text costs two
-  // reference counts.
+  // Takes `value` over: a copy of a text costs two reference counts.
   void write(std::string_view property, Property* p, Value value);
+  void record(std::string_view property, const Value& value) {
+    if (journal_) journal_->record(*this, property, value);
+  }
 
   Kind kind_;
   std::string name_;
   std::int16_t index_;
   Journal* journal_;
   Properties props_;
-  std::array<std::int16_t, kFrequentCount> places_;  // in props_, -1 when not defined
+  std::span<const std::string_view> names_;  // of the kind's slots
+  std::vector<std::int16_t> places_;         // of each slot in props_, -1 when not defined
   PicturePtr picture_;
   bool hasPicture_ = false;
   std::set<std::string, std::less<>> refused_;

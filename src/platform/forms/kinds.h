@@ -1,8 +1,9 @@
 #pragma once
-// The element kinds: typed faces over the by-name store of element.h, one per kind of the maker's
+// The element kinds: typed faces over the store of element.h, one per kind of the maker's
 // components. Each kind defines its own properties (with the component's default values) and names
-// them in one place, kinds.cpp; procedures and the painter read and write them through these faces
-// only, so a misspelt property cannot go unnoticed.
+// them in one place, kinds.cpp, where each name gets a slot that its element resolves once; procedures,
+// the painter and the dump read and write them through these faces only, so a misspelt property
+// cannot go unnoticed and no access searches for a name.
 //
 // Sections: fonts, Surface, Label, TextIndex, Shape, PictureBox, Key, ScrollBar, Header, Footer,
 // ShiftSelect, LanguageSelect, kind of an element.
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,8 @@ namespace qmv::forms {
 
 // --- fonts ----------------------------------------------------------------------------------------
 
-// The font object of an element that carries one ("Font.Name", "Font.Size", ...).
+// The font object of an element that carries one ("Font.Name", "Font.Size", ...); any element may be
+// asked, and one without a font fails with a Fault.
 class ConstFont {
  public:
   explicit ConstFont(const Element& e) : e_(e) {}
@@ -56,7 +59,8 @@ class WithFont : public Element {
   ConstFont font() const { return ConstFont(*this); }
 
  protected:
-  WithFont(Kind kind, std::string name, std::int16_t index, Journal* journal);
+  WithFont(Kind kind, std::string name, std::int16_t index, Journal* journal,
+           std::span<const std::string_view> names);
 };
 
 // --- Surface --------------------------------------------------------------------------------------
@@ -153,8 +157,9 @@ class Key : public WithFont {
   void setPressed(bool on) { setState(KeyState::Pressed, on); }
   void setOperable(bool on) { setState(KeyState::Operable, on); }
   void setEnabled(bool on) { setState(KeyState::Enabled, on); }
-  // Asks the key to redraw after its states changed.
+  // Asks the key to redraw after its states changed; the request stays set.
   void refresh();
+  bool refreshAsked() const;
 
   std::string text() const;
   void setText(std::string_view text);
@@ -188,6 +193,7 @@ class ScrollBar : public Element {
   std::int16_t lineWidth() const;
   void setLineWidth(std::int16_t pixels);
   void refresh();
+  bool refreshAsked() const;
   std::function<void(std::int16_t position)> onNeuePos;
 };
 
