@@ -10,9 +10,12 @@
 #include "platform/hmi/variables.h"
 #include "support/fake_platform.h"
 #include "support/german_locale.h"
+#include "support/platform_helpers.h"
 
 namespace qmv::hmi {
 namespace {
+
+using test::seedFromText;
 
 namespace fs = std::filesystem;
 
@@ -174,7 +177,7 @@ TEST(Variables, SeedFileSkipsCommentsAndBlankLinesAndKeepsEverythingAfterTheFirs
 
 TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
   Variables vars;
-  vars.seedFromText("parameter<.maschinenanzahl>=4\n");
+  seedFromText(vars, "parameter<.maschinenanzahl>=4\n");
   expectUnknown([&] { vars.ReadVariable("Ch-1.intern<.aktuelle_maschine>"); },
                 "Ch-1.intern<.aktuelle_maschine>");
   expectUnknown([&] { vars.WriteVariable("Ch-1.intern<.ocxname>", Value::text("x")); },
@@ -184,7 +187,7 @@ TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
 
 TEST(Variables, OfTwoLinesWithTheSameNameTheLaterCounts) {
   Variables vars;
-  vars.seedFromText("k=1\nk=2\n");
+  seedFromText(vars, "k=1\nk=2\n");
   EXPECT_EQ(vars.ReadVariable("k"), Value::i32(2));
 }
 
@@ -196,7 +199,7 @@ TEST(Variables, MissingSeedFileGivesARuntimeWithoutVariables) {
 
 TEST(Variables, AWriteIsSeenByEveryControlOfTheProcess) {
   test::TestPlatform tp;
-  tp.variables.seedFromText("Ch-1.intern<.angewaehlteschicht>=0\n");
+  seedFromText(tp.variables, "Ch-1.intern<.angewaehlteschicht>=0\n");
   Process process(tp.platform);
   Control first(process);
   Control second(process);
