@@ -39,6 +39,24 @@ TEST_F(PathResolverTest, MatchesEachComponentWithoutCaseAndGivesTheFullName) {
             (dir.path() / "Standard/F_Exit_1024.gif").string());
 }
 
+// Long names: thousands of components that climb in and out of folders, or that go on below one
+// that is not there, resolve as short ones do.
+TEST_F(PathResolverTest, LongNamesResolveComponentByComponent) {
+  std::string climbing;
+  for (int k = 0; k < 800; ++k) climbing += "parameter\\..\\nothing\\..\\";
+  EXPECT_EQ(paths.ResolvePath(climbing + "PARAMETER\\program.INI"),
+            (dir.path() / "Parameter/Program.ini").string());
+  // Below a missing folder the case stays as written; climbing back out matches again.
+  std::string deep = "standard";
+  for (int k = 0; k < 300; ++k) deep += "\\Missing";
+  for (int k = 0; k < 300; ++k) deep += "\\..";
+  EXPECT_EQ(paths.ResolvePath(deep + "\\EMPTY_800.GIF"), (dir.path() / "Standard/Empty_800.gif").string());
+  std::string expected = (dir.path() / "Standard").string();
+  for (int k = 0; k < 300; ++k) expected += "/Missing";
+  EXPECT_EQ(paths.ResolvePath(deep.substr(0, deep.find("\\..")) + "\\empty_800.gif"),
+            expected + "/empty_800.gif");
+}
+
 TEST(PathResolver, RelativeProjectFolderStillGivesFullNames) {
   EXPECT_TRUE(fs::path(PathResolver("project").ResolvePath("Standard\\a.gif")).is_absolute());
 }
