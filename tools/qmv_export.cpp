@@ -6,13 +6,14 @@
 // presets' mode); a choice made here is not saved.
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "lifecycle/headless_host.h"
 #include "lifecycle/project_check.h"
 #include "lifecycle/project_runtime.h"
@@ -22,82 +23,94 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kUsage =
-    "usage: qmv-export --project DIR [--shift 1..7 | --archive DDMMYYSS] [--mode 1|2|3]\n"
-    "                  [--language CODE] --csv FILE\n"
-    "Writes every entry of a shift's fault table as CSV (RFC 4180, UTF-8, a header row): number,\n"
-    "designation, duration as hh:mm:ss and in seconds, count, MTBF and MPBF (alarms), ordered as the\n"
-    "panel orders them, the marked faults first. The figures are the control's own, as the panel\n"
-    "shows them.\n"
-    "  --project DIR      the panel project (as qmv-panel --project)\n"
-    "  --shift N          live shift N: 1 the running shift, 2..7 the ones before it\n"
-    "  --archive DDMMYYSS the archived shift SS of that day\n"
-    "                     (default: the shift the panel has selected)\n"
-    "  --mode M           1 alarms, 2 warnings, 3 rejects (default: the operator's mode)\n"
-    "  --language CODE    the designations' and the header's language, one of the project's texts/\n"
-    "  --csv FILE         the file written (replaced whole, never half-written); - for standard output\n"
-    "The operator's presets are read, never written. Exit status: 0; 1 when the shift has no data or\n"
-    "the file cannot be written; 2 for a bad command line or a folder that is no panel project.\n";
-
 struct Options {
   fs::path project;
   qmv::ViewChoice choice;
+  bool shiftGiven = false;
   std::string language;
   std::string csv;
   bool help = false;
 };
 
-[[noreturn]] void usage(const std::string& problem) {
-  std::cerr << "qmv-export: " << problem << '\n' << kUsage;
-  std::exit(2);
+using qmv::cli::BadValue;
+using qmv::cli::Shown;
+using Value = const std::string&;
+
+std::int16_t number(const char* option, Value text, int lo, int hi) {
+  int value = 0;
+  if (!qmv::cli::readNumber(text, value) || value < lo || value > hi)
+    throw BadValue(std::string(option) + " takes " + std::to_string(lo) + " to " + std::to_string(hi) +
+                   ", not " + text);
+  return static_cast<std::int16_t>(value);
 }
 
-int number(const std::string& option, const std::string& text, int lo, int hi) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
-    usage(option + " takes " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " + text);
-  return value;
+const std::array<qmv::cli::Option<Options>, 7> kOptions{{
+    {{.name = "--project",
+      .value = "DIR",
+      .shown = Shown::Required,
+      .help = "the panel project (as qmv-panel --project)"},
+     [](Options& o, Value v) { o.project = v; }},
+    {{.name = "--shift",
+      .value = "1..7",
+      .help = "the live shift: 1 the running shift, 2..7 the ones before it (default: the shift the panel "
+              "has selected)"},
+     [](Options& o, Value v) {
+       o.choice.shift = number("--shift", v, 1, 7);
+       o.shiftGiven = true;
+     }},
+    {{.name = "--archive",
+      .value = "DDMMYYSS",
+      .shown = Shown::Alternative,
+      .help = "the archived shift SS of that day"},
+     [](Options& o, Value v) {
+       const bool digits =
+           v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+       const int day = digits ? std::stoi(v.substr(0, 2)) : 0, month = digits ? std::stoi(v.substr(2, 2)) : 0;
+       if (!digits || day < 1 || day > 31 || month < 1 || month > 12)
+         throw BadValue("--archive takes DDMMYYSS (day, month, year, shift), not " + v);
+       o.choice.archive = v;
+     }},
+    {{.name = "--mode",
+      .value = "1|2|3",
+      .help = "1 alarms, 2 warnings, 3 rejects (default: the operator's mode)"},
+     [](Options& o, Value v) { o.choice.mode = number("--mode", v, 1, 3); }},
+    {{.name = "--language",
+      .value = "CODE",
+      .help = "the designations' and the header's language, one of the project's texts/"},
+     [](Options& o, Value v) { o.language = v; }},
+    {{.name = "--csv",
+      .value = "FILE",
+      .shown = Shown::Required,
+      .help = "the file written (replaced whole, never half-written); - for standard output"},
+     [](Options& o, Value v) { o.csv = v; }},
+    {{.name = "--help", .alias = "-h", .shown = Shown::Hidden}, [](Options& o, Value) { o.help = true; }},
+}};
+
+const qmv::cli::Program kProgram{
+    .name = "qmv-export",
+    .about =
+        "Writes every entry of a shift's fault table as CSV (RFC 4180, UTF-8, a header row): number, "
+        "designation, duration as hh:mm:ss and in seconds, count, MTBF and MPBF (alarms), ordered as the "
+        "panel orders them, the marked faults first. The figures are the control's own, as the panel "
+        "shows them.",
+    .closing =
+        "The operator's presets are read, never written. Exit status: 0; 1 when the shift has no data or "
+        "the file cannot be written; 2 for a bad command line or a folder that is no panel project.",
+};
+
+[[noreturn]] void refuse(const std::string& problem) {
+  std::cerr << "qmv-export: " << problem << '\n' << qmv::cli::usage(kProgram, kOptions);
+  std::exit(2);
 }
 
 Options parse(const std::vector<std::string>& args) {
   Options o;
-  bool shift = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (a != "--project" && a != "--shift" && a != "--archive" && a != "--mode" && a != "--language" &&
-        a != "--csv")
-      usage("unknown option " + a);
-    if (i + 1 >= args.size()) usage("missing value after " + a);
-    const std::string& v = args[++i];
-    if (a == "--project") {
-      o.project = v;
-    } else if (a == "--shift") {
-      o.choice.shift = static_cast<std::int16_t>(number(a, v, 1, 7));
-      shift = true;
-    } else if (a == "--archive") {
-      const bool digits =
-          v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-      const int day = digits ? std::stoi(v.substr(0, 2)) : 0, month = digits ? std::stoi(v.substr(2, 2)) : 0;
-      if (!digits || day < 1 || day > 31 || month < 1 || month > 12)
-        usage("--archive takes DDMMYYSS (day, month, year, shift), not " + v);
-      o.choice.archive = v;
-    } else if (a == "--mode") {
-      o.choice.mode = static_cast<std::int16_t>(number(a, v, 1, 3));
-    } else if (a == "--language") {
-      o.language = v;
-    } else {
-      o.csv = v;
-    }
-  }
+  if (const std::string problem = qmv::cli::parse(kOptions, args, o); !problem.empty()) refuse(problem);
   if (o.help) return o;
-  if (shift && !o.choice.archive.empty()) usage("--shift and --archive choose one shift: give one of them");
-  if (o.project.empty()) usage("--project names the panel project");
-  if (o.csv.empty()) usage("--csv names the file to write");
+  if (o.shiftGiven && !o.choice.archive.empty())
+    refuse("--shift and --archive choose one shift: give one of them");
+  if (o.project.empty()) refuse("--project names the panel project");
+  if (o.csv.empty()) refuse("--csv names the file to write");
   return o;
 }
 
@@ -118,7 +131,7 @@ const char* modeName(std::int16_t modus) {
 int main(int argc, char** argv) {
   const Options o = parse(std::vector<std::string>(argv + 1, argv + argc));
   if (o.help) {
-    std::cout << kUsage;
+    std::cout << qmv::cli::usage(kProgram, kOptions);
     return 0;
   }
   // Nothing is created (no log, no lock) before the project is known to be one.

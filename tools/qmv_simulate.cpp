@@ -1,5 +1,5 @@
 // qmv-simulate: the sample plant's line.
-//   qmv-simulate --init DIR             writes a whole panel project into DIR (see usage()); the
+//   qmv-simulate --init DIR             writes a whole panel project into DIR (see --help); the
 //                                       pictures are drawn by qmv-make-pictures
 //   qmv-simulate --project DIR          plays the running shift: every --interval seconds one
 //                                       minute of line time is added to the running shift's sheet,
@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "cli/option_table.h"
 #include "plant.h"
 #include "plant_files.h"
 #include "platform/fault.h"
@@ -41,38 +43,97 @@ extern "C" char** environ;
 struct Options {
   Plant plant;
   bool init = false;
+  bool topicGiven = false;
   std::string makePictures;  // the picture generator --init runs; found when empty
   double interval = 3;
   std::optional<long> cycles;
   std::uint64_t runSeed = 1;
+  bool help = false;
 };
 
-const char* const kUsage =
-    "usage: qmv-simulate --init DIR [--date YYYY-MM-DD] [--machine NAME] [--topic NAME]\n"
-    "                    [--make-pictures PROGRAM]\n"
-    "       qmv-simulate --project DIR [--interval SECONDS] [--cycles N] [--seed N]\n"
-    "--init writes a whole panel project into DIR (made when missing): the configuration files it\n"
-    "lacks (hmi_variables.txt, Parameter/Program.ini, drive_c/TovinQMV/TQmv.ini,\n"
-    "QMV_VazezeDur/QMV_VazezeDur.ini; an existing one is kept), the German and English texts, the\n"
-    "sheets of the running shift (the early shift of --date, today by default), of the six shifts\n"
-    "before it and of the archived shifts of the three days before; and, when DIR has none, the\n"
-    "pictures, drawn by qmv-make-pictures (PROGRAM, else the one beside qmv-simulate).\n"
-    "--project DIR plays the running shift of DIR: every --interval seconds (default 3) one minute\n"
-    "of line time; the shift ends after eight hours and is archived. --cycles N stops after N steps.\n"
-    "Run it on a working copy (bash scripts/panel makes build/sample-plant), never on a checkout's\n"
-    "sample/: it rewrites the sheets and hmi_variables.txt.\n";
-
-[[noreturn]] void usage(const std::string& problem) {
-  std::cerr << "qmv-simulate: " << problem << "\n" << kUsage;
-  std::exit(2);
-}
+namespace cli = qmv::cli;
+using cli::BadValue;
+using cli::Shown;
+using Value = const std::string&;
 
 template <typename T>
-T numberOption(const std::string& option, const std::string& text) {
+T number(const char* option, Value text) {
   T value{};
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) usage("bad number for " + option + ": " + text);
+  if (!cli::readNumber(text, value)) throw BadValue("bad number for " + std::string(option) + ": " + text);
   return value;
+}
+
+const std::array<cli::Option<Options>, 10> kOptions{{
+    {{.name = "--init",
+      .value = "DIR",
+      .valueOptional = true,
+      .shown = Shown::NewForm,
+      .help = "writes a whole panel project into DIR (made when missing; without DIR, into the one of "
+              "--project): the configuration files it lacks (hmi_variables.txt, Parameter/Program.ini, "
+              "drive_c/TovinQMV/TQmv.ini, QMV_VazezeDur/QMV_VazezeDur.ini; an existing one is kept), the "
+              "German and English texts, the sheets of the running shift, of the six shifts before it and "
+              "of the archived shifts of the three days before; and, when DIR has none, the pictures"},
+     [](Options& o, Value v) {
+       o.init = true;
+       if (!v.empty()) o.plant.project = v;
+     }},
+    {{.name = "--date",
+      .value = "YYYY-MM-DD",
+      .help = "the day whose early shift is the running one (2000 to 2099; default today)"},
+     [](Options& o, Value v) {
+       int y = 0, m = 0, day = 0;
+       if (std::sscanf(v.c_str(), "%4d-%2d-%2d", &y, &m, &day) != 3 || y < 2000 || y > 2099 || m < 1 ||
+           m > 12 || day < 1 || day > 31)
+         throw BadValue("--date takes YYYY-MM-DD (2000 to 2099), not " + v);
+       o.plant.today = {y, m, day};
+     }},
+    {{.name = "--machine", .value = "NAME", .help = "the machine's name (default M1)"},
+     [](Options& o, Value v) { o.plant.machine = v; }},
+    {{.name = "--topic", .value = "NAME", .help = "the sheets' topic (default QMV_ and the machine's name)"},
+     [](Options& o, Value v) {
+       o.plant.topic = v;
+       o.topicGiven = true;
+     }},
+    {{.name = "--make-pictures",
+      .value = "PROGRAM",
+      .help = "draws the pictures (default the qmv-make-pictures beside qmv-simulate)"},
+     [](Options& o, Value v) { o.makePictures = v; }},
+    {{.name = "--project",
+      .value = "DIR",
+      .shown = Shown::NewForm,
+      .help = "plays the running shift of DIR: every --interval seconds one minute of line time; the shift "
+              "ends after eight hours and is archived"},
+     [](Options& o, Value v) { o.plant.project = v; }},
+    {{.name = "--interval",
+      .value = "SECONDS",
+      .help = "the pause between two steps, above 0 and at most 3600 (default 3)"},
+     [](Options& o, Value v) {
+       o.interval = number<double>("--interval", v);
+       if (!(o.interval > 0 && o.interval <= 3600))
+         throw BadValue("--interval must be above 0 and at most 3600");
+     }},
+    {{.name = "--cycles", .value = "N", .help = "stops after N steps (default: runs until ended)"},
+     [](Options& o, Value v) {
+       o.cycles = number<long>("--cycles", v);
+       if (*o.cycles < 0) throw BadValue("--cycles must not be negative");
+     }},
+    {{.name = "--seed", .value = "N", .help = "the seed of the line's chance (default 1)"},
+     [](Options& o, Value v) { o.runSeed = number<std::uint64_t>("--seed", v); }},
+    {{.name = "--help", .alias = "-h", .endsParsing = true, .shown = Shown::Hidden},
+     [](Options& o, Value) { o.help = true; }},
+}};
+
+const cli::Program kProgram{
+    .name = "qmv-simulate",
+    .about = "The sample plant's line: writes a panel project, or plays its running shift.",
+    .closing =
+        "Run it on a working copy (bash scripts/panel makes build/sample-plant), never on a checkout's "
+        "sample/: it rewrites the sheets and hmi_variables.txt.",
+};
+
+[[noreturn]] void refuse(const std::string& problem) {
+  std::cerr << "qmv-simulate: " << problem << "\n" << cli::usage(kProgram, kOptions);
+  std::exit(2);
 }
 
 // Today on the machine's clock, in local time.
@@ -86,50 +147,15 @@ qmv::CivilDate today() {
 Options parse(int argc, char** argv) {
   Options o;
   o.plant.today = today();
-  bool topicGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--project") {
-      o.plant.project = value();
-    } else if (arg == "--init") {
-      o.init = true;
-      // "--init DIR" names the project as --project does.
-      if (i + 1 < argc && argv[i + 1][0] != '-') o.plant.project = argv[++i];
-    } else if (arg == "--make-pictures") {
-      o.makePictures = value();
-    } else if (arg == "--interval") {
-      o.interval = numberOption<double>(arg, value());
-      if (!(o.interval > 0 && o.interval <= 3600)) usage("--interval must be above 0 and at most 3600");
-    } else if (arg == "--cycles") {
-      o.cycles = numberOption<long>(arg, value());
-      if (*o.cycles < 0) usage("--cycles must not be negative");
-    } else if (arg == "--machine") {
-      o.plant.machine = value();
-    } else if (arg == "--topic") {
-      o.plant.topic = value();
-      topicGiven = true;
-    } else if (arg == "--seed") {
-      o.runSeed = numberOption<std::uint64_t>(arg, value());
-    } else if (arg == "--date") {
-      const std::string d = value();
-      int y = 0, m = 0, day = 0;
-      if (std::sscanf(d.c_str(), "%4d-%2d-%2d", &y, &m, &day) != 3 || y < 2000 || y > 2099 || m < 1 ||
-          m > 12 || day < 1 || day > 31)
-        usage("--date takes YYYY-MM-DD (2000 to 2099), not " + d);
-      o.plant.today = {y, m, day};
-    } else {
-      usage("unknown option " + arg);
-    }
+  if (const std::string problem = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), o);
+      !problem.empty())
+    refuse(problem);
+  if (o.help) {
+    std::cout << cli::usage(kProgram, kOptions);
+    std::exit(0);
   }
-  if (o.plant.project.empty()) usage("a project folder is required (--init DIR or --project DIR)");
-  if (!topicGiven) o.plant.topic = "QMV_" + o.plant.machine;
+  if (o.plant.project.empty()) refuse("a project folder is required (--init DIR or --project DIR)");
+  if (!o.topicGiven) o.plant.topic = "QMV_" + o.plant.machine;
   o.plant.sizes = readModeSizes(o.plant.project);
   return o;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -23,37 +24,18 @@ bool hasControlCharacter(std::string_view s) {
   });
 }
 
-std::vector<std::string> splitComponents(std::string_view relative) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : relative) {
-    if (c == '\\' || c == '/') {
-      parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  parts.push_back(std::move(current));
-  return parts;
-}
-
-// The name of the entry of `dir` that equals `component` without regard to case; the component as
-// written when there is none. Of several such entries the smallest name wins, so that the choice
-// does not depend on the order in which the file system lists them.
-std::string matchComponent(const fs::path& dir, const std::string& component) {
+// The name of the entry of `dir` that equals `component` without regard to case; nothing when there
+// is none. Of several such entries the smallest name wins, so that the choice does not depend on the
+// order in which the file system lists them.
+std::optional<std::string> matchComponent(const fs::path& dir, const std::string& component) {
   std::error_code ec;
   if (fs::exists(dir / component, ec)) return component;
-  std::string best;
-  bool found = false;
+  std::optional<std::string> best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (equalsIgnoringAsciiCase(name, component) && (!found || name < best)) {
-      best = name;
-      found = true;
-    }
+    std::string name = it->path().filename().string();
+    if (equalsIgnoringAsciiCase(name, component) && (!best || name < *best)) best = std::move(name);
   }
-  return found ? best : component;
+  return best;
 }
 
 }  // namespace
@@ -107,21 +89,35 @@ fs::path Files::confined(const fs::path& path, const std::vector<fs::path>& root
 
 fs::path Files::matchBelow(const fs::path& root, std::string_view relative) {
   if (hasControlCharacter(relative)) throw badFileName();
-  std::vector<std::string> matched;
-  for (const std::string& component : splitComponents(relative)) {
+  // The matched components as one relative path, with where each begins: a step down or up costs
+  // its own component only, whatever the name's length.
+  std::string below;
+  std::vector<std::size_t> starts;
+  // Below a component that is not there nothing is: from that depth on the components are kept as
+  // written without asking the file system.
+  std::size_t missingAt = std::string::npos;
+  for (std::size_t at = 0; at <= relative.size();) {
+    const std::size_t end = std::min(relative.find_first_of("\\/", at), relative.size());
+    const std::string component(relative.substr(at, end - at));
+    at = end + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (matched.empty()) throw badFileName();
-      matched.pop_back();
+      if (starts.empty()) throw badFileName();
+      below.resize(starts.back() == 0 ? 0 : starts.back() - 1);
+      starts.pop_back();
+      if (starts.size() <= missingAt) missingAt = std::string::npos;
       continue;
     }
-    fs::path dir = root;
-    for (const auto& m : matched) dir /= m;
-    matched.push_back(matchComponent(dir, component));
+    std::optional<std::string> matched;
+    if (missingAt == std::string::npos) {
+      matched = matchComponent(below.empty() ? root : root / below, component);
+      if (!matched) missingAt = starts.size();
+    }
+    starts.push_back(below.empty() ? 0 : below.size() + 1);
+    if (!below.empty()) below += '/';
+    below += matched ? *matched : component;
   }
-  fs::path result = root;
-  for (const auto& m : matched) result /= m;
-  return result;
+  return below.empty() ? root : root / below;
 }
 
 }  // namespace qmv

@@ -67,16 +67,6 @@ int Table::ubound(int dimension) const {
 
 void Table::throwSubscript() { throw Fault::subscript(); }
 
-void Table::moveEntry(int from, int to) {
-  const std::size_t a = offset(lower1_, to), b = offset(lower1_, from), w = width();
-  const auto cell = [&](std::size_t k) { return cells_.begin() + static_cast<std::ptrdiff_t>(k); };
-  if (b > a) {
-    std::rotate(cell(a), cell(b), cell(b + w));
-  } else if (b < a) {
-    std::rotate(cell(b), cell(b + w), cell(a + w));
-  }
-}
-
 void Table::reorderEntries(int first, const std::vector<int>& order) {
   const std::size_t n = order.size();
   if (n == 0) return;

@@ -36,11 +36,6 @@ class Table {
   Value& at(int i, int j) { return cells_[offset(i, j)]; }
   const Value& at(int i, int j) const { return cells_[offset(i, j)]; }
 
-  // Moves entry `from` to position `to`, all fields together; the entries between shift one place
-  // towards the end (from > to) or towards the start (from < to), so every entry stays exactly once.
-  // Either index outside the bounds is a subscript fault and nothing moves.
-  void moveEntry(int from, int to);
-
   // Position first + k receives the entry that stood at position order[k]; the others stay. The
   // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
   // nothing changes). Each entry is moved once, in place, instead of shifting entries one by one.

@@ -263,11 +263,6 @@ std::string toText(const Value& v) {
   }
 }
 
-int compareNumeric(const Value& a, const Value& b) {
-  const double x = toDouble(a), y = toDouble(b);
-  return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 // Days-from-civil after H. Hinnant; serial day 0 is 1899-12-30, 25569 is 1970-01-01. The day of a
 // negative serial is its whole part towards zero, as in the runtime (-0.5 is still 1899-12-30).
 CivilDate civilFromSerial(double serial) {

@@ -136,11 +136,6 @@ std::string formatTimeOfDay(double days);
 // Whole-number format "0": rounded, a half away from zero, all digits (no exponent); never "-0".
 std::string formatWhole(double x);
 
-// --- comparison -----------------------------------------------------------------------------------
-
-// Numeric comparison where empty counts as 0; a non-numeric text throws a type mismatch.
-int compareNumeric(const Value& a, const Value& b);
-
 // --- dates ----------------------------------------------------------------------------------------
 
 struct CivilDate {

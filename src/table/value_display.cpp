@@ -1,6 +1,7 @@
 #include "table/value_display.h"
 
 #include <cstring>
+#include <optional>
 
 #include "control/control.h"
 #include "control/key_states.h"
@@ -16,6 +17,105 @@ namespace {
 // Captions are compared as texts and written only when they change.
 void caption(Procedure& p, forms::Label& label, const std::string& text) {
   if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
+}
+
+// The columns one mode shows beside number, designation and count.
+struct Columns {
+  bool second = false;  // the second figure (duration, or the rejects' counter)
+  bool mtbf = false;    // MTBF and MPBF
+};
+
+// The machine's first fault, as the band marks it.
+struct FirstFault {
+  std::int16_t number = 0;
+  bool none = true;  // outside the alarms: the band marks fault 250
+};
+
+// An unreadable first fault is reported and leaves 0, which points at fault 250.
+FirstFault readFirstFault(Procedure& p, const Control& c) {
+  const StatusView& v = c.view;
+  FirstFault first;
+  p.step([&] {
+    first.number = toInt16(c.process.platform.variables.ReadVariable(
+        "Ch1." + v.MachinePrefix + "_T_zyk_fehler<.m" + v.MachinePrefix + "_erstwert_bde>"));
+  });
+  first.none = first.number < 1 || first.number > v.NumberOfAlarms;
+  return first;
+}
+
+// The entry row i shows; none for a row counted beyond the table's entries, which shows nothing.
+std::optional<std::int16_t> entryOfRow(Procedure& p, const StatusView& v, std::int16_t i) {
+  bool empty = true;
+  std::int16_t e = 0;
+  p.step([&] {
+    empty = add16(v.ScrollOffset, i) > v.EntryCount;
+    e = sub16(add16(v.ScrollOffset, i), 1);
+  });
+  if (empty || !holdsEntry(v.FaultTable, e)) return std::nullopt;
+  return e;
+}
+
+void hideRow(Procedure& p, Elements& ui, std::int16_t i) {
+  for (forms::AnySet* set :
+       ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
+    p.step([&] { showIf((*set)(i), false); });
+}
+
+// Row i's captions and its mark key, pressed exactly for the pinned entries (Refresh only after a
+// change).
+void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e) {
+  Elements& ui = c.ui;
+  const EntryFigures f = entryFigures(p, c, e);
+  caption(p, ui.Nummer(i), f.number);
+  if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
+  if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
+  if (f.hasCount) caption(p, ui.Zahl(i), f.count);
+  forms::Key& mark = ui.MTaste(i);
+  setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
+  p.step([&] { showIf(mark, true); });
+  if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
+  if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
+}
+
+void showColumns(Procedure& p, Elements& ui, std::int16_t i, const Columns& columns) {
+  p.step([&] { showIf(ui.Nummer(i), true); });
+  p.step([&] { showIf(ui.Bezeichnung(i), true); });
+  p.step([&] { showIf(ui.Zahl(i), true); });
+  p.step([&] { showIf(ui.Zeit(i), columns.second); });
+  p.step([&] { showIf(ui.MTBF(i), columns.mtbf); });
+  p.step([&] { showIf(ui.MPBF(i), columns.mtbf); });
+}
+
+// Whether entry e is the first fault; a fault number that cannot be read is reported and is none.
+bool isFirstFault(Procedure& p, const Table& t, std::int16_t e, const FirstFault& first) {
+  bool is = false;
+  p.step([&] {
+    const double number = cellNumber(t.at(0, e));
+    is = number == first.number || (number == 250 && first.none);
+  });
+  return is;
+}
+
+// The band of the seven background shapes over row `row`, from its duration bar to the foot of its
+// count bar.
+void placeBand(Procedure& p, Elements& ui, int row) {
+  for (int k = 1; k <= 7; ++k) {
+    forms::Element& band = ui.HinterGrund(k);
+    p.step([&] {
+      const float top = ui.BalkenZeit(row).top();
+      if (band.top() != top) band.setTop(top);
+    });
+    p.step([&] {
+      const forms::Element& count = ui.BalkenAnzahl(row);
+      const float height = count.top() + count.height() - ui.BalkenZeit(row).top();
+      if (band.height() != height) band.setHeight(height);
+    });
+    p.step([&] { showIf(band, true); });
+  }
+}
+
+void hideBand(Procedure& p, Elements& ui) {
+  for (int k = 1; k <= 7; ++k) p.step([&] { showIf(ui.HinterGrund(k), false); });
 }
 
 }  // namespace
@@ -36,88 +136,28 @@ std::string designationKey(const Control& c, double faultNumber) {
 
 void WerteAnzeigen(Control& c) {
   StatusView& v = c.view;
-  Elements& ui = c.ui;
   Procedure p(c.process.errors, "WerteAnzeigen");
   if (v.DataInvalid != 0) return;
-  const Table& t = v.FaultTable;
   const Mode* mode = modeOf(v.Modus);
-  const bool second = mode && showsSecond(*mode, v.WithRejectCounter);
-  const bool mtbf = mode && mode->showsMtbf;
+  const Columns columns{mode && showsSecond(*mode, v.WithRejectCounter), mode && mode->showsMtbf};
+  const FirstFault first = readFirstFault(p, c);
+  const bool marksFirstFault = mode && mode->highlightsFirstFault && v.SelectedShift == 1;
 
-  // The machine's first fault; an unreadable one is reported and leaves F = 0, which points at
-  // fault 250.
-  std::int16_t firstFault = 0;
-  p.step([&] {
-    firstFault = toInt16(c.process.platform.variables.ReadVariable(
-        "Ch1." + v.MachinePrefix + "_T_zyk_fehler<.m" + v.MachinePrefix + "_erstwert_bde>"));
-  });
-  const bool noFirstFault = firstFault < 1 || firstFault > v.NumberOfAlarms;
-
-  int highlight = 0;
+  int highlight = 0;  // the last row that shows the first fault
   p.loop(1, kRows, [&](std::int16_t i) {
-    bool empty = true;
-    std::int16_t e = 0;
-    p.step([&] {
-      empty = add16(v.ScrollOffset, i) > v.EntryCount;
-      e = sub16(add16(v.ScrollOffset, i), 1);
-    });
-    // A row counted beyond the table's entries stands for no entry and shows nothing either.
-    if (empty || !holdsEntry(t, e)) {
-      for (forms::AnySet* set :
-           ElementSets{&ui.MTaste, &ui.Nummer, &ui.Bezeichnung, &ui.Zahl, &ui.Zeit, &ui.MTBF, &ui.MPBF})
-        p.step([&] { showIf((*set)(i), false); });
+    const std::optional<std::int16_t> e = entryOfRow(p, v, i);
+    if (!e) {
+      hideRow(p, c.ui, i);
       return;
     }
-
-    const EntryFigures f = entryFigures(p, c, e);
-    caption(p, ui.Nummer(i), f.number);
-    if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
-    if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
-    if (f.hasCount) caption(p, ui.Zahl(i), f.count);
-
-    // Mark key: pressed exactly for the pinned entries; Refresh only after a change.
-    forms::Key& mark = ui.MTaste(i);
-    setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
-    p.step([&] { showIf(mark, true); });
-
-    if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
-    if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
-
-    if (mode) {
-      p.step([&] { showIf(ui.Nummer(i), true); });
-      p.step([&] { showIf(ui.Bezeichnung(i), true); });
-      p.step([&] { showIf(ui.Zahl(i), true); });
-      p.step([&] { showIf(ui.Zeit(i), second); });
-      p.step([&] { showIf(ui.MTBF(i), mtbf); });
-      p.step([&] { showIf(ui.MPBF(i), mtbf); });
-    }
-
-    // A fault number that cannot be read is reported and marks no row.
-    if (mode && mode->highlightsFirstFault && v.SelectedShift == 1) {
-      p.step([&] {
-        const double number = cellNumber(t.at(0, e));
-        if (number == firstFault || (number == 250 && noFirstFault)) highlight = i;
-      });
-    }
+    fillRow(p, c, i, *e);
+    if (mode) showColumns(p, c.ui, i, columns);
+    if (marksFirstFault && isFirstFault(p, v.FaultTable, *e, first)) highlight = i;
   });
-
-  if (highlight > 0) {
-    for (int k = 1; k <= 7; ++k) {
-      forms::Element& band = ui.HinterGrund(k);
-      p.step([&] {
-        const float top = ui.BalkenZeit(highlight).top();
-        if (band.top() != top) band.setTop(top);
-      });
-      p.step([&] {
-        const forms::Element& count = ui.BalkenAnzahl(highlight);
-        const float height = count.top() + count.height() - ui.BalkenZeit(highlight).top();
-        if (band.height() != height) band.setHeight(height);
-      });
-      p.step([&] { showIf(band, true); });
-    }
-  } else {
-    for (int k = 1; k <= 7; ++k) p.step([&] { showIf(ui.HinterGrund(k), false); });
-  }
+  if (highlight > 0)
+    placeBand(p, c.ui, highlight);
+  else
+    hideBand(p, c.ui);
 
   p.step([&] { BalkenAnzeigen(c); });
 }

@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qmv;
   const std::string bytes(fuzz::bytesOf(data, size));
-  hmi::Variables variables;
-  variables.seedFromText(bytes);
+  // The seed file as the runtime reads it at start-up.
+  hmi::Variables variables(fuzz::writeFile(fuzz::scratch() / "hmi_variables.txt", bytes));
   try {
     variables.ReadVariable("parameter<.aufloesung>");
   } catch (const Fault&) {

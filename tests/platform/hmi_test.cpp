@@ -10,9 +10,12 @@
 #include "platform/hmi/variables.h"
 #include "support/fake_platform.h"
 #include "support/german_locale.h"
+#include "support/platform_helpers.h"
 
 namespace qmv::hmi {
 namespace {
+
+using test::seedFromText;
 
 namespace fs = std::filesystem;
 
@@ -34,6 +37,24 @@ TEST_F(PathResolverTest, MatchesEachComponentWithoutCaseAndGivesTheFullName) {
   EXPECT_EQ(paths.ResolvePath("\\Standard\\Empty_800.gif"), (dir.path() / "Standard/Empty_800.gif").string());
   EXPECT_EQ(paths.ResolvePath("Standard\\F_Exit_1024.gif"),
             (dir.path() / "Standard/F_Exit_1024.gif").string());
+}
+
+// Long names: thousands of components that climb in and out of folders, or that go on below one
+// that is not there, resolve as short ones do.
+TEST_F(PathResolverTest, LongNamesResolveComponentByComponent) {
+  std::string climbing;
+  for (int k = 0; k < 800; ++k) climbing += "parameter\\..\\nothing\\..\\";
+  EXPECT_EQ(paths.ResolvePath(climbing + "PARAMETER\\program.INI"),
+            (dir.path() / "Parameter/Program.ini").string());
+  // Below a missing folder the case stays as written; climbing back out matches again.
+  std::string deep = "standard";
+  for (int k = 0; k < 300; ++k) deep += "\\Missing";
+  for (int k = 0; k < 300; ++k) deep += "\\..";
+  EXPECT_EQ(paths.ResolvePath(deep + "\\EMPTY_800.GIF"), (dir.path() / "Standard/Empty_800.gif").string());
+  std::string expected = (dir.path() / "Standard").string();
+  for (int k = 0; k < 300; ++k) expected += "/Missing";
+  EXPECT_EQ(paths.ResolvePath(deep.substr(0, deep.find("\\..")) + "\\empty_800.gif"),
+            expected + "/empty_800.gif");
 }
 
 TEST(PathResolver, RelativeProjectFolderStillGivesFullNames) {
@@ -174,7 +195,7 @@ TEST(Variables, SeedFileSkipsCommentsAndBlankLinesAndKeepsEverythingAfterTheFirs
 
 TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
   Variables vars;
-  vars.seedFromText("parameter<.maschinenanzahl>=4\n");
+  seedFromText(vars, "parameter<.maschinenanzahl>=4\n");
   expectUnknown([&] { vars.ReadVariable("Ch-1.intern<.aktuelle_maschine>"); },
                 "Ch-1.intern<.aktuelle_maschine>");
   expectUnknown([&] { vars.WriteVariable("Ch-1.intern<.ocxname>", Value::text("x")); },
@@ -184,7 +205,7 @@ TEST(Variables, UnknownNamesFailForReadAndWriteAndAWriteCreatesNothing) {
 
 TEST(Variables, OfTwoLinesWithTheSameNameTheLaterCounts) {
   Variables vars;
-  vars.seedFromText("k=1\nk=2\n");
+  seedFromText(vars, "k=1\nk=2\n");
   EXPECT_EQ(vars.ReadVariable("k"), Value::i32(2));
 }
 
@@ -196,7 +217,7 @@ TEST(Variables, MissingSeedFileGivesARuntimeWithoutVariables) {
 
 TEST(Variables, AWriteIsSeenByEveryControlOfTheProcess) {
   test::TestPlatform tp;
-  tp.variables.seedFromText("Ch-1.intern<.angewaehlteschicht>=0\n");
+  seedFromText(tp.variables, "Ch-1.intern<.angewaehlteschicht>=0\n");
   Process process(tp.platform);
   Control first(process);
   Control second(process);

@@ -17,9 +17,12 @@
 #include "platform/fault.h"
 #include "support/fake_platform.h"
 #include "support/faults.h"
+#include "support/platform_helpers.h"
 
 namespace qmv::datalib {
 namespace {
+
+using test::moveEntry;
 
 namespace fs = std::filesystem;
 using test::faultOf;
@@ -468,7 +471,7 @@ TEST_F(OrderingTest, RepeatedRequestsAreUnaffectedByTheCallersChanges) {
   auto o = open("s!A1-C6,B2-C3");
   Table first = get(*o, 0, 1);
   first.at(0, 0) = Value::text("changed");
-  first.moveEntry(5, 0);
+  moveEntry(first, 5, 0);
   EXPECT_EQ(render(get(*o, 0, 1)), "e4,9,n/a|e2,7,2022-12-26|e5,7,3|e1,5,1|e3,1,#|e6,#,0.5");
   EXPECT_EQ(render(get(*o, 1, 0)), "7,2022-12-26|1,#");
   EXPECT_EQ(render(get(*o, 0, -1)), "e1,5,1|e2,7,2022-12-26|e3,1,#|e4,9,n/a|e5,7,3|e6,#,0.5");

@@ -10,11 +10,13 @@
 
 #include "platform/fault.h"
 #include "support/faults.h"
+#include "support/platform_helpers.h"
 
 namespace qmv {
 namespace {
 
 using test::faultNumber;
+using test::moveEntry;
 
 TEST(Table, HoldsNothingUntilItIsGivenBounds) {
   Table none;
@@ -97,28 +99,28 @@ class MoveEntry : public ::testing::Test {
 };
 
 TEST_F(MoveEntry, TowardsTheStartShiftsTheOnesBetweenTowardsTheEnd) {
-  t.moveEntry(3, 1);
+  moveEntry(t, 3, 1);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3", "5/2.5/c5"}));
-  t.moveEntry(4, 0);
+  moveEntry(t, 4, 0);
   EXPECT_EQ(entries(), (std::vector<std::string>{"5/2.5/c5", "1/0.5/c1", "4/2/c4", "2/1/c2", "3/1.5/c3"}));
 }
 
 TEST_F(MoveEntry, OntoItselfChangesNothing) {
-  t.moveEntry(2, 2);
+  moveEntry(t, 2, 2);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
 }
 
 TEST_F(MoveEntry, TowardsTheEndKeepsEveryEntryOnce) {
-  t.moveEntry(0, 3);
+  moveEntry(t, 0, 3);
   EXPECT_EQ(entries(), (std::vector<std::string>{"2/1/c2", "3/1.5/c3", "4/2/c4", "1/0.5/c1", "5/2.5/c5"}));
 }
 
 TEST_F(MoveEntry, OutsideTheBoundsFailsAndMovesNothing) {
-  EXPECT_EQ(faultNumber([&] { t.moveEntry(5, 0); }), err::kSubscript);
-  EXPECT_EQ(faultNumber([&] { t.moveEntry(2, -1); }), err::kSubscript);
+  EXPECT_EQ(faultNumber([&] { moveEntry(t, 5, 0); }), err::kSubscript);
+  EXPECT_EQ(faultNumber([&] { moveEntry(t, 2, -1); }), err::kSubscript);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
   Table none;
-  EXPECT_EQ(faultNumber([&] { none.moveEntry(0, 0); }), err::kSubscript);
+  EXPECT_EQ(faultNumber([&] { moveEntry(none, 0, 0); }), err::kSubscript);
 }
 
 // A copy is a table of its own: what one of them changes, the other never sees.
@@ -126,12 +128,12 @@ TEST_F(MoveEntry, CopiesAreTablesOfTheirOwn) {
   const Table before = t;
   Table copy = t;
   copy.at(0, 0) = Value::i16(99);
-  copy.moveEntry(4, 0);
+  moveEntry(copy, 4, 0);
   copy.reorderEntries(0, {1, 0});
   EXPECT_EQ(toInt16(copy.at(0, 0)), 99);
   EXPECT_EQ(toInt16(copy.at(0, 1)), 5);
   EXPECT_EQ(entries(), (std::vector<std::string>{"1/0.5/c1", "2/1/c2", "3/1.5/c3", "4/2/c4", "5/2.5/c5"}));
-  t.moveEntry(1, 0);
+  moveEntry(t, 1, 0);
   t.at(2, 0) = Value::text("changed");
   EXPECT_EQ(toText(before.at(2, 0)), "c1");
   EXPECT_EQ(toText(copy.at(2, 2)), "c2");
@@ -204,7 +206,7 @@ TEST(MoveEntryBounds, WorksWithBoundsNotStartingAtZero) {
     t.at(1, e) = Value::i16(static_cast<std::int16_t>(e));
     t.at(2, e) = Value::i16(static_cast<std::int16_t>(10 * e));
   }
-  t.moveEntry(3, 1);
+  moveEntry(t, 3, 1);
   EXPECT_EQ(toInt16(t.at(1, 1)), 3);
   EXPECT_EQ(toInt16(t.at(2, 1)), 30);
   EXPECT_EQ(toInt16(t.at(1, 2)), 1);

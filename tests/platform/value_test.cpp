@@ -14,10 +14,12 @@
 #include "platform/fault.h"
 #include "support/faults.h"
 #include "support/german_locale.h"
+#include "support/platform_helpers.h"
 
 namespace qmv {
 namespace {
 
+using test::compareNumeric;
 using test::faultNumber;
 
 std::string caseName(const char* name) {

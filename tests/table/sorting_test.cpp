@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_helpers.h"
 
 namespace qmv {
 namespace {
 
 using test::makeTable;
+using test::moveEntry;
 using test::num;
 
 using Rows = std::vector<std::vector<Value>>;
@@ -170,7 +172,7 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
           modus == 3 ? toDouble(expected.at(1, e)) > 0 || (withCounter && toDouble(expected.at(2, e)) > 0)
                      : toDouble(expected.at(2, e)) > 0;
       if (!withValue) continue;
-      if (modus == 3) expected.moveEntry(e, count);
+      if (modus == 3) moveEntry(expected, e, count);
       ++count;
     }
     const auto first = [&](std::int16_t tag, int to) {
@@ -183,7 +185,7 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
       if (first(tag, withValues - 1) < 0) ++count;
     for (std::size_t m = 0; m < tags.size(); ++m) {
       const int j = tags[m] > 0 ? first(tags[m], n - 1) : -1;
-      if (j > static_cast<int>(m)) expected.moveEntry(j, static_cast<int>(m));
+      if (j > static_cast<int>(m)) moveEntry(expected, j, static_cast<int>(m));
     }
 
     view().WithRejectCounter = flag(withCounter);

@@ -10,12 +10,14 @@
 
 #include "support/by_name.h"
 #include "support/fake_platform.h"
+#include "support/platform_helpers.h"
 
 namespace qmv {
 namespace {
 
 using test::makeTable;
 using test::num;
+using test::seedFromText;
 
 using Rows = std::vector<std::vector<Value>>;
 
@@ -187,7 +189,7 @@ TEST_P(FirstFault, BandMarksTheRowOfTheFirstFault) {
   const BandCase& k = GetParam();
   view().Modus = k.modus;
   view().SelectedShift = k.shift;
-  tp.variables.seedFromText("");
+  seedFromText(tp.variables, "");
   if (k.firstFault) tp.variables.define(kFirstFault, *k.firstFault);
   // Fault 17 in row 5, fault 250 in row 8.
   load(3, numbered({5, 9, 11, 13, 17, 21, 23, 250, 30}), 9);

@@ -104,8 +104,6 @@ Variables::Variables(std::filesystem::path seedFile) : seedFile_(std::move(seedF
   if (auto seeded = readSeedFile(seedFile_)) values_ = std::move(*seeded);
 }
 
-void Variables::seedFromText(const std::string& text) { values_ = parseSeed(text); }
-
 void Variables::reload() {
   auto seeded = readSeedFile(seedFile_);
   if (!seeded) return;

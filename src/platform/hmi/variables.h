@@ -17,8 +17,6 @@ class Variables {
   // Seeds from `seedFile`; a missing file gives a runtime without variables.
   explicit Variables(std::filesystem::path seedFile);
 
-  // Seeds from text in the seed format (tests); replaces what was there.
-  void seedFromText(const std::string& text);
   // Re-reads the seed file: values in it replace the current ones, other variables stay.
   void reload();
 
