@@ -11,9 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
-#include <QScopeGuard>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cerrno>
@@ -60,7 +60,7 @@ TokenFile readTokenFile(const std::filesystem::path& file) {
     return r;
   }
   const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     r.error = name + " is not a regular file";
     return r;

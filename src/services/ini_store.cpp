@@ -353,12 +353,15 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
 
 void CloseIni(Process& process, Procedure& caller) {
   IniStore& s = process.ini;
+  s.writeFailed = false;
   if (s.IniOpen != 0 && s.IniChanged != 0) {
     try {
       writeBack(process);
     } catch (const Fault& f) {
+      s.writeFailed = true;
       caller.report(f);
     } catch (const std::exception& e) {
+      s.writeFailed = true;
       caller.report(Fault(err::kInvalidCall, e.what()));
     }
   }

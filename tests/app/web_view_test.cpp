@@ -3,9 +3,8 @@
 
 #include "web/web_view.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,7 +214,8 @@ TEST(WebToken, IsTheFirstLineOfItsFile) {
     std::filesystem::remove(file);
     if (k.content) {
       temp.write("token", k.content);
-      std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+      std::filesystem::permissions(file,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     const panel::TokenFile t = panel::readTokenFile(file);
     if (k.token) {
