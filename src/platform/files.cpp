@@ -41,9 +41,15 @@ std::vector<std::string> splitComponents(std::string_view relative) {
 // The name of the entry of `dir` that equals `component` without regard to case; the component as
 // written when there is none. Of several such entries the smallest name wins, so that the choice
 // does not depend on the order in which the file system lists them.
-std::string matchComponent(const fs::path& dir, const std::string& component) {
+std::string matchComponent(const fs::path& root, const fs::path& dir, const std::string& component) {
   std::error_code ec;
   if (fs::exists(dir / component, ec)) return component;
+  // The names of a folder that leads out of the root are not read, not even to match a case.
+  try {
+    Files::confined(dir, {root});
+  } catch (const Fault&) {
+    return component;
+  }
   std::string best;
   bool found = false;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -85,9 +91,13 @@ fs::path Files::map(std::string_view systemName) const {
   } else {
     mapped = matchBelow(projectRoot_, systemName);
   }
-  std::vector<fs::path> roots{projectRoot_};
-  for (const auto& [letter, root] : drives_) roots.push_back(root);
-  return confined(mapped, roots);
+  return confined(mapped, roots());
+}
+
+std::vector<fs::path> Files::roots() const {
+  std::vector<fs::path> out{projectRoot_};
+  for (const auto& [letter, root] : drives_) out.push_back(root);
+  return out;
 }
 
 fs::path Files::confined(const fs::path& path, const std::vector<fs::path>& roots) {
@@ -117,7 +127,7 @@ fs::path Files::matchBelow(const fs::path& root, std::string_view relative) {
     }
     fs::path dir = root;
     for (const auto& m : matched) dir /= m;
-    matched.push_back(matchComponent(dir, component));
+    matched.push_back(matchComponent(root, dir, component));
   }
   fs::path result = root;
   for (const auto& m : matched) result /= m;

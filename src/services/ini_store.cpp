@@ -159,7 +159,11 @@ void writeBack(Process& process) {
   }
   const std::string text = fileText(s);
   try {
-    writeFileAtomically(target, text, {.keepPermissions = true, .operations = &s.fileOperations});
+    // Beneath the project or a drive root at the moment of writing, not only when the name was mapped.
+    writeFileAtomically(target, text,
+                        {.keepPermissions = true,
+                         .operations = &s.fileOperations,
+                         .confinedTo = process.platform.files.roots()});
   } catch (const fs::filesystem_error& e) {
     throw fileAccess(target, e.code().message());
   } catch (const std::exception& e) {
