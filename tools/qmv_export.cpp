@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
   });
   for (const std::string& refused : runtime.refused())
     std::cerr << "qmv-export: refused: " << refused << '\n';
+  // No operator waits on the export: a panel saving its presets just then is waited for.
+  runtime.control().process.ini.lockWait = std::chrono::seconds(3);
   const std::vector<std::string> languages = runtime.texts().languages();
   if (!o.language.empty() && std::find(languages.begin(), languages.end(), o.language) == languages.end()) {
     std::cerr << "qmv-export: the project has no texts in " << o.language << '\n';

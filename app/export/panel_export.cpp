@@ -1,6 +1,7 @@
 #include "export/panel_export.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/atomic_file.h"
@@ -45,6 +46,12 @@ std::string PanelExport::write(const TableRows& rows, const std::filesystem::pat
     try {
       AtomicWriteOptions options;
       options.createFolders = true;
+      // Beneath the project, no link leading out; a folder the integrator named outside it stays
+      // confined to itself.
+      const std::filesystem::path project = std::filesystem::absolute(runtime_.project()).lexically_normal();
+      const std::filesystem::path folder = std::filesystem::absolute(file).parent_path().lexically_normal();
+      const auto [p, f] = std::mismatch(project.begin(), project.end(), folder.begin(), folder.end());
+      options.confinedTo = {p == project.end() ? project : folder};
       writeFileAtomically(file, tableCsv(rows, runtime_.texts().language()), options);
     } catch (const std::exception& e) {
       error = std::string("cannot write ") + e.what();

@@ -32,10 +32,21 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, bool headless, QObject* 
   variablesWatcher_.addPath(qpath(project()));
   connect(&variablesWatcher_, &QFileSystemWatcher::fileChanged, this, &PanelRuntime::onVariablesChanged);
   connect(&variablesWatcher_, &QFileSystemWatcher::directoryChanged, this, &PanelRuntime::onVariablesChanged);
+  // Saving the presets never waits for their file: a choice it cannot take yet is tried again.
+  presetsRetry_.setInterval(500);
+  connect(&presetsRetry_, &QTimer::timeout, this, [this] {
+    if (!presetsWaiting(control())) return;
+    retryPresets(control());
+    emit changed();
+  });
+  presetsRetry_.start();
 }
 
 // Terminating may run events that reach the runtime: it ends while the watchers are still there.
-PanelRuntime::~PanelRuntime() { terminate(); }
+PanelRuntime::~PanelRuntime() {
+  presetsRetry_.stop();
+  terminate();
+}
 
 void PanelRuntime::dataQueued() {
   if (dispatchQueued_) return;

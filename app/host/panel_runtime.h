@@ -2,10 +2,12 @@
 // The panel's runtime: the project's runtime (lifecycle/project_runtime.h) on the Qt host, with the
 // file watching that turns changed sheets and a changed variable file into events on the GUI
 // thread, and a signal for every view of the page when the element model may have changed. Nothing
-// polls: the watchers and the operator's input drive everything.
+// polls: the watchers and the operator's input drive everything, but for a choice of the operator
+// that waits for the presets file, tried again every half second.
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,6 +51,7 @@ class PanelRuntime : public QObject, public ProjectRuntime {
 
   QFileSystemWatcher dataWatcher_;
   QFileSystemWatcher variablesWatcher_;
+  QTimer presetsRetry_;  // while an operator's choice waits for the presets file
   bool dispatchQueued_ = false;
   bool lookQueued_ = false;  // at the data folder's files
 };

@@ -1,17 +1,24 @@
 #include "web/web_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "view/panel_widget.h"
 #include "web/connection_guard.h"
@@ -45,20 +52,53 @@ QHttpServerResponse text(const QByteArray& body, Status status) {
 
 TokenFile readTokenFile(const std::filesystem::path& file) {
   TokenFile r;
-  QFile f(QString::fromStdString(file.string()));
-  if (!f.open(QIODevice::ReadOnly)) {
-    r.error = "the token file " + file.string() + " cannot be read (" + f.errorString().toStdString() + ")";
+  const std::string name = "the token file " + file.string();
+  // Never waits: a FIFO or a device at the name is refused below instead of read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    r.error = name + " cannot be read (" + std::strerror(errno) + ")";
     return r;
   }
-  const QByteArray content = f.read(kMaxTokenFile + 1);
+  const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.error = name + " is not a regular file";
+    return r;
+  }
+  // As ssh does with a private key: a secret that others may read is no secret any more.
+  if (st.st_uid != ::geteuid()) {
+    r.error = name + " is not owned by the panel's user";
+    return r;
+  }
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    r.error = name + " has permissions " + mode +
+              ", which are too open: it must be readable by the panel's user only (chmod 600)";
+    return r;
+  }
+  QByteArray content;
+  char buffer[1024];
+  while (content.size() <= kMaxTokenFile) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = name + " cannot be read (" + std::strerror(errno) + ")";
+      return r;
+    }
+    if (n == 0) break;
+    content.append(buffer, n);
+  }
   if (content.size() > kMaxTokenFile) {
-    r.error = "the token file " + file.string() + " is longer than a token";
+    r.error = name + " is longer than a token";
     return r;
   }
+  // Editors save with a byte order mark; it is no part of the token.
+  if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
   const qsizetype end = content.indexOf('\n');
   const QByteArray token = (end < 0 ? content : content.left(end)).trimmed();
   if (token.isEmpty()) {
-    r.error = "the token file " + file.string() + " holds no token";
+    r.error = name + " holds no token";
     return r;
   }
   for (const char c : token)

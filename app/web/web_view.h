@@ -48,8 +48,10 @@ struct WebOptions {
   WebLimits limits;
 };
 
-// The token in `file`: its first line without the blanks around it. An error text (never holding
-// the token) for a file that cannot be read, is empty or holds a control character.
+// The token in `file`: its first line without a byte order mark and the blanks around it. An error
+// text (never holding the token) for a file that cannot be read, is no regular file (a FIFO is
+// refused, never waited on), is not the panel user's own or may be read by others, is empty or
+// holds a control character.
 struct TokenFile {
   QByteArray token;
   std::string error;

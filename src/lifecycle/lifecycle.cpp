@@ -1,5 +1,6 @@
 #include "lifecycle/lifecycle.h"
 
+#include "data/fetch.h"
 #include "data/shift_selection.h"
 #include "lifecycle/host_events.h"
 #include "lifecycle/startup.h"
@@ -9,6 +10,8 @@
 #include "modes/operator_keys.h"
 #include "services/mode_table.h"
 #include "services/presets.h"
+#include "table/bars.h"
+#include "table/scale.h"
 
 namespace qmv {
 
@@ -40,6 +43,17 @@ void showControl(Control& c) { UserControl_Show(c); }
 void resizeControl(Control& c) { UserControl_Resize(c); }
 
 void terminateControl(Control& c) { UserControl_Terminate(c); }
+
+bool presetsWaiting(const Control& c) { return presetsWaiting(c.view); }
+
+void retryPresets(Control& c) {
+  if (!retryPresets(c.process, c.view)) return;
+  // Marks and order decide which entries the rows show; the zoom, the scale and the bars.
+  Procedure p(c.process.errors, "retryPresets");
+  p.step([&] { HoleDaten(c); });
+  p.step([&] { ScalaAnzeigen(c); });
+  p.step([&] { BalkenAnzeigen(c); });
+}
 
 void chooseView(Control& c, const ViewChoice& choice) {
   Procedure p(c.process.errors, "chooseView");

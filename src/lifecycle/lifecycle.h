@@ -10,6 +10,10 @@
 //   chooseView          a reader's mode and shift instead of the operator's, before showControl
 //   tableRows           every entry of the ordered table with the figures of its row, after a fetch
 //   tableCsv            those rows as CSV (lifecycle/table_export.h)
+//   presetsWaiting      whether an operator's choice waits for the presets file (held by another
+//                       program, unreadable), or the presets shown could not be read
+//   retryPresets        tries again at once, never waiting for the file: the host calls it from a
+//                       timer while presetsWaiting, and repaints
 //
 // Between these the host only feeds input to the elements' events (a key's click(), the scroll
 // bar's onNeuePos, the header's onSpracheGeandert, the dialog's onErgebnis) and draws the
@@ -30,6 +34,8 @@ void initializeControl(Control& c);
 void showControl(Control& c);
 void resizeControl(Control& c);
 void terminateControl(Control& c);
+bool presetsWaiting(const Control& c);
+void retryPresets(Control& c);
 
 // What a reader of the table (an export) looks at instead of what the operator chose: applied
 // between initializeControl and showControl, it changes the view alone. Another mode reads that

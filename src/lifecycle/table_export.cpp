@@ -1,6 +1,8 @@
 #include "lifecycle/table_export.h"
 
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace qmv {
 
@@ -44,9 +46,31 @@ void appendLine(std::string& out, const std::vector<std::string>& line) {
   out += "\r\n";
 }
 
+// Digits with an optional fraction, after an optional minus.
+bool isPlainNumber(const std::string& text) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const std::size_t digits = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == digits) return false;
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    const std::size_t fraction = ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == fraction) return false;
+  }
+  return i == text.size();
+}
+
+std::string neutralised(const std::string& text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) return text;
+  // A negative number is a value to a spreadsheet, not a formula.
+  if (text[0] == '-' && isPlainNumber(text)) return text;
+  return "'" + text;
+}
+
 }  // namespace
 
-std::string csvField(const std::string& text) {
+std::string csvField(const std::string& raw) {
+  const std::string text = neutralised(raw);
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (const char ch : text) {

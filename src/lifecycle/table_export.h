@@ -17,7 +17,9 @@ namespace qmv {
 std::vector<std::string> tableCsvHeader(const TableRows& rows, const std::string& language);
 // The header row and one line per entry.
 std::string tableCsv(const TableRows& rows, const std::string& language);
-// One field as CSV: quoted when it holds a comma, a quote, CR or LF.
+// One field as CSV: quoted when it holds a comma, a quote, CR or LF. A field a spreadsheet would
+// run as a formula (its first character "=", "+", "-", "@", TAB or CR) gets a leading "'", so it
+// shows as text; a plain negative number stays as it is.
 std::string csvField(const std::string& text);
 
 }  // namespace qmv

@@ -1,6 +1,7 @@
 #include "modes/operator_keys.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "control/control.h"
 #include "data/fetch.h"
@@ -19,16 +20,33 @@ namespace {
 
 // --- helpers --------------------------------------------------------------------------------------
 
-// The presets of the current mode; the stored start mode stays what it is.
-void save(Control& c, Procedure& p) {
+void fetch(Control& c, Procedure& p) {
+  p.step([&] { HoleDaten(c); });
+}
+
+std::vector<std::int16_t> marksOf(const StatusView& v) {
+  std::vector<std::int16_t> marks;
+  for (std::int16_t i = 0; i < v.NumberOfTags && i <= v.Tag.upper(); ++i) marks.push_back(v.Tag(i));
+  return marks;
+}
+
+// The presets of the current mode; the stored start mode stays what it is. What another panel
+// changed meanwhile comes back with the save and is shown as well: `fetched` says whether the
+// press fetches anyway.
+void save(Control& c, Procedure& p, bool fetched) {
+  const StatusView& v = c.view;
+  const std::int16_t zoom = v.Zoom;
+  const Flag sort = v.Sort;
+  const std::vector<std::int16_t> marks = marksOf(v);
   p.step([&] {
     const std::int16_t modus = c.view.Modus;
     IniSchreiben(c.process, c.view, modus);
   });
-}
-
-void fetch(Control& c, Procedure& p) {
-  p.step([&] { HoleDaten(c); });
+  if (!fetched && (sort != v.Sort || marks != marksOf(v))) fetch(c, p);
+  if (fetched && zoom != v.Zoom) {
+    p.step([&] { ScalaAnzeigen(c); });
+    p.step([&] { BalkenAnzeigen(c); });
+  }
 }
 
 }  // namespace
@@ -47,7 +65,7 @@ void ZoomTaste_Click(Control& c, std::int16_t index) {
     if (index == 2 && at + 1 != ladder.end()) zoom = *(at + 1);
   });
   // Saved and redrawn also when nothing changed.
-  save(c, p);
+  save(c, p, false);
   p.step([&] { ScalaAnzeigen(c); });
   p.step([&] { BalkenAnzeigen(c); });
 }
@@ -61,7 +79,7 @@ void SortTaste_Click(Control& c, std::int16_t index) {
   const bool change = (index == 1 && sort == kFalse) || (index == 2 && sort != kFalse);
   if (!change) return;
   p.step([&] { sort = index == 1 ? kTrue : kFalse; });
-  save(c, p);
+  save(c, p, true);
   fetch(c, p);
 }
 
@@ -122,7 +140,7 @@ void MTaste_Click(Control& c, std::int16_t index) {
       v.NumberOfTags = add16(v.NumberOfTags, 1);
     });
   }
-  save(c, p);
+  save(c, p, true);
   fetch(c, p);
 }
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/confined_open.h"
+
 namespace qmv {
 
 namespace fs = std::filesystem;
@@ -64,11 +66,24 @@ void writeFileAtomically(const fs::path& file, std::string_view text, const Atom
   static const FileOperations kSystem;
   const FileOperations& ops = options.operations ? *options.operations : kSystem;
   std::error_code ec;
-  if (options.createFolders && !file.parent_path().empty()) fs::create_directories(file.parent_path(), ec);
-  const fs::file_status old = options.keepPermissions ? fs::status(file, ec) : fs::file_status();
+  // Everything after goes through the folder opened here, wherever its name may lead by then.
+  fs::path target = file;
+  PinnedFolder folder;
+  if (!options.confinedTo.empty()) {
+    folder =
+        pinFolder(file.parent_path().empty() ? fs::current_path(ec) : fs::absolute(file.parent_path(), ec),
+                  options.confinedTo, options.createFolders);
+    if (!folder.valid())
+      throw fs::filesystem_error("refused (" + folder.error + ")", file,
+                                 std::make_error_code(std::errc::permission_denied));
+    target = folder.path() / file.filename();
+  } else if (options.createFolders && !file.parent_path().empty()) {
+    fs::create_directories(file.parent_path(), ec);
+  }
+  const fs::file_status old = options.keepPermissions ? fs::status(target, ec) : fs::file_status();
 
   fs::path temporary;
-  int fd = createTemporary(ops, file, options.hiddenTemporary, temporary);
+  int fd = createTemporary(ops, target, options.hiddenTemporary, temporary);
   if (fd < 0) throw fs::filesystem_error("cannot create a temporary file", temporary, lastError());
   const auto discard = [&] { fs::remove(temporary, ec); };
   try {
@@ -84,12 +99,12 @@ void writeFileAtomically(const fs::path& file, std::string_view text, const Atom
     throw fs::filesystem_error("cannot write", temporary, e.code());
   }
   errno = 0;
-  if (ops.rename(temporary.c_str(), file.c_str()) != 0) {
+  if (ops.rename(temporary.c_str(), target.c_str()) != 0) {
     const std::error_code why = lastError();
     discard();
     throw fs::filesystem_error("cannot replace", file, why);
   }
-  syncFolder(ops, file.parent_path());
+  syncFolder(ops, target.parent_path());
 }
 
 }  // namespace qmv

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace qmv {
 
@@ -35,6 +36,10 @@ struct AtomicWriteOptions {
   bool keepPermissions = false;
   // The operations to make; the system's when null.
   const FileOperations* operations = nullptr;
+  // When not empty: the file's folder is opened beneath one of these at the time of writing (and
+  // made there with createFolders), and written through what was opened; a folder whose name leads
+  // elsewhere is refused, and nothing is made outside them.
+  std::vector<std::filesystem::path> confinedTo{};
 };
 
 // Whatever fails on the way, `file` stays as it was and the temporary is removed. Throws

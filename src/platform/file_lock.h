@@ -1,7 +1,7 @@
 #pragma once
 // An advisory lock that serialises the programs writing one file: a lock file beside it
-// ("<file>.lock", never followed through a link), locked while the holder reads, changes and
-// replaces the file. The system drops it when the holder ends, however it ends.
+// ("<file>.lock", never followed through a link, readable by its user only), locked while the holder reads,
+// changes and replaces the file. The system drops it when the holder ends, however it ends.
 
 #include <chrono>
 #include <filesystem>
@@ -18,8 +18,9 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock() { release(); }
 
-  // Waits up to `wait` for the lock of `file`. Busy: another holder kept it all that time.
-  // Unavailable: no lock file can be made beside it (a read-only folder); `why` says the reason.
+  // Waits up to `wait` for the lock of `file` (zero: takes it only when it is free). Busy: another holder
+  // kept it all that time. Unavailable: no lock file can be made beside it (a read-only folder); `why` says
+  // the reason.
   Result acquire(const std::filesystem::path& file, std::chrono::milliseconds wait,
                  std::string* why = nullptr);
   void release();

@@ -25,11 +25,18 @@ bool hasControlCharacter(std::string_view s) {
 }
 
 // The name of the entry of `dir` that equals `component` without regard to case; nothing when there
-// is none. Of several such entries the smallest name wins, so that the choice does not depend on the
-// order in which the file system lists them.
-std::optional<std::string> matchComponent(const fs::path& dir, const std::string& component) {
+// is none, or when `dir` leads out of `root`: the names of such a folder are not read, not even to
+// match a case. Of several such entries the smallest name wins, so that the choice does not depend
+// on the order in which the file system lists them.
+std::optional<std::string> matchComponent(const fs::path& root, const fs::path& dir,
+                                          const std::string& component) {
   std::error_code ec;
   if (fs::exists(dir / component, ec)) return component;
+  try {
+    Files::confined(dir, {root});
+  } catch (const Fault&) {
+    return std::nullopt;
+  }
   std::optional<std::string> best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
@@ -67,9 +74,13 @@ fs::path Files::map(std::string_view systemName) const {
   } else {
     mapped = matchBelow(projectRoot_, systemName);
   }
-  std::vector<fs::path> roots{projectRoot_};
-  for (const auto& [letter, root] : drives_) roots.push_back(root);
-  return confined(mapped, roots);
+  return confined(mapped, roots());
+}
+
+std::vector<fs::path> Files::roots() const {
+  std::vector<fs::path> out{projectRoot_};
+  for (const auto& [letter, root] : drives_) out.push_back(root);
+  return out;
 }
 
 fs::path Files::confined(const fs::path& path, const std::vector<fs::path>& roots) {
@@ -110,7 +121,7 @@ fs::path Files::matchBelow(const fs::path& root, std::string_view relative) {
     }
     std::optional<std::string> matched;
     if (missingAt == std::string::npos) {
-      matched = matchComponent(below.empty() ? root : root / below, component);
+      matched = matchComponent(root, below.empty() ? root : root / below, component);
       if (!matched) missingAt = starts.size();
     }
     starts.push_back(below.empty() ? 0 : below.size() + 1);

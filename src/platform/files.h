@@ -21,6 +21,8 @@ class Files {
   void setDriveRoot(char letter, std::filesystem::path root);
 
   const std::filesystem::path& projectRoot() const { return projectRoot_; }
+  // The project's folder and every configured drive root: where a mapped name may lead.
+  std::vector<std::filesystem::path> roots() const;
 
   // Host path for a system name. Absolute host paths ("/...") pass with case matching only. A name
   // whose ".." would climb above its root, that holds a control character, or whose links lead out

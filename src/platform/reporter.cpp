@@ -1,10 +1,16 @@
 #include "platform/reporter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 
+#include "platform/confined_open.h"
 #include "platform/value.h"
 
 namespace qmv {
@@ -27,7 +33,13 @@ constexpr auto kRepeatsShownEvery = std::chrono::minutes(1);
 }  // namespace
 
 LogReporter::LogReporter(fs::path logFile, bool alsoToStderr, std::uintmax_t maxBytes)
-    : logFile_(std::move(logFile)), toStderr_(alsoToStderr), maxBytes_(maxBytes) {}
+    : logFile_(std::move(logFile)), toStderr_(alsoToStderr), maxBytes_(maxBytes) {
+  std::error_code ec;
+  folder_ = fs::absolute(logFile_, ec).parent_path();
+  // Where the log's folder stands, resolved now: the bound of every later write.
+  confinedTo_ = fs::weakly_canonical(folder_.parent_path(), ec);
+  if (ec) confinedTo_ = folder_.parent_path();
+}
 
 LogReporter::~LogReporter() { flushRepeats(); }
 
@@ -58,18 +70,35 @@ void LogReporter::flushRepeats() {
 
 void LogReporter::write(const std::string& line) {
   if (toStderr_) std::cerr << "qmv report: " << line << '\n';
-  std::error_code ec;
-  if (logFile_.has_parent_path()) fs::create_directories(logFile_.parent_path(), ec);
-  const std::uintmax_t size = fs::file_size(logFile_, ec);
-  if (!ec && size + line.size() + 1 > maxBytes_) {
-    // The oldest goes, each other moves one place on.
-    const auto kept = [&](int k) { return fs::path(logFile_.string() + "." + std::to_string(k)); };
-    fs::remove(kept(kKeptLogs), ec);
-    for (int k = kKeptLogs - 1; k >= 1; --k) fs::rename(kept(k), kept(k + 1), ec);
-    fs::rename(logFile_, kept(1), ec);
+  // The log's folder is opened anew for each line, beneath the folder it stood in at start: one
+  // replaced meanwhile by a link leading out receives nothing.
+  const PinnedFolder folder = pinFolder(folder_, {confinedTo_}, true);
+  if (!folder.valid()) {
+    if (toStderr_) std::cerr << "qmv report: not written to the log: " << folder.error << '\n';
+    return;
   }
-  std::ofstream out(logFile_, std::ios::app);
-  if (out) out << line << '\n';
+  const std::string name = logFile_.filename().string();
+  struct stat st {};
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      static_cast<std::uintmax_t>(st.st_size) + line.size() + 1 > maxBytes_) {
+    // The oldest goes, each other moves one place on.
+    const auto kept = [&](int k) { return name + "." + std::to_string(k); };
+    ::unlinkat(folder.fd(), kept(kKeptLogs).c_str(), 0);
+    for (int k = kKeptLogs - 1; k >= 1; --k)
+      ::renameat(folder.fd(), kept(k).c_str(), folder.fd(), kept(k + 1).c_str());
+    ::renameat(folder.fd(), name.c_str(), folder.fd(), kept(1).c_str());
+  }
+  const int fd =
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + '\n';
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 }  // namespace qmv

@@ -26,8 +26,9 @@ using ReporterFactory = std::function<std::unique_ptr<Reporter>()>;
 // (created with its folder on first use) and to standard error. A report repeated word for word
 // is written once, and its repeats as "... and N more times" when another report comes, the
 // reporter closes, or a minute has passed; so a flood of one report neither fills the log nor
-// hides the next distinct one. Past `maxBytes` the log moves to "<log>.1" (the older ones to .2 and
-// .3, the oldest dropped) and a new one begins.
+// hides the next distinct one. The folder is opened for each write beneath the folder it stood in
+// at start, never through a link leading out of it. Past `maxBytes` the log moves to "<log>.1" (the older
+// ones to .2 and .3, the oldest dropped) and a new one begins.
 class LogReporter : public Reporter {
  public:
   static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
@@ -45,6 +46,8 @@ class LogReporter : public Reporter {
   void flushRepeats();
 
   std::filesystem::path logFile_;
+  std::filesystem::path folder_;      // the log's folder, absolute
+  std::filesystem::path confinedTo_;  // the folder it stands in, as it was at start
   bool toStderr_;
   std::uintmax_t maxBytes_;
   std::string last_;  // the last report written, without its time and first flag

@@ -159,7 +159,11 @@ void writeBack(Process& process) {
   }
   const std::string text = fileText(s);
   try {
-    writeFileAtomically(target, text, {.keepPermissions = true, .operations = &s.fileOperations});
+    // Beneath the project or a drive root at the moment of writing, not only when the name was mapped.
+    writeFileAtomically(target, text,
+                        {.keepPermissions = true,
+                         .operations = &s.fileOperations,
+                         .confinedTo = process.platform.files.roots()});
   } catch (const fs::filesystem_error& e) {
     throw fileAccess(target, e.code().message());
   } catch (const std::exception& e) {
@@ -353,12 +357,15 @@ void OutputIni(Process& process, const std::string& section, const std::string& 
 
 void CloseIni(Process& process, Procedure& caller) {
   IniStore& s = process.ini;
+  s.writeFailed = false;
   if (s.IniOpen != 0 && s.IniChanged != 0) {
     try {
       writeBack(process);
     } catch (const Fault& f) {
+      s.writeFailed = true;
       caller.report(f);
     } catch (const std::exception& e) {
+      s.writeFailed = true;
       caller.report(Fault(err::kInvalidCall, e.what()));
     }
   }

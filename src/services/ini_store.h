@@ -8,7 +8,8 @@
 // CloseIni writes a temporary file beside the target and renames it over the target, so a crash or
 // a full disk part-way through leaves the old file whole. From OpenIni to CloseIni the store holds
 // the file's lock, so that two panels saving at once take turns and neither loses the other's
-// change. A file that exists but cannot be read is never written over.
+// change; a store whose file is held by another stays closed. A file that exists but cannot be read
+// is never written over.
 
 #include <chrono>
 #include <cstdint>
@@ -59,9 +60,12 @@ struct IniStore {
   // Opens the file for reading (an ifstream's open when empty). Tests make it fail, since the
   // superuser reads any file.
   std::function<void(const std::filesystem::path& file, std::ifstream& in)> openFile;
-  // Held from OpenIni to CloseIni; how long OpenIni waits for another holder to let go.
+  // Held from OpenIni to CloseIni; how long OpenIni waits for another holder to let go. The panel
+  // never waits (its one thread would freeze); a tool without an operator may.
   FileLock lock;
-  std::chrono::milliseconds lockWait{3000};
+  std::chrono::milliseconds lockWait{0};
+  // The last CloseIni had a change to write and could not write it.
+  bool writeFailed = false;
 };
 
 // `caller` is the guard of the procedure that opens or closes the store.

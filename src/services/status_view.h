@@ -13,6 +13,7 @@
 #include "platform/forms/picture.h"
 #include "platform/table.h"
 #include "platform/value.h"
+#include "services/presets_memory.h"
 
 namespace qmv {
 
@@ -75,6 +76,8 @@ struct StatusView {
   CheckedArray<float, 1, 4> ColumnLeft;
   std::unique_ptr<datalib::DataObject> DatenQmv;
   std::unique_ptr<datalib::DataObject> SchichtQmv;
+  // Not the system's state: what the presets file held for this instance, and its unsaved choices.
+  PresetsMemory Presets;
 };
 
 }  // namespace qmv

@@ -16,6 +16,7 @@ cp -r "$project" "$work/project"
 rm -f "$work/project/drive_c/TovinPresets.ini"
 token=tok-$RANDOM-$RANDOM-web-view
 printf '%s\n' "$token" >"$work/token"
+chmod 600 "$work/token"
 
 pid=
 stop() { [ -z "$pid" ] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; pid=; }
@@ -89,7 +90,10 @@ refused() {  # refused MESSAGE ARGS...
 }
 refused "needs --web-token-file" --web-port 0 --web-operate
 : >"$work/empty"
+chmod 600 "$work/empty"
 refused "holds no token" --web-port 0 --web-operate --web-token-file "$work/empty"
 refused "cannot be read" --web-port 0 --web-operate --web-token-file "$work/none"
+chmod 644 "$work/token"
+refused "too open" --web-port 0 --web-operate --web-token-file "$work/token"
 refused "takes an IP address" --web-port 0 --web-bind panel.example
 echo "panel_web: ok"

@@ -3,13 +3,18 @@
 
 #include "web/web_view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QWebSocket>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,10 +208,15 @@ TEST(WebToken, IsTheFirstLineOfItsFile) {
   };
   for (const Case& k :
        {Case{"s3cret\n", "s3cret"}, Case{"  s3cret  \r\nsecond line\n", "s3cret"}, Case{"s3cret", "s3cret"},
-        Case{"\n", nullptr}, Case{"   \n", nullptr}, Case{"se\x01cret\n", nullptr}, Case{nullptr, nullptr}}) {
+        Case{"\xEF\xBB\xBFs3cret\r\n", "s3cret"}, Case{"\n", nullptr}, Case{"   \n", nullptr},
+        Case{"\xEF\xBB\xBF\n", nullptr}, Case{"se\x01cret\n", nullptr}, Case{nullptr, nullptr}}) {
     const std::filesystem::path file = temp.path() / "token";
     std::filesystem::remove(file);
-    if (k.content) temp.write("token", k.content);
+    if (k.content) {
+      temp.write("token", k.content);
+      std::filesystem::permissions(file,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
     const panel::TokenFile t = panel::readTokenFile(file);
     if (k.token) {
       EXPECT_EQ(t.error, "") << k.content;
@@ -220,7 +230,37 @@ TEST(WebToken, IsTheFirstLineOfItsFile) {
     }
   }
   temp.write("token", std::string(5000, 'x'));
+  std::filesystem::permissions(temp.path() / "token", std::filesystem::perms::owner_read);
   EXPECT_NE(panel::readTokenFile(temp.path() / "token").error, "");
+}
+
+// As ssh does with a private key: a token that others may read, or that is no plain file of the
+// panel's user, is refused with the reason; a FIFO is refused at once instead of waited on.
+TEST(WebToken, IsTheUsersOwnRegularFile) {
+  TempDir temp;
+  const std::filesystem::path file = temp.path() / "token";
+  for (const mode_t mode : {0644, 0666, 0640, 0604, 0660}) {
+    temp.write("token", "s3cret\n");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    const panel::TokenFile t = panel::readTokenFile(file);
+    EXPECT_TRUE(t.token.isEmpty()) << std::oct << mode;
+    EXPECT_NE(t.error.find("too open"), std::string::npos) << t.error;
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+  EXPECT_EQ(panel::readTokenFile(file).token, "s3cret");
+
+  const std::filesystem::path fifo = temp.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto read = std::async(std::launch::async, [&] { return panel::readTokenFile(fifo); });
+  if (read.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+    if (writer >= 0) ::close(writer);
+    FAIL() << "reading a FIFO waits for a writer";
+  }
+  const panel::TokenFile t = read.get();
+  EXPECT_TRUE(t.token.isEmpty());
+  EXPECT_NE(t.error.find("not a regular file"), std::string::npos) << t.error;
+  EXPECT_NE(panel::readTokenFile(temp.path()).error.find("not a regular file"), std::string::npos);
 }
 
 TEST(WebToken, IsComparedWhole) {

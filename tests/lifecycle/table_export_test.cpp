@@ -29,6 +29,18 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvField,
                              {"LineFeed", "a\nb", "\"a\nb\""},
                              {"CarriageReturn", "a\rb", "\"a\rb\""},
                              {"QuoteOnly", "\"", "\"\"\"\""},
+                             // What a spreadsheet would run as a formula shows as text.
+                             {"Equals", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+                             {"Plus", "+1+2", "'+1+2"},
+                             {"MinusFormula", "-2+cmd|' /C calc'!A0", "'-2+cmd|' /C calc'!A0"},
+                             {"At", "@SUM(A1)", "'@SUM(A1)"},
+                             {"Tab", "\t=1", "'\t=1"},
+                             {"LeadingCarriageReturn", "\r=1", "\"'\r=1\""},
+                             {"MinusWord", "-Zylinder", "'-Zylinder"},
+                             {"NegativeNumber", "-12", "-12"},
+                             {"NegativeFraction", "-0.5", "-0.5"},
+                             {"MinusAlone", "-", "'-"},
+                             {"InnerEquals", "a=b", "a=b"},
                          }),
                          [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 

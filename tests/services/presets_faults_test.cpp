@@ -89,8 +89,9 @@ TEST_F(PresetsFaults, AFailureAtAnyOperationLeavesTheOldFileAndIsReported) {
     EXPECT_EQ(stored(), afterRename ? saved : kOld);
     EXPECT_EQ(tp.reports.procedures(),
               afterRename ? std::vector<std::string>{} : std::vector<std::string>{"IniSchreiben"});
-    // The next start reads what is there.
+    // The next start (a control that keeps no waiting choice) reads what is there.
     process.ini.fileOperations = {};
+    view().Presets = {};
     view().Zoom = 0;
     IniLesen(process, view(), kTrue);
     EXPECT_EQ(view().Zoom, afterRename ? 30 : 60);

@@ -169,7 +169,9 @@ TEST_F(PresetsTest, WritesTheModeAndThePresetsOfTheCurrentMode) {
             "[QMV_VazezeDur]\r\nModus=1\r\n"
             "[M1_QMV_Status]\r\nZoom=60\r\nNumberOfTags=2\r\nTag0=17\r\nTag1=9\r\nSort=true\r\n");
 
-  // A rewrite keeps the file's order; tags beyond the count stay without effect.
+  // A rewrite keeps the file's order; tags beyond the count stay without effect. (A control that
+  // has not read the file yet stores its view whole.)
+  view().Presets = {};
   store("[M1_QMV_Status]\r\nZoom=100\r\nNumberOfTags=3\r\nTag0=1\r\nTag1=2\r\nTag2=3\r\nSort=true\r\n");
   view().Sort = kFalse;
   view().Modus = 0;

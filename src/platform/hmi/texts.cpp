@@ -1,10 +1,14 @@
 #include "platform/hmi/texts.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <system_error>
 
+#include "platform/confined_open.h"
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/name_value.h"
@@ -15,21 +19,33 @@ namespace qmv::hmi {
 namespace fs = std::filesystem;
 
 void Texts::loadFolder(const fs::path& folder) {
+  // A folder that leads out of the one it stands in is refused before any of its names is read.
+  const PinnedFolder pinned = pinFolder(fs::absolute(folder), {fs::absolute(folder).parent_path()});
+  if (!pinned.valid()) {
+    if (fs::exists(fs::symlink_status(folder))) std::cerr << "qmv: " << pinned.error << '\n';
+    return;
+  }
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(pinned.path(), ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& file = it->path();
     if (asciiLower(file.extension().string()) != ".txt" || !it->is_regular_file(ec)) continue;
     // A language file that is a link leading out of the folder is not read.
-    try {
-      Files::confined(file, {folder});
-    } catch (const Fault& f) {
-      std::cerr << "qmv: " << f.description() << '\n';
+    const int fd = openConfined(file, {pinned.path()});
+    if (fd < 0) {
+      std::cerr << "qmv: " << (folder / file.filename()).string() << " leads outside " << folder.string()
+                << '\n';
       continue;
     }
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     const std::string language = asciiLower(file.stem().string());
     std::map<std::string, std::string> table;  // a file replaces what its language held
-    std::ifstream in(file, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
     // Editors save language files with a byte order mark; of two lines with the same key the
     // first one counts.
     forEachNameValue(text, {.skipByteOrderMark = true},

@@ -1,6 +1,9 @@
 #include "platform/hmi/variables.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/confined_open.h"
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "platform/name_value.h"
@@ -31,15 +35,21 @@ std::map<std::string, Value> parseSeed(std::string_view text) {
 // A seed file that is a link leading out of its folder is not read: the runtime starts without it.
 std::optional<std::map<std::string, Value>> readSeedFile(const std::filesystem::path& file) {
   if (file.empty()) return std::nullopt;
-  try {
-    Files::confined(file, {file.parent_path()});
-  } catch (const Fault& f) {
-    std::cerr << "qmv: " << f.description() << '\n';
+  // What is opened is what is checked, so a link put in its place later is refused as well.
+  const int fd = openConfined(file, {std::filesystem::absolute(file).parent_path()});
+  if (fd < 0) {
+    if (errno == EXDEV) std::cerr << "qmv: " << file.string() << " leads outside its folder\n";
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return parseSeed(std::string(std::istreambuf_iterator<char>(in), {}));
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return parseSeed(text);
 }
 
 bool allDigits(std::string_view s) {
