@@ -17,6 +17,7 @@ fs::path absolutePath(const fs::path& p) {
 
 // Each round may queue more; a control that never comes to rest must not hang its host.
 constexpr int kSettleRounds = 100;
+constexpr std::chrono::milliseconds kLastSaveWait{3000};
 
 }  // namespace
 
@@ -80,6 +81,14 @@ void ProjectRuntime::resize() {
 void ProjectRuntime::terminate() {
   if (!started_ || terminated_) return;
   terminated_ = true;
+  // An operator's choice still waiting for the presets file is saved before the end: this once the
+  // lock is waited for a while, since nobody presses any more.
+  if (presetsWaiting(*control_)) {
+    const std::chrono::milliseconds before = process_->ini.lockWait;
+    process_->ini.lockWait = kLastSaveWait;
+    retryPresets(*control_);
+    process_->ini.lockWait = before;
+  }
   terminateControl(*control_);
 }
 

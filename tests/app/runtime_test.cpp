@@ -1,6 +1,10 @@
 // The runtime turns files changed by other programs into events, without polling.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +12,7 @@
 #include <fstream>
 
 #include "app_support.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/fault.h"
 #include "program/options.h"
 
@@ -149,6 +154,42 @@ TEST(OptionsMeaning, SnapshotAndDumpRunHeadless) {
   EXPECT_TRUE(panel::parseOptions({"--dump", "a.json"}).options.headless());
   EXPECT_FALSE(panel::parseOptions({"--grab", "a.png"}).options.headless());
   EXPECT_EQ(panel::parseOptions({"--resolution", "1024"}).options.resolution, 1024);
+}
+
+// Another process holds the presets file's lock for `ms`, from when this returns.
+pid_t holdLock(const fs::path& presets, int ms) {
+  int held[2];
+  if (::pipe(held) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open((presets.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(held[1], &ok, 1);
+    ::usleep(static_cast<useconds_t>(ms) * 1000);
+    ::_exit(0);
+  }
+  char ok = 'n';
+  (void)!::read(held[0], &ok, 1);
+  ::close(held[0]);
+  ::close(held[1]);
+  return ok == 'y' ? child : -1;
+}
+
+TEST(RuntimeEnd, AChoiceWaitingForThePresetsFileIsSavedAtTheEnd) {
+  TempDir temp;
+  auto runtime = sampleRuntime(temp);
+  runtime->start();
+  runtime->show();
+  runtime->settle();
+  const fs::path presets = temp.path() / "drive_c" / "TovinPresets.ini";
+  const pid_t holder = holdLock(presets, 500);
+  ASSERT_GT(holder, 0);
+  runtime->control().ui.ZoomTaste(1).click();
+  ASSERT_TRUE(presetsWaiting(runtime->control())) << "the press did not wait for the lock";
+  runtime->terminate();
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NE(temp.read("drive_c/TovinPresets.ini").find("Zoom="), std::string::npos)
+      << "the choice was lost at the end";
 }
 
 }  // namespace
