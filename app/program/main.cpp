@@ -65,6 +65,7 @@ bool prepareWeb(const Options& o, WebModule*& module, WebRequest& web) {
   }
   web.port = *o.webPort;
   web.bind = o.webBind;
+  web.hosts = o.webHosts;
   web.operate = o.webOperate;
   web.tokenFile = o.webTokenFile;
   if (problem = module->prepare(web); !problem.empty()) {

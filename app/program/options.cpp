@@ -19,7 +19,7 @@ int intIn(Value v, int lo, int hi, const std::string& refusal) {
   return n;
 }
 
-const std::array<cli::Option<Options>, 18> kOptions{{
+const std::array<cli::Option<Options>, 19> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .help = "the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini and pictures, "
@@ -92,6 +92,16 @@ const std::array<cli::Option<Options>, 18> kOptions{{
       .shown = Shown::Nested,
       .help = "the address it listens on (default 127.0.0.1: this computer only)"},
      [](Options& o, Value v) { o.webBind = v; }},
+    {{.name = "--web-host",
+      .value = "NAME",
+      .shown = Shown::Nested,
+      .help = "a name of this computer that browsers may reach the page by, besides its address (and "
+              "localhost on 127.0.0.1); repeatable. Requests naming another host are refused"},
+     [](Options& o, Value v) {
+       if (v.empty() || v.find_first_of(" /:@") != std::string::npos)
+         throw BadValue("--web-host takes a host name, not " + v);
+       o.webHosts.push_back(v);
+     }},
     {{.name = "--web-operate",
       .shown = Shown::Nested,
       .help = "the browser may press the keys, with the token of --web-token-file"},
@@ -128,6 +138,7 @@ std::string combinationProblem(const Options& o) {
   if (!o.exportFolder.empty() && o.exportKey == 0) problem = "--export-folder goes with --export-key";
   const bool webOptions = o.webOperate || !o.webTokenFile.empty() || o.webBind != "127.0.0.1";
   if (webOptions && !o.webPort) problem = "--web-bind, --web-operate and --web-token-file go with --web-port";
+  if (!o.webHosts.empty() && !o.webPort) problem = "--web-host goes with --web-port";
   if (o.webOperate && o.webTokenFile.empty())
     problem = "--web-operate needs --web-token-file: operating is allowed with a token only";
   if (!o.webTokenFile.empty() && !o.webOperate)

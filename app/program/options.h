@@ -20,6 +20,7 @@ struct Options {
   std::string exportFolder;           // where it exports; default <project>/export
   std::optional<int> webPort;         // the web view's port (0: any free one)
   std::string webBind = "127.0.0.1";  // the address it listens on
+  std::vector<std::string> webHosts;  // names a request's Host may give besides the address
   bool webOperate = false;            // presses from the web view are taken, with the token
   std::string webTokenFile;           // the file holding that token
   bool fullscreen = false;            // the page fills the screen, no window frame

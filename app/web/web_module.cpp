@@ -24,6 +24,7 @@ class Module : public WebModule {
     if (!options_.bind.setAddress(QString::fromStdString(request.bind)))
       return "--web-bind takes an IP address (127.0.0.1, 0.0.0.0, ::1, ...), not " + request.bind;
     options_.port = static_cast<quint16>(request.port);
+    for (const std::string& host : request.hosts) options_.hosts << QString::fromStdString(host);
     options_.operate = request.operate;
     if (request.operate) {
       const TokenFile token = readTokenFile(request.tokenFile);

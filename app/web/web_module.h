@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qmv::panel {
 
@@ -18,6 +19,7 @@ class PanelRuntime;
 struct WebRequest {
   int port = 0;  // 0: any free port
   std::string bind = "127.0.0.1";
+  std::vector<std::string> hosts;  // names a request's Host may give besides the address reached
   bool operate = false;
   std::filesystem::path tokenFile;  // needed to operate
 };

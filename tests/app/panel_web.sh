@@ -77,6 +77,23 @@ assert status == 200 and json.loads(body)["pressed"] is True, (status, body)
 print("panel_web: page, picture and presses as they should be")
 EOF
 stop
+
+# A name given by --web-host is taken; a foreign name resolving to the panel (DNS rebinding) is not.
+start --web-port 0 --web-host panel-7.line
+python3 - "$url" <<'EOF'
+import http.client, sys, urllib.parse
+address = urllib.parse.urlsplit(sys.argv[1])
+def status(host):
+    c = http.client.HTTPConnection(address.hostname, address.port, timeout=5)
+    c.putrequest("GET", "/frame.png", skip_host=True)
+    c.putheader("Host", host)
+    c.endheaders()
+    return c.getresponse().status
+assert status(f"panel-7.line:{address.port}") == 200
+assert status(f"rebind.example:{address.port}") == 421
+print("panel_web: the hosts it answers to as given")
+EOF
+stop
 grep -q "$token" "$work/out.txt" "$work/err.txt" && fail "the token was printed"
 if [ -d "$work/project/log" ] && grep -rq "$token" "$work/project/log"; then fail "the token was logged"; fi
 

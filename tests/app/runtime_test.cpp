@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"web_bind_without_port",
                    {"--web-bind", "0.0.0.0"},
                    "--web-bind, --web-operate and --web-token-file go with --web-port"},
+        OptionCase{
+            "web_hosts", {"--web-port", "0", "--web-host", "panel-7", "--web-host", "panel-7.line"}, ""},
+        OptionCase{"web_host_without_port", {"--web-host", "panel-7"}, "--web-host goes with --web-port"},
+        OptionCase{"web_host_not_a_name",
+                   {"--web-port", "0", "--web-host", "evil.example:80"},
+                   "--web-host takes a host name, not evil.example:80"},
         OptionCase{"web_headless",
                    {"--web-port", "0", "--snapshot", "a.png"},
                    "--web-port serves a running panel, not --snapshot or --dump"}),
