@@ -1,13 +1,18 @@
 #include "host/qt_host.h"
 
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
+#include "platform/confined_open.h"
 #include "platform/fault.h"
 
 namespace qmv::panel {
@@ -52,22 +57,32 @@ bool plainBitmap(const QByteArray& header, qsizetype fileSize, PlainBitmap& b) {
   return b.offset >= 54 && b.offset + b.stride * b.height <= fileSize;
 }
 
-// The bitmap that `path` held when it was checked as `b`; a null image when it has changed since.
-QImage decode(const QString& path, const PlainBitmap& b) {
-  QFile f(path);
-  PlainBitmap now;
-  const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  if (!plainBitmap(file.left(54), file.size(), now) || now.width != b.width || now.height != b.height)
-    return {};
-  QImage image(now.width, now.height, QImage::Format_RGB32);
-  const auto* d = reinterpret_cast<const uchar*>(file.constData()) + now.offset;
-  const int step = now.bits / 8;
-  for (int y = 0; y < now.height; ++y) {
-    const uchar* in = d + (now.topDown ? y : now.height - 1 - y) * now.stride;
+// The pixels of the plain bitmap `file`, checked as `b`.
+QImage decode(const QByteArray& file, const PlainBitmap& b) {
+  QImage image(b.width, b.height, QImage::Format_RGB32);
+  const auto* d = reinterpret_cast<const uchar*>(file.constData()) + b.offset;
+  const int step = b.bits / 8;
+  for (int y = 0; y < b.height; ++y) {
+    const uchar* in = d + (b.topDown ? y : b.height - 1 - y) * b.stride;
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < now.width; ++x, in += step) out[x] = qRgb(in[2], in[1], in[0]);
+    for (int x = 0; x < b.width; ++x, in += step) out[x] = qRgb(in[2], in[1], in[0]);
   }
   return image;
+}
+
+// The bytes of the picture file `path`, opened beneath the project at this moment (a folder that
+// became a link leading out is refused) and no larger than a picture may be.
+QByteArray readPictureFile(const std::string& path, const std::filesystem::path& project) {
+  constexpr qint64 kMaxPicture = 64 * 1024 * 1024;
+  const int fd = openConfined(path, {project});
+  if (fd < 0) throw Fault(err::kFileNotFound, "File not found: " + path + " (" + std::strerror(errno) + ")");
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    throw Fault(err::kFileNotFound, "File not found: " + path);
+  }
+  if (file.size() > kMaxPicture) throw Fault(err::kFileNotFound, "File not found: " + path + " (too large)");
+  return file.readAll();
 }
 
 }  // namespace
@@ -102,32 +117,29 @@ void QtHost::processPendingEvents() {
 std::string QtHost::componentFileName() const { return (projectRoot_ / "QMV_VazezeDur.ocx").string(); }
 
 forms::PicturePtr QtHost::loadPicture(const std::string& fullPath) {
-  const QString name = QString::fromStdString(fullPath);
   auto picture = std::make_shared<forms::Picture>();
   auto native = std::make_shared<NativeImage>();
   picture->path = fullPath;
-  QFile file(name);
+  const QByteArray bytes = readPictureFile(fullPath, projectRoot_);
   PlainBitmap bitmap;
-  if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) && file.open(QIODevice::ReadOnly) &&
-      plainBitmap(file.read(54), file.size(), bitmap)) {
-    // Its header and size checked, the decoding cannot fail but for a file changed meanwhile.
-    file.close();
-    picture->width = bitmap.width;
-    picture->height = bitmap.height;
-    native->image = decode(name, bitmap);
+  if (QString::fromStdString(fullPath).endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) &&
+      plainBitmap(bytes.left(54), bytes.size(), bitmap)) {
+    native->image = decode(bytes, bitmap);
   } else {
-    QImageReader reader(name);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     QImage image = reader.read();
     if (image.isNull()) {
       throw Fault(err::kFileNotFound,
                   "File not found: " + fullPath + " (" + reader.errorString().toStdString() + ")");
     }
-    picture->width = image.width();
-    picture->height = image.height();
     // In the form the page is drawn in, so that no drawing converts it again.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     native->image = std::move(image);
   }
+  picture->width = native->image.width();
+  picture->height = native->image.height();
   picture->native = std::move(native);
   return picture;
 }

@@ -344,18 +344,28 @@ TEST_F(PanelPress, LanguageKeysSwitchTheTextsAndTellTheControl) {
   EXPECT_EQ(changes, 1);
 }
 
+// A link `t`/out to `folder`, and the name of `file` through it.
+std::string linkOut(const TempDir& t, const std::filesystem::path& folder, const std::string& file) {
+  std::filesystem::create_directory_symlink(std::filesystem::absolute(folder), t.path() / "out");
+  return (t.path() / "out" / file).string();
+}
+
 TEST(QtHost, PicturesLoadOrFailAsFileNotFound) {
   ensureApplication();
   TempDir t;
   panel::QtHost host(t.path(), true);
-  const auto gif = sampleProject() / "QMV_VazezeDur" / "QMV_VazezeDur_Status_1280.gif";
+  const auto gif = t.path() / "QMV_VazezeDur_Status_1280.gif";
+  std::filesystem::copy_file(sampleProject() / "QMV_VazezeDur" / "QMV_VazezeDur_Status_1280.gif", gif);
   const forms::PicturePtr pic = host.loadPicture(gif.string());
   ASSERT_TRUE(pic && pic->native);
   EXPECT_EQ(pic->width, 44);
   EXPECT_EQ(pic->height, 44);
   EXPECT_EQ(pic->path, gif.string());
   for (const std::string& bad :
-       {(t.path() / "missing.gif").string(), t.write("broken.bmp", "not a picture").string()}) {
+       {(t.path() / "missing.gif").string(), t.write("broken.bmp", "not a picture").string(),
+        // Outside the project, or through a link leading out of it, nothing is read.
+        (sampleProject() / "QMV_VazezeDur" / "QMV_VazezeDur_Status_1280.gif").string(),
+        linkOut(t, sampleProject() / "QMV_VazezeDur", "QMV_VazezeDur_Status_1280.gif")}) {
     try {
       host.loadPicture(bad);
       ADD_FAILURE() << bad << " loaded";
