@@ -8,6 +8,9 @@
 //             machine state. "over read" is the panel's time over reading and splitting the same
 //             sheet, the floor that a panel reading whole sheets cannot go below; "to data" the part
 //             until the control has the new figures, "paint" the repaint itself.
+//   locked    while another process holds the presets file's lock for 10 s, a zoom key pressed every
+//             100 ms, from the press to the repainted page (median and worst), and whether the last
+//             choice is in the file once the lock is free
 //   start-up  qmv-panel started on the sample plant, to its first painted page, over a blank Qt
 //             window of the page's size started the same way (a process each, alternating); with
 //             --panel, another build's qmv-panel as well (say, the one before a change), in turn.
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +43,7 @@
 
 #include "host/panel_runtime.h"
 #include "input/panel_input.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/datalib/sheet_library.h"
 #include "view/panel_widget.h"
 
@@ -224,6 +229,67 @@ RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
   return f;
 }
 
+// --- presses while the presets file is locked ---------------------------------------------------
+
+struct LockedFigures {
+  std::vector<double> latency;
+  bool saved = false;
+};
+
+LockedFigures lockedPresses(const fs::path& work, int seconds) {
+  LockedFigures f;
+  const fs::path project = work / "locked";
+  fs::remove_all(project);
+  fs::create_directories(work);
+  fs::copy(QMV_SAMPLE_DIR, project, fs::copy_options::recursive);
+  fs::remove_all(project / "log");
+  const fs::path presets = project / "drive_c" / "TovinPresets.ini";
+  fs::remove(presets);
+  qmv::RuntimeConfig config;
+  config.project = project;
+  PanelRuntime runtime(config, /*headless=*/true);
+  PanelInput input(runtime, "");
+  runtime.start();
+  PanelWidget widget(runtime, input);
+  runtime.show();
+  runtime.settle();
+  widget.show();
+  bool painted = false;
+  QObject::connect(&widget, &PanelWidget::painted, [&] { painted = true; });
+  runtime.waitFor([] { return false; }, 300);
+
+  int held[2];
+  if (pipe(held) != 0) return f;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open((presets.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!write(held[1], &ok, 1);
+    sleep(static_cast<unsigned>(seconds));
+    _exit(0);
+  }
+  char ok = 'n';
+  (void)!read(held[0], &ok, 1);
+  close(held[0]);
+  close(held[1]);
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
+  int key = 1;
+  while (ok == 'y' && Clock::now() < until) {
+    painted = false;
+    const Clock::time_point from = Clock::now();
+    input.pressKey(runtime.control().ui.ZoomTaste(key));
+    key = 3 - key;
+    if (runtime.waitFor([&] { return painted; }, 3000)) f.latency.push_back(ms(Clock::now() - from));
+    runtime.waitFor([] { return false; }, 100);
+  }
+  waitpid(holder, nullptr, 0);
+  runtime.waitFor([&] { return !qmv::presetsWaiting(runtime.control()); }, 3000);
+  std::ifstream in(presets);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  f.saved = text.find("Zoom=" + std::to_string(runtime.control().view.Zoom)) != std::string::npos;
+  return f;
+}
+
 // --- start-up -----------------------------------------------------------------------------------
 
 // Starts `argv` and returns the time from just before its start to the first paint it prints, in
@@ -340,6 +406,15 @@ int main(int argc, char** argv) {
         status = 1;
       }
     }
+  }
+  {
+    QApplication app(argc, argv);
+    const LockedFigures f = lockedPresses(work, 10);
+    const double worst = f.latency.empty() ? 0 : *std::max_element(f.latency.begin(), f.latency.end());
+    std::printf("%-9s %10s %10s %8s %s\n", "locked", "press ms", "worst ms", "presses", "the last choice");
+    std::printf("%-9s %10.1f %10.1f %8zu %s\n", "", median(f.latency), worst, f.latency.size(),
+                f.saved ? "saved once the lock was free" : "LOST");
+    if (!f.saved || f.latency.empty()) status = 1;
   }
   const StartupFigures s = startUp(work, selfPath, panels, startups);
   const double blank = median(s.blank);
