@@ -27,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kRowsBeforeEntries = 40;
+
 // A mode-1 sheet: run time in B15, output count in F38, entries in B..D from row 41. Counts are
 // spread so that the library has to order them; `variant` changes the file's size and content.
 std::string sheetText(int entries, int variant) {
@@ -126,8 +128,11 @@ void ReadSplit(benchmark::State& state) {
   BenchFolder folder;
   const fs::path file = folder.path / "data" / "Line1_1d.csv";
   writeFile(file, sheetText(static_cast<int>(state.range(0)), 1));
+  // As the library reads it: as far as the last entry, into the memory of the read before.
+  const auto rows = static_cast<std::size_t>(state.range(0)) + kRowsBeforeEntries;
+  datalib::SheetText text;
   for (auto _ : state) {
-    datalib::SheetText text = datalib::readSheet(file);
+    datalib::readSheet(file, rows, text);
     benchmark::DoNotOptimize(text.rowCount());
   }
   state.SetComplexityN(state.range(0));
@@ -144,10 +149,12 @@ void UpdateOverReadSplit(benchmark::State& state) {
     total += Clock::now() - start;
   };
   bool updateFirst = false;
+  const auto rows = static_cast<std::size_t>(state.range(0)) + kRowsBeforeEntries;
+  datalib::SheetText text;
   for (auto _ : state) {
     scene.rewrite();
     const auto read = [&] {
-      datalib::SheetText text = datalib::readSheet(scene.sheet);
+      datalib::readSheet(scene.sheet, rows, text);
       benchmark::DoNotOptimize(text.rowCount());
     };
     const auto fetch = [&] { HoleDaten(scene.control); };
