@@ -229,8 +229,8 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 // A range's cells, converted once per sheet version in file order, and the row orders asked for of
 // that version. Every update asks for the same ranges again (mode 2 twice): a repeated request
 // shares the cells with the caller's table and converts and copies nothing but the order, a list
-// of 4-byte row numbers. The range asked for last is converted while the next version is split, as
-// its bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
+// of 4-byte row numbers. The largest range is converted while the next version is split, as its
+// bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
 // version when no table holds it any more: converting a large range into memory it holds already
 // faults in no fresh pages.
 struct ParsedRange {
@@ -432,17 +432,21 @@ struct SheetLibrary::State {
     try {
       e.size = fs::file_size(e.file, ec);
       if (!e.spare) e.spare = std::make_unique<SheetText>();
-      // The range asked for last is asked for again: its cells are converted as the split passes.
-      ParsedRange* const last = e.parsed.empty() ? nullptr : &e.parsed.back();
+      // The ranges asked for are asked for again: the largest (the fault table beside its single
+      // cells) is converted as the split passes its bytes.
+      const auto largest = std::max_element(
+          e.parsed.begin(), e.parsed.end(),
+          [](const auto& a, const auto& b) { return a.width() * a.rows() < b.width() * b.rows(); });
+      ParsedRange* const large = largest == e.parsed.end() ? nullptr : &*largest;
       ValuesOnTheWay onTheWay{};
-      if (last) onTheWay = last->onTheWay();
-      readSheet(e.file, e.rowsNeeded, *e.spare, last ? &onTheWay : nullptr);
+      if (large) onTheWay = large->onTheWay();
+      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr);
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;
       std::swap(e.sheet, e.spare);
       e.failure.reset();
       ++e.version;
-      if (last) last->converted(e.version);
+      if (large) large->converted(e.version);
     } catch (const Fault& f) {
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();

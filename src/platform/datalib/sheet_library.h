@@ -29,7 +29,7 @@
 //   may keep both. A sheet refused as too large is not read again while its time and size stay.
 // - What the library keeps, since every update asks for the same ranges again: per sheet, the
 //   memory of its last two reads; per sheet version, each range's cells converted once, in file
-//   order (the range asked for last while the new version is split), and each row order asked
+//   order (the largest range asked for while the new version is split), and each row order asked
 //   for. A request hands the caller a table that shares those cells and holds its own copy of the
 //   order (4-byte row numbers); the table is still a plain value, copying the cells before it
 //   writes one. A range of a version that is gone keeps its buffer for the next one when no table
