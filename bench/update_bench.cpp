@@ -9,7 +9,8 @@
 //                 apart: "ratio" is the update's time over reading and splitting, robust against a
 //                 machine whose speed drifts between two benchmarks
 //
-// Arguments: N alarm entries, number of marks.
+// Arguments: N alarm entries, number of marks; for UpdateOverReadSplit also how many entries each
+// rewrite changes (0: all of them; 1 or 2: a real line, where a step changes a fault or two).
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kRowsBeforeEntries = 40;
+
 // A mode-1 sheet: run time in B15, output count in F38, entries in B..D from row 41. Counts are
-// spread so that the library has to order them; `variant` changes the file's size and content.
-std::string sheetText(int entries, int variant) {
+// spread so that the library has to order them; `variant` changes the file's size and content,
+// of every entry or (with `changed` 1 or 2) of that many entries only.
+std::string sheetText(int entries, int variant, int changed = 0) {
   std::string s;
   s.reserve(static_cast<std::size_t>(entries) * 24 + 256);
   for (int row = 1; row <= 40; ++row) {
@@ -38,7 +42,9 @@ std::string sheetText(int entries, int variant) {
     s += '\n';
   }
   for (int e = 0; e < entries; ++e) {
-    const int count = 1 + (e * 7919 + variant) % 97;
+    // The changed entries stand apart, one in the first third and one in the last.
+    const bool changes = changed == 0 || e == entries / 3 || (changed == 2 && e == entries - entries / 4);
+    const int count = 1 + (e * 7919 + (changes ? variant : 0)) % 97;
     s += ',';
     s += std::to_string(e + 1);
     s += ',';
@@ -55,7 +61,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 }
 
 struct Scene {
-  Scene(int entries, int marks) : process(bp.platform), control(process) {
+  Scene(int entries, int marks, int changed = 0) : process(bp.platform), control(process) {
     ScreenGeometry& g = process.screen;
     g.Resolution = 1280;
     g.ResolutionText = "1280";
@@ -79,7 +85,7 @@ struct Scene {
     bp.variables.define("Ch1.M1_T_zyk_fehler<.mM1_erstwert_bde>", Value::i16(17));
 
     sheet = bp.data.dataFolder() / "Line1_1d.csv";
-    versions = {sheetText(entries, 0), sheetText(entries, 1)};
+    versions = {sheetText(entries, 0, changed), sheetText(entries, 1, changed)};
     rewrite();
     v.DatenQmv = bp.data.create();
     v.DatenQmv->Open(shiftSourceName(control) + statisticsRanges(control), 0, 5000);
@@ -126,15 +132,19 @@ void ReadSplit(benchmark::State& state) {
   BenchFolder folder;
   const fs::path file = folder.path / "data" / "Line1_1d.csv";
   writeFile(file, sheetText(static_cast<int>(state.range(0)), 1));
+  // As the library reads it: as far as the last entry, into the memory of the read before.
+  const auto rows = static_cast<std::size_t>(state.range(0)) + kRowsBeforeEntries;
+  datalib::SheetText text;
   for (auto _ : state) {
-    datalib::SheetText text = datalib::readSheet(file);
+    datalib::readSheet(file, rows, text);
     benchmark::DoNotOptimize(text.rowCount());
   }
   state.SetComplexityN(state.range(0));
 }
 
 void UpdateOverReadSplit(benchmark::State& state) {
-  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+              static_cast<int>(state.range(2)));
   HoleDaten(scene.control);
   using Clock = std::chrono::steady_clock;
   Clock::duration update{}, readSplit{};
@@ -144,10 +154,12 @@ void UpdateOverReadSplit(benchmark::State& state) {
     total += Clock::now() - start;
   };
   bool updateFirst = false;
+  const auto rows = static_cast<std::size_t>(state.range(0)) + kRowsBeforeEntries;
+  datalib::SheetText text;
   for (auto _ : state) {
     scene.rewrite();
     const auto read = [&] {
-      datalib::SheetText text = datalib::readSheet(scene.sheet);
+      datalib::readSheet(scene.sheet, rows, text);
       benchmark::DoNotOptimize(text.rowCount());
     };
     const auto fetch = [&] { HoleDaten(scene.control); };
@@ -175,7 +187,12 @@ void sizesAndMarks(benchmark::internal::Benchmark* b) {
 BENCHMARK(Update)->Apply(sizesAndMarks);
 BENCHMARK(RepeatUpdate)->Apply(sizesAndMarks);
 BENCHMARK(ReadSplit)->Arg(256)->Arg(2048)->Arg(32000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(UpdateOverReadSplit)->Apply(sizesAndMarks);
+BENCHMARK(UpdateOverReadSplit)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int changed : {0, 1, 2})
+    for (int marks : {0, 20, 1000})
+      for (int n : {256, 2048, 32000}) b->Args({n, marks, changed});
+  b->Unit(benchmark::kMicrosecond);
+});
 
 // Growth in N for the fixed number of marks the goals name.
 BENCHMARK(Update)

@@ -1,5 +1,7 @@
 #include "modes/language_change.h"
 
+#include <utility>
+
 #include "control/control.h"
 #include "table/table_values.h"
 #include "table/value_display.h"
@@ -25,7 +27,7 @@ void Header_SpracheGeandert(Control& c, std::int16_t /*unused*/) {
     // A row beyond the fault table shows no entry either.
     if (!holdsEntry(v.FaultTable, e - 1)) return;
     p.step([&] {
-      const std::string key = designationKey(c, cellNumber(v.FaultTable.at(0, e - 1)));
+      const std::string key = designationKey(c, cellNumber(std::as_const(v.FaultTable).at(0, e - 1)));
       if (!key.empty()) ui.Bezeichnung(i).setCaption(ui.VWLanguage.LookupText(key));
     });
   });

@@ -1,6 +1,7 @@
 #include "modes/operator_keys.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "control/control.h"
@@ -113,7 +114,7 @@ void MTaste_Click(Control& c, std::int16_t index) {
   // A fault number that cannot be read marks nothing: storing whatever stood before would mark a
   // fault the operator never saw.
   double fault = 0;
-  if (!p.step([&] { fault = cellNumber(v.FaultTable.at(0, sub16(e, 1))); })) return;
+  if (!p.step([&] { fault = cellNumber(std::as_const(v.FaultTable).at(0, sub16(e, 1))); })) return;
 
   // 1-based place of the last mark of this fault, 0 when it is not marked.
   std::int16_t k = 0;

@@ -1,7 +1,7 @@
 #include "platform/table.h"
 
 #include <algorithm>
-#include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "platform/fault.h"
@@ -20,33 +20,56 @@ Fault invalidCall() { return Fault(err::kInvalidCall, "Invalid procedure call or
 }  // namespace
 
 Table::Table(int lower1, int upper1, int lower2, int upper2)
-    : holds_(true),
-      lower1_(lower1),
-      upper1_(upper1),
-      lower2_(lower2),
-      upper2_(upper2),
-      cells_(cellCount(lower1, upper1, lower2, upper2)) {}
+    : Table(lower1, upper1, lower2, upper2, Cells(cellCount(lower1, upper1, lower2, upper2))) {}
 
 Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
+    : Table(lower1, upper1, lower2, upper2, std::make_shared<Cells>(std::move(cells)), {}) {}
+
+Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
+                     std::vector<std::uint32_t> entries) {
+  return Table(lower1, upper1, lower2, upper2, std::move(cells), std::move(entries));
+}
+
+Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
+             std::vector<std::uint32_t> entries)
     : holds_(true),
       lower1_(lower1),
       upper1_(upper1),
       lower2_(lower2),
       upper2_(upper2),
-      cells_(std::move(cells)) {
-  if (cells_.size() != cellCount(lower1, upper1, lower2, upper2)) throw invalidCall();
+      cells_(std::move(cells)),
+      entries_(std::move(entries)) {
+  const std::size_t count = cellCount(lower1, upper1, lower2, upper2);
+  const std::size_t entriesCount = static_cast<std::size_t>(std::max(0, upper2 - lower2 + 1));
+  bool fits = cells_ != nullptr;
+  if (fits && entries_.empty()) {
+    fits = cells_->size() == count;
+  } else if (fits) {
+    // Every block named lies within the cells.
+    const std::size_t blocks = count == 0 ? 0 : cells_->size() / (count / entriesCount);
+    fits = entries_.size() == entriesCount &&
+           std::all_of(entries_.begin(), entries_.end(), [&](std::uint32_t b) { return b < blocks; });
+  }
+  if (!fits) throw invalidCall();
 }
 
 void Table::clear() {
   holds_ = false;
   lower1_ = lower2_ = 0;
   upper1_ = upper2_ = -1;
-  cells_.clear();
+  cells_.reset();
+  entries_.clear();
 }
 
 Table::Cells Table::takeCells() {
-  Cells taken = std::move(cells_);
-  cells_ = Cells();
+  Cells taken;
+  if (holds_ && entries_.empty() && cells_.use_count() == 1) {
+    taken = std::move(*cells_);
+  } else if (holds_) {
+    taken.reserve(cellCount(lower1_, upper1_, lower2_, upper2_));
+    for (int j = lower2_; j <= upper2_; ++j)
+      for (int i = lower1_; i <= upper1_; ++i) taken.push_back(std::as_const(*this).at(i, j));
+  }
   clear();
   return taken;
 }
@@ -67,51 +90,40 @@ int Table::ubound(int dimension) const {
 
 void Table::throwSubscript() { throw Fault::subscript(); }
 
+void Table::own() { cells_ = std::make_shared<Cells>(*cells_); }
+
+std::vector<std::uint32_t>& Table::entries() {
+  if (entries_.empty()) {
+    entries_.resize(entryCount());
+    std::iota(entries_.begin(), entries_.end(), std::uint32_t{0});
+  }
+  return entries_;
+}
+
 void Table::reorderEntries(int first, const std::vector<int>& order) {
   const std::size_t n = order.size();
   if (n == 0) return;
   const int last = first + static_cast<int>(n) - 1;
   if (!holds_ || first < lower2_ || last > upper2_) throw invalidCall();
-  // Where the entry for position first + k stands, counted from first.
-  const auto from = [&](std::size_t k) {
-    return static_cast<std::size_t>(static_cast<long long>(order[k]) - first);
-  };
   // The order as it stands is the common case (no marks, nothing gathered): nothing to check.
   std::size_t unmoved = 0;
-  while (unmoved < n && from(unmoved) == unmoved) ++unmoved;
+  while (unmoved < n && order[unmoved] == first + static_cast<int>(unmoved)) ++unmoved;
   if (unmoved == n) return;
   std::vector<char> named(n, 0);
-  std::size_t towardsStart = 0;
   for (std::size_t k = unmoved; k < n; ++k) {
     // The positions before `unmoved` keep their entries: no other position can take one of them.
-    if (order[k] < first || order[k] > last || from(k) < unmoved || named[from(k)]) throw invalidCall();
-    named[from(k)] = 1;
-    towardsStart += from(k) > k;
+    const long long from = static_cast<long long>(order[k]) - first;
+    if (from < static_cast<long long>(unmoved) || from >= static_cast<long long>(n) ||
+        named[static_cast<std::size_t>(from)])
+      throw invalidCall();
+    named[static_cast<std::size_t>(from)] = 1;
   }
-  if (cells_.empty()) return;  // entries without fields
-  // Each entry moves once. Those moving towards the start wait aside; the others move from the last
-  // position backwards, each into a place whose entry has moved on already or waits aside. Pinning
-  // a few marks sets a few entries aside and shifts the rest in a few sequential blocks.
-  const std::size_t w = width();
-  Value* const entries = cells_.data() + static_cast<std::size_t>(first - lower2_) * w;
-  Cells aside;
-  aside.reserve(towardsStart * w);
+  std::vector<std::uint32_t>& blocks = entries();
+  const std::vector<std::uint32_t> before(blocks.begin() + (first - lower2_),
+                                          blocks.begin() + (last - lower2_) + 1);
   for (std::size_t k = unmoved; k < n; ++k)
-    if (from(k) > k) std::move(entries + from(k) * w, entries + (from(k) + 1) * w, std::back_inserter(aside));
-  for (std::size_t k = n; k-- > unmoved;) {
-    if (from(k) >= k) continue;
-    // The positions down to `start` whose entries come from as far below as k's move as one block.
-    std::size_t start = k;
-    while (start > unmoved && from(start - 1) + 1 == from(start) && from(start - 1) < start - 1) --start;
-    std::move_backward(entries + from(start) * w, entries + (from(k) + 1) * w, entries + (k + 1) * w);
-    k = start;
-  }
-  Value* waiting = aside.data();
-  for (std::size_t k = unmoved; k < n; ++k)
-    if (from(k) > k) {
-      std::move(waiting, waiting + w, entries + k * w);
-      waiting += w;
-    }
+    blocks[static_cast<std::size_t>(first - lower2_) + k] =
+        before[static_cast<std::size_t>(order[k] - first)];
 }
 
 }  // namespace qmv

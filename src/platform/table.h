@@ -1,10 +1,14 @@
 #pragma once
 // Table: the two-dimensional table of Values that the data library delivers, with lower and upper
 // bounds per index, or "holds nothing" (distinct from a table whose elements are empty). A plain
-// value: a copy is a copy of every cell. Elements of one entry (second index) lie together, so
-// moving an entry moves one block.
+// value: a copy reads and writes as a copy of every cell. Elements of one entry (second index) lie
+// together in a block; the table keeps which block stands at each position, so that moving entries
+// moves 4-byte indexes, and the cells themselves may be shared with copies and with the library
+// until one of them writes a cell (which then copies them first).
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/value.h"
@@ -20,38 +24,57 @@ class Table {
   // The same bounds, taking over `cells` entry by entry (all fields of the first entry, then the
   // next); a count that does not fit the bounds is an invalid call.
   Table(int lower1, int upper1, int lower2, int upper2, Cells cells);
+  // The same bounds over cells shared with their maker, who changes them no more while another
+  // holds them: position lower2 + k shows block entries[k] of `cells` (block k when `entries` is
+  // empty). A count that does not fit the bounds is an invalid call.
+  static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
+                       std::vector<std::uint32_t> entries);
 
   bool holdsNothing() const { return !holds_; }
-  // Holds nothing from here on, keeping the memory of its cells for takeCells.
+  // Holds nothing from here on.
   void clear();
-  // The cells, entry by entry, with their memory; the table then holds nothing. Whoever fills the
-  // same table on every update (the library) reuses that memory instead of faulting in new pages.
+  // The cells, entry by entry as they stand; the table then holds nothing.
   Cells takeCells();
   // Bounds of index 1 or 2; a table that holds nothing fails with a type mismatch.
   int lbound(int dimension) const;
   int ubound(int dimension) const;
 
   // Element (i, j); outside the bounds (or holding nothing) is a subscript fault. Inline: the
-  // ordering and the display read many cells on each update.
-  Value& at(int i, int j) { return cells_[offset(i, j)]; }
-  const Value& at(int i, int j) const { return cells_[offset(i, j)]; }
+  // ordering and the display read many cells on each update. Writing access makes the cells the
+  // table's own first.
+  Value& at(int i, int j) {
+    const std::size_t k = offset(i, j);
+    if (cells_.use_count() > 1) own();
+    return (*cells_)[k];
+  }
+  const Value& at(int i, int j) const { return (*cells_)[offset(i, j)]; }
 
   // Position first + k receives the entry that stood at position order[k]; the others stay. The
   // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
-  // nothing changes). Each entry is moved once, in place, instead of shifting entries one by one.
+  // nothing changes).
   void reorderEntries(int first, const std::vector<int>& order);
 
  private:
   std::size_t offset(int i, int j) const {
     if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throwSubscript();
-    return static_cast<std::size_t>(j - lower2_) * width() + static_cast<std::size_t>(i - lower1_);
+    const auto position = static_cast<std::size_t>(j - lower2_);
+    const std::size_t block = entries_.empty() ? position : entries_[position];
+    return block * width() + static_cast<std::size_t>(i - lower1_);
   }
   [[noreturn]] static void throwSubscript();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
+  std::size_t entryCount() const { return static_cast<std::size_t>(upper2_ - lower2_ + 1); }
+  Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
+        std::vector<std::uint32_t> entries);
+  // Cells no one else holds.
+  void own();
+  // The block of each position, spelt out.
+  std::vector<std::uint32_t>& entries();
 
   bool holds_ = false;
   int lower1_ = 0, upper1_ = -1, lower2_ = 0, upper2_ = -1;
-  Cells cells_;
+  std::shared_ptr<Cells> cells_;
+  std::vector<std::uint32_t> entries_;  // block of each position; empty: block k at position k
 };
 
 }  // namespace qmv

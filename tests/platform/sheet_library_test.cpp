@@ -990,6 +990,34 @@ TEST_F(SheetLibraryTest, MoreThanTheCapBeforeTheLastRowIsRefused) {
       << far.description();
 }
 
+// A sheet refused for its size is not read again while its time and size stay: here a rewrite that
+// keeps both would read fine, and is seen only once its time moves.
+TEST_F(SheetLibraryTest, ASheetRefusedAsTooLargeIsReadAgainOnlyWhenItChanges) {
+  std::string line(99, 'x');
+  line += '\n';
+  std::string text;
+  for (std::size_t k = 0; k < kMaxSheetRead / line.size() + 10; ++k) text += line;
+  sheet("huge.csv", text);
+  auto nearStart = open("huge!A1-A2");
+  const Fault far = failureOf([&] { open("huge!A999999-A1000000"); });
+  ASSERT_NE(far.description().find("Sheet too large"), std::string::npos) << far.description();
+
+  const std::filesystem::path file = dir.path() / "huge.csv";
+  const auto time = std::filesystem::last_write_time(file);
+  std::string rewritten;
+  for (int r = 1; r <= 1000000; ++r) rewritten += "1\n";
+  rewritten += std::string(text.size() - rewritten.size() - 1, 'y') + "\n";
+  ASSERT_EQ(rewritten.size(), text.size());
+  sheet("huge.csv", rewritten);
+  std::filesystem::last_write_time(file, time);
+  EXPECT_NE(failureOf([&] { get(*nearStart, 0); }).description().find("Sheet too large"), std::string::npos);
+  lib.filesChanged();
+  EXPECT_NE(failureOf([&] { get(*nearStart, 0); }).description().find("Sheet too large"), std::string::npos);
+
+  std::filesystem::last_write_time(file, time + std::chrono::seconds(5));
+  EXPECT_EQ(toText(get(*nearStart, 0).at(0, 1)), "1");
+}
+
 TEST_F(SheetLibraryTest, ASheetThatIsALinkOutOfTheDataFolderIsRefused) {
   test::TempDir outside;
   const auto secret = outside.write("secret.csv", "1,2\n");

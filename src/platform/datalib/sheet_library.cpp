@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -227,69 +228,70 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 
 // A range's cells, converted once per sheet version in file order, and the row orders asked for of
 // that version. Every update asks for the same ranges again (mode 2 twice): a repeated request
-// copies the rows in its order and converts nothing. A range of a version that is gone keeps its
-// buffer for the next version: converting a large range into memory it holds already faults in no
-// fresh pages.
+// shares the cells with the caller's table and converts and copies nothing but the order, a list
+// of 4-byte row numbers. The largest range is converted while the next version is split, as its
+// bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
+// version when no table holds it any more: converting a large range into memory it holds already
+// faults in no fresh pages.
 struct ParsedRange {
   struct Order {
     int column;
     std::vector<std::uint32_t> rows;  // the range's rows in the order the column gives
   };
   Range range;
-  std::uint64_t version = 0;  // of the sheet the cells were converted from; 0 before the first
-  Table::Cells cells;         // row by row, in file order
-  std::vector<Order> orders;  // of `version`
+  std::uint64_t version = 0;            // of the sheet the cells were converted from; 0 before the first
+  std::shared_ptr<Table::Cells> cells;  // row by row, in file order
+  std::vector<Order> orders;            // of `version`
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
   std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
+  std::size_t values() const { return cells ? cells->size() : 0; }
 
-  // Converts every cell from `sheet`; with `order` >= 0 the rows are keyed by that column on the
-  // way, and their order is kept.
-  void convert(const SheetText& sheet, std::uint64_t sheetVersion, int order, RowSorter& sorter) {
-    const std::size_t w = width(), n = rows(), firstRow = static_cast<std::size_t>(range.firstRow),
-                      firstColumn = static_cast<std::size_t>(range.firstColumn);
+  // Where the split of the next version is to put the cells.
+  ValuesOnTheWay onTheWay() {
+    if (!cells || cells.use_count() > 1) cells = std::make_shared<Table::Cells>();
+    cells->resize(width() * rows());
+    return {static_cast<std::size_t>(range.firstRow), rows(), static_cast<std::size_t>(range.firstColumn),
+            width(), cells->data()};
+  }
+  // The cells stand as of `sheetVersion`.
+  void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
     orders.clear();
-    cells.resize(w * n);
-    sorter.begin();
-    Value* cell = cells.data();
-    for (std::size_t row = 0; row < n; ++row, cell += w) {
-      for (std::size_t c = 0; c < w; ++c) cell[c] = cellValue(sheet.cell(firstRow + row, firstColumn + c));
-      if (order >= 0) sorter.add(static_cast<std::uint32_t>(row), cell[order]);
+  }
+  // Converts every cell from `sheet`.
+  void convert(const SheetText& sheet, std::uint64_t sheetVersion) {
+    const ValuesOnTheWay to = onTheWay();
+    for (std::size_t r = 0; r < to.rows; ++r) {
+      Value* const row = to.out + r * to.columns;
+      for (std::size_t c = 0; c < to.columns; ++c)
+        row[c] = cellValue(sheet.cell(to.firstRow + r, to.firstColumn + c));
     }
-    if (order >= 0) sorter.order(orders.emplace_back(Order{order, {}}).rows);
+    converted(sheetVersion);
   }
 
-  // The rows in the order column offset `column` gives, found when first asked for.
-  const std::vector<std::uint32_t>& rowsBy(int column, RowSorter& sorter) {
+  // The rows in the order column offset `column` gives, found when first asked for; null for file
+  // order.
+  const std::vector<std::uint32_t>* rowsBy(int column, RowSorter& sorter) {
+    if (column < 0) return nullptr;
     for (const Order& o : orders)
-      if (o.column == column) return o.rows;
+      if (o.column == column) return &o.rows;
     sorter.begin();
-    for (std::size_t row = 0; row < rows(); ++row)
-      sorter.add(static_cast<std::uint32_t>(row), cells[row * width() + static_cast<std::size_t>(column)]);
+    const std::size_t w = width();
+    const Value* cell = cells->data() + column;
+    for (std::size_t row = 0; row < rows(); ++row, cell += w)
+      sorter.add(static_cast<std::uint32_t>(row), *cell);
     Order& o = orders.emplace_back(Order{column, {}});
     sorter.order(o.rows);
-    return o.rows;
+    return &o.rows;
   }
 
   // Fills `result` with the cells, the rows in the order column offset `order` gives (-1: file
-  // order). They are copied into the memory `result` holds, which after the first update is large
-  // enough.
+  // order). The table shares the cells and takes a copy of the order.
   void deliver(int order, RowSorter& sorter, Table& result) {
-    const std::vector<std::uint32_t>* rowsInOrder = order < 0 ? nullptr : &rowsBy(order, sorter);
-    Table::Cells out = result.takeCells();
-    if (!rowsInOrder) {
-      out.assign(cells.begin(), cells.end());
-    } else {
-      const std::size_t w = width();
-      out.clear();
-      out.reserve(cells.size());
-      for (const std::uint32_t row : *rowsInOrder) {
-        const auto from = cells.begin() + static_cast<std::ptrdiff_t>(row * w);
-        out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(w));
-      }
-    }
-    result = Table(0, range.columns() - 1, 0, range.rows() - 1, std::move(out));
+    const std::vector<std::uint32_t>* rowsInOrder = rowsBy(order, sorter);
+    result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, cells,
+                            rowsInOrder ? *rowsInOrder : std::vector<std::uint32_t>());
   }
 };
 
@@ -304,27 +306,28 @@ struct SheetEntry {
   bool seen = false;
   bool present = false;
   fs::file_time_type time{};
-  fs::file_time_type readAt{};             // when the file was last read
-  std::uintmax_t size = 0;                 // the file's size then
-  std::size_t rowsNeeded = 0;              // the last row any connection asks for, and one
-  std::size_t rowsRead = 0;                // how far the sheet was read for
-  std::shared_ptr<const SheetText> sheet;  // null while the file is missing or unreadable
-  std::optional<Fault> failure;            // why it is null
-  std::uint64_t version = 0;               // counts changes of what GetData would deliver
-  std::vector<ParsedRange> parsed;         // ranges asked for, oldest first
+  fs::file_time_type readAt{};       // when the file was last read
+  std::uintmax_t size = 0;           // the file's size then
+  std::size_t rowsNeeded = 0;        // the last row any connection asks for, and one
+  std::size_t rowsRead = 0;          // how far the sheet was read for
+  std::unique_ptr<SheetText> sheet;  // null while the file is missing or unreadable
+  std::unique_ptr<SheetText> spare;  // the memory of the sheet read before, for the next read
+  bool tooLarge = false;             // refused for its size at `time` and `size`
+  std::optional<Fault> failure;      // why it is null
+  std::uint64_t version = 0;         // counts changes of what GetData would deliver
+  std::vector<ParsedRange> parsed;   // ranges asked for, oldest first
   RowSorter sorter;
 
-  // Range r converted from the sheet as it stands, keyed by column offset `order` on the way when it
-  // must be converted (-1: file order); it then counts as asked for last.
-  ParsedRange& values(const Range& r, int order) {
+  // Range r converted from the sheet as it stands; it then counts as asked for last.
+  ParsedRange& values(const Range& r) {
     const auto found =
         std::find_if(parsed.begin(), parsed.end(), [&](const ParsedRange& p) { return p.range == r; });
     if (found == parsed.end())
-      parsed.push_back(ParsedRange{r, 0, {}, {}});
+      parsed.emplace_back().range = r;
     else
       std::rotate(found, found + 1, parsed.end());
     ParsedRange& p = parsed.back();
-    if (p.version != version) p.convert(*sheet, version, order, sorter);
+    if (p.version != version) p.convert(*sheet, version);
     return p;
   }
 
@@ -332,9 +335,9 @@ struct SheetEntry {
   // last always stays.
   void trim() {
     std::size_t kept = 0;
-    for (const ParsedRange& p : parsed) kept += p.cells.size();
+    for (const ParsedRange& p : parsed) kept += p.values();
     while (kept > kMaxCachedValues && parsed.size() > 1) {
-      kept -= parsed.front().cells.size();
+      kept -= parsed.front().values();
       parsed.erase(parsed.begin());
     }
   }
@@ -418,23 +421,38 @@ struct SheetLibrary::State {
     }
     // A connection that asks for rows beyond those read has the sheet read further.
     if (unchanged && (e.sheet || !present) && e.rowsRead >= e.rowsNeeded) return;
+    // A sheet refused for its size stays refused while its time and size stay: reading up to the
+    // cap again would cost every request as much as the refusal did.
+    if (unchanged && e.tooLarge && fs::file_size(e.file, ec) == e.size && !ec) return;
     e.seen = true;
     e.present = present;
     e.time = time;
     e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
+    e.tooLarge = false;
     try {
       e.size = fs::file_size(e.file, ec);
-      SheetText text = readSheet(e.file, e.rowsNeeded);
+      if (!e.spare) e.spare = std::make_unique<SheetText>();
+      // The ranges asked for are asked for again: the largest (the fault table beside its single
+      // cells) is converted as the split passes its bytes.
+      const auto largest = std::max_element(
+          e.parsed.begin(), e.parsed.end(),
+          [](const auto& a, const auto& b) { return a.width() * a.rows() < b.width() * b.rows(); });
+      ParsedRange* const large = largest == e.parsed.end() ? nullptr : &*largest;
+      ValuesOnTheWay onTheWay{};
+      if (large) onTheWay = large->onTheWay();
+      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr);
       e.rowsRead = e.rowsNeeded;
-      if (e.sheet && e.sheet->bytes() == text.bytes()) return;
-      e.sheet = std::make_shared<const SheetText>(std::move(text));
+      if (e.sheet && e.sheet->content() == e.spare->content()) return;
+      std::swap(e.sheet, e.spare);
       e.failure.reset();
       ++e.version;
+      if (large) large->converted(e.version);
     } catch (const Fault& f) {
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
       e.parsed.clear();
       e.failure = f;
+      e.tooLarge = refusedAsTooLarge(f);
       if (hadSheet) ++e.version;
     }
   }
@@ -514,7 +532,7 @@ class SheetObject : public DataObject {
     SheetEntry& entry = *connection_->entry;
     SheetLibrary::State::refresh(entry);
     if (!entry.sheet) throw entry.failure.value_or(Fault(err::kFileAccess, "Sheet cannot be read", kSource));
-    entry.values(range, order).deliver(order, entry.sorter, result);
+    entry.values(range).deliver(order, entry.sorter, result);
     entry.trim();
   }
 

@@ -26,12 +26,14 @@
 // - Sheets are cached per file and parsed again only when their time, size or content changed. A
 //   request looks at the file's time alone; filesChanged() also at its size, and at the content of
 //   a sheet written within two seconds (a file-time tick) of its last read, since such a rewrite
-//   may keep both.
-// - What the library keeps, since every update asks for the same ranges again: per sheet version,
-//   each range's cells converted once, in file order, and each row order asked for (keyed while
-//   the cells are converted). A request copies the rows in its order into the memory of the
-//   caller's table, which then is a plain value of its own. A range of a version that is gone keeps
-//   its buffer for the next one, so that a large range converted anew faults in no fresh pages.
+//   may keep both. A sheet refused as too large is not read again while its time and size stay.
+// - What the library keeps, since every update asks for the same ranges again: per sheet, the
+//   memory of its last two reads; per sheet version, each range's cells converted once, in file
+//   order (the largest range asked for while the new version is split), and each row order asked
+//   for. A request hands the caller a table that shares those cells and holds its own copy of the
+//   order (4-byte row numbers); the table is still a plain value, copying the cells before it
+//   writes one. A range of a version that is gone keeps its buffer for the next one when no table
+//   shares it, so that a large range converted anew faults in no fresh pages.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,16 +46,26 @@
 
 #include "platform/datalib/cell_value.h"
 #include "platform/datalib/data_object.h"
+#include "platform/fault.h"
 #include "platform/value.h"
 
 namespace qmv::datalib {
 
-// A sheet file read whole and split into cells. Cells refer into the file's bytes (or, for quoted
-// cells with doubled quotes, into a side buffer), so splitting allocates per sheet, not per cell.
+// Cells that a split converts to values on the way, while their bytes are at hand: rows firstRow ..
+// firstRow + rows - 1 and columns firstColumn .. firstColumn + columns - 1 (from 0), row by row
+// into `out`, those the sheet lacks as empty elements.
+struct ValuesOnTheWay {
+  std::size_t firstRow, rows, firstColumn, columns;
+  Value* out;
+};
+
+// A sheet file read and split into cells. Cells refer into the file's bytes (or, for quoted cells
+// with doubled quotes, into a side buffer), so splitting allocates per sheet, not per cell.
 class SheetText {
  public:
-  // Splits `bytes` (a leading UTF-8 byte-order mark is skipped).
-  explicit SheetText(std::string bytes);
+  SheetText() = default;  // no rows
+  // Splits `bytes` (a leading UTF-8 byte-order mark is skipped) up to and with row `rows`.
+  explicit SheetText(std::string bytes, std::size_t rows = SIZE_MAX);
 
   std::size_t rowCount() const { return rowStart_.size() - 1; }
   std::size_t cellCount(std::size_t row) const {
@@ -62,33 +74,59 @@ class SheetText {
   // Cell (row, column), both from 0; "" beyond a short line or beyond the last line.
   std::string_view cell(std::size_t row, std::size_t column) const {
     if (column >= cellCount(row)) return {};
-    const Span& s = cells_[rowStart_[row] + column];
-    const char* base = s.length & kUnquotedBit ? unquoted_.data() : bytes_.data();
-    return {base + s.offset, s.length & ~kUnquotedBit};
+    return text(cells_[rowStart_[row] + column]);
   }
-  // The file as read, for telling a rewrite with the same content from a change.
-  const std::string& bytes() const { return bytes_; }
+  // The cells of a row, `count` of them from `column` on, the missing ones as "".
+  void rowCells(std::size_t row, std::size_t column, std::size_t count, std::string_view* out) const {
+    const std::size_t have = cellCount(row), from = row < rowCount() ? rowStart_[row] : 0;
+    for (std::size_t c = 0; c < count; ++c)
+      out[c] = column + c < have ? text(cells_[from + column + c]) : std::string_view();
+  }
+  // The bytes split, up to the end of the last row: for telling a rewrite with the same content
+  // from a change.
+  std::string_view content() const { return {bytes_.data(), contentEnd_}; }
   // Whether the last cell is a quoted one that never closes: a file cut off while it was written.
   bool cutOff() const { return cutOff_; }
 
  private:
+  friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
+                        const ValuesOnTheWay* values);
   static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
   struct Span {
     std::uint32_t offset, length;  // kUnquotedBit in length marks a cell in unquoted_
   };
+  std::string_view text(const Span& s) const {
+    const char* base = s.length & kUnquotedBit ? unquoted_.data() : bytes_.data();
+    return {base + s.offset, s.length & ~kUnquotedBit};
+  }
+  // Splits bytes_ anew up to and with row `rows`, into the memory the sheet holds, converting the
+  // `values` asked for on the way.
+  void split(std::size_t rows, const ValuesOnTheWay* values);
+
   std::string bytes_;
+  std::size_t contentEnd_ = 0;
   std::string unquoted_;
   std::vector<Span> cells_;
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
   bool cutOff_ = false;
 };
 
-// Reads and splits one sheet file up to its row `rows` (all of it by default): a large sheet of which
-// a few rows are asked for is not read whole. Fault (file not found, file access) when it cannot;
-// also for a sheet that holds a NUL byte or ends inside a quoted cell (cut off while it was written),
-// which is no sheet the data-collection system writes, and for more than kMaxSheetRead bytes to read.
+// Reads and splits one sheet file up to its row `rows` (all of it by default). A file of up to
+// kWholeRead bytes is read whole in one call and split as far as that row; a larger one a chunk at
+// a time and only as far as that row, so a large sheet of which a few rows are asked for is not
+// read whole. Fault (file not found, file access) when it cannot; also for a sheet that holds a
+// NUL byte or ends inside a quoted cell before that row ends (cut off while it was written), which
+// is no sheet the data-collection system writes, and for more than kMaxSheetRead bytes to read.
 inline constexpr std::size_t kMaxSheetRead = std::size_t{64} << 20;
+inline constexpr std::size_t kWholeRead = std::size_t{8} << 20;
 SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_MAX);
+// The same into `into`, whose memory is reused: who reads the same sheet again and again (the
+// library, on every change) faults in no fresh pages; with `values`, the cells of a range are
+// converted on the way. On a failure `into` holds no sheet and `values` are undefined.
+void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
+               const ValuesOnTheWay* values = nullptr);
+// Whether readSheet refused a sheet for its size; such a sheet is not read again until it changes.
+bool refusedAsTooLarge(const Fault& failure);
 
 class SheetLibrary : public Library {
  public:

@@ -112,18 +112,40 @@ bool readNumber(std::string_view s, double& out) {
 
 }  // namespace
 
-SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
+SheetText::SheetText(std::string bytes, std::size_t rows) : bytes_(std::move(bytes)) { split(rows, nullptr); }
+
+void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
+  cells_.clear();
+  unquoted_.clear();
+  rowStart_.clear();
+  cutOff_ = false;
+  contentEnd_ = 0;
   if (bytes_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
   const char* d = bytes_.data();
   const std::size_t n = bytes_.size();
   std::size_t pos = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   cells_.reserve(n / 8 + 1);
-  rowStart_.clear();
+  // The values asked for of the row being split, or null.
+  Value* rowValues = nullptr;
+  std::size_t firstValue = 0;  // index in cells_ of the row's first cell asked for
   const auto push = [&](std::size_t offset, std::size_t length) {
     cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+    if (rowValues && cells_.size() - 1 - firstValue < values->columns)
+      rowValues[cells_.size() - 1 - firstValue] = cellValue(text(cells_.back()));
   };
-  while (pos < n) {
+  // The values asked for beyond the cells a row has are empty.
+  const auto rowEnded = [&] {
+    if (!rowValues) return;
+    const std::size_t have = cells_.size() > firstValue ? cells_.size() - firstValue : 0;
+    for (std::size_t c = have; c < values->columns; ++c) rowValues[c] = Value();
+  };
+  while (pos < n && rowStart_.size() < rows) {
+    const std::size_t row = rowStart_.size();
     rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    rowValues = values && row - values->firstRow < values->rows
+                    ? values->out + (row - values->firstRow) * values->columns
+                    : nullptr;
+    firstValue = cells_.size() + (values ? values->firstColumn : 0);
     for (;;) {
       std::size_t end = pos;  // the delimiter after the cell, or n
       if (pos < n && d[pos] == '"') {
@@ -178,8 +200,16 @@ SheetText::SheetText(std::string bytes) : bytes_(std::move(bytes)) {
       pos = end + 1;
       if (rowEnds) break;
     }
+    rowEnded();
   }
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+  contentEnd_ = std::min(pos, n);
+  // Rows asked for that the sheet lacks.
+  if (values)
+    for (std::size_t row = std::max(rowCount(), values->firstRow); row < values->firstRow + values->rows;
+         ++row)
+      for (std::size_t c = 0; c < values->columns; ++c)
+        values->out[(row - values->firstRow) * values->columns + c] = Value();
 }
 
 namespace {
@@ -240,9 +270,11 @@ class RowEnds {
   std::size_t rows_ = 0;
 };
 
+constexpr std::string_view kTooLarge = "Sheet too large: ";
+
 Fault tooLarge(const std::string& name) {
   return Fault(err::kFileAccess,
-               "Sheet too large: " + name + " (more than " + std::to_string(kMaxSheetRead >> 20) +
+               std::string(kTooLarge) + name + " (more than " + std::to_string(kMaxSheetRead >> 20) +
                    " MB before the last row asked for)",
                kSource);
 }
@@ -250,6 +282,13 @@ Fault tooLarge(const std::string& name) {
 }  // namespace
 
 SheetText readSheet(const fs::path& file, std::size_t rows) {
+  SheetText text;
+  readSheet(file, rows, text);
+  return text;
+}
+
+void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const ValuesOnTheWay* values) {
+  into.split(0, nullptr);  // no sheet, until this one is read
   const std::string name = file.filename().string();
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -263,21 +302,21 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
   // A file that shrinks while being read gives what was there; the next change is seen anew.
-  std::string bytes;
+  std::string& bytes = into.bytes_;
   const std::uintmax_t size = fs::file_size(file, ec);
-  if (rows == SIZE_MAX) {
+  if (rows == SIZE_MAX || (!ec && size <= kWholeRead)) {
+    // One read into the buffer kept from the last time; the split stops at the last row asked for.
     if (ec) throw unreadable(ec.message());
     if (size > kMaxSheetRead) throw tooLarge(name);
     bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
   } else {
-    // A chunk at a time, as far as the last row asked for: a sheet of the usual few kilobytes in
-    // one read, into a buffer of its size rather than a MiB the system must first hand out.
-    constexpr std::uintmax_t kChunk = std::uintmax_t{1} << 20;
+    // A chunk at a time, as far as the last row asked for.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
     RowEnds ends;
-    std::vector<char> chunk(
-        static_cast<std::size_t>(ec ? kChunk : std::clamp<std::uintmax_t>(size + 1, 4096, kChunk)));
+    std::vector<char> chunk(kChunk);
+    bytes.clear();
     while (ends.rows() < rows) {
       in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
       const auto got = static_cast<std::size_t>(in.gcount());
@@ -288,14 +327,18 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
     }
   }
   if (in.bad()) throw unreadable(std::strerror(errno != 0 ? errno : EIO));
+  into.split(rows, values);
   const auto invalid = [&](const std::string& why) {
+    into.split(0, nullptr);
     return Fault(err::kFileAccess, "Sheet holds invalid data: " + name + " (" + why + ")", kSource);
   };
-  if (const auto nul = bytes.find('\0'); nul != std::string::npos)
+  if (const auto nul = into.content().find('\0'); nul != std::string_view::npos)
     throw invalid("a NUL byte at offset " + std::to_string(nul));
-  SheetText text(std::move(bytes));
-  if (text.cutOff()) throw invalid("it ends inside a quoted cell");
-  return text;
+  if (into.cutOff()) throw invalid("it ends inside a quoted cell");
+}
+
+bool refusedAsTooLarge(const Fault& failure) {
+  return failure.number() == err::kFileAccess && failure.description().starts_with(kTooLarge);
 }
 
 // Any cell; cellValue reads the plain decimals and the empty cells before it comes here.
