@@ -250,6 +250,7 @@ void ConnectionGuard::beginRequest() {
 void ConnectionGuard::endRequest() {
   state_ = State::Between;
   ++served_;
+  answering_ = true;
   idleSince_ = now();
   timer_.start(server_.limits().idleTimeoutMs);
 }
@@ -275,6 +276,7 @@ void ConnectionGuard::shutWhenSent() {
 void ConnectionGuard::checkUnsent() {
   if (state_ == State::Closing) return shutWhenSent();
   if (state_ == State::Upgraded) return;
+  if (answering_ && socket_.bytesToWrite() == 0 && socket_.bytesAvailable() == 0) answering_ = false;
   if (socket_.bytesToWrite() > server_.limits().maxUnsentBytes) drop();
 }
 

@@ -86,8 +86,9 @@ class ConnectionGuard : public QObject {
   ConnectionGuard(GuardedServer& server, QTcpSocket& socket);
   ~ConnectionGuard() override;
 
-  // Between two requests of a kept-alive connection: what may give way for a new one.
-  bool idle() const { return state_ == State::Between && served_ > 0; }
+  // Between two requests of a kept-alive connection, its answers sent: what may give way for a new
+  // one. A connection that has not yet had its first request, or waits for its answer, is not.
+  bool idle() const { return state_ == State::Between && served_ > 0 && !answering_; }
   // Refused, its answer on the way out: it gives way first.
   bool closing() const { return state_ == State::Closing; }
   qint64 idleSince() const { return idleSince_; }
@@ -114,8 +115,9 @@ class ConnectionGuard : public QObject {
   State state_ = State::Between;
   QByteArray head_;
   qint64 bodyLeft_ = 0;
-  int pipelined_ = 0;  // requests begun in the read at hand
-  int served_ = 0;     // requests whole so far
+  int pipelined_ = 0;       // requests begun in the read at hand
+  int served_ = 0;          // requests whole so far
+  bool answering_ = false;  // the last request's answer is not yet sent
   qint64 idleSince_ = 0;
   QTimer timer_;
 };
