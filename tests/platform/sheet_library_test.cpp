@@ -1030,6 +1030,20 @@ TEST_F(SheetLibraryTest, ASheetThatIsALinkOutOfTheDataFolderIsRefused) {
   EXPECT_EQ(toText(get(*open("alias!A1-B1"), 0).at(0, 0)), "7");
 }
 
+TEST_F(SheetLibraryTest, ASheetReplacedByALinkOutAfterItWasConnectedIsNotRead) {
+  test::TempDir outside;
+  const auto secret = outside.write("secret.csv", "42,43\n");
+  sheet("S.csv", "1,2\n");
+  auto o = open("S!A1-B1");
+  EXPECT_EQ(toText(get(*o, 0).at(0, 0)), "1");
+  std::filesystem::remove(dir.path() / "S.csv");
+  std::filesystem::create_symlink(secret, dir.path() / "S.csv");
+  lib.filesChanged();
+  const Fault f = failureOf([&] { get(*o, 0); });
+  EXPECT_EQ(f.number(), err::kBadFileName) << f.description();
+  EXPECT_NE(f.description().find("leads outside"), std::string::npos) << f.description();
+}
+
 // Confined to the project, a data folder that is itself a link out of it gives no sheet.
 TEST(SheetLibraryConfined, ADataFolderLinkedOutOfTheProjectGivesNoSheet) {
   test::TempDir project, outside;

@@ -303,6 +303,7 @@ constexpr std::chrono::seconds kFileTimeTick{2};
 // One sheet file as last seen: its signature and, while it could be read, its cells.
 struct SheetEntry {
   fs::path file;
+  fs::path confinedTo;  // what every read of it must stay beneath
   bool seen = false;
   bool present = false;
   fs::file_time_type time{};
@@ -400,6 +401,7 @@ struct SheetLibrary::State {
     if (!e) {
       e = std::make_shared<SheetEntry>();
       e->file = file;
+      e->confinedTo = confinedTo;
     }
     return e;
   }
@@ -440,7 +442,7 @@ struct SheetLibrary::State {
       ParsedRange* const large = largest == e.parsed.end() ? nullptr : &*largest;
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
-      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr);
+      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, e.confinedTo);
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;
       std::swap(e.sheet, e.spare);

@@ -90,7 +90,7 @@ class SheetText {
 
  private:
   friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-                        const ValuesOnTheWay* values);
+                        const ValuesOnTheWay* values, const std::filesystem::path& confinedTo);
   static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
   struct Span {
     std::uint32_t offset, length;  // kUnquotedBit in length marks a cell in unquoted_
@@ -122,9 +122,11 @@ inline constexpr std::size_t kWholeRead = std::size_t{8} << 20;
 SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_MAX);
 // The same into `into`, whose memory is reused: who reads the same sheet again and again (the
 // library, on every change) faults in no fresh pages; with `values`, the cells of a range are
-// converted on the way. On a failure `into` holds no sheet and `values` are undefined.
+// converted on the way. On a failure `into` holds no sheet and `values` are undefined. With
+// `confinedTo`, the file is opened beneath that folder at this moment: a sheet or folder replaced by
+// a link leading out since it was connected is refused (bad file name), and nothing of it is read.
 void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-               const ValuesOnTheWay* values = nullptr);
+               const ValuesOnTheWay* values = nullptr, const std::filesystem::path& confinedTo = {});
 // Whether readSheet refused a sheet for its size; such a sheet is not read again until it changes.
 bool refusedAsTooLarge(const Fault& failure);
 

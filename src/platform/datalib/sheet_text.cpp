@@ -1,14 +1,18 @@
 // Reading and splitting sheet files, and reading one cell's text as a value.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
+#include "platform/confined_open.h"
 #include "platform/datalib/sheet_library.h"
 #include "platform/fault.h"
 
@@ -279,6 +283,24 @@ Fault tooLarge(const std::string& name) {
                kSource);
 }
 
+// An open file, closed with the object; reads as much as asked for or up to the end.
+struct Descriptor {
+  int fd;
+  ~Descriptor() { ::close(fd); }
+  // The bytes read into `to` (fewer only at the end of the file); SIZE_MAX on an error.
+  std::size_t readUpTo(char* to, std::size_t n) const {
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, to + got, n - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return SIZE_MAX;
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    return got;
+  }
+};
+
 }  // namespace
 
 SheetText readSheet(const fs::path& file, std::size_t rows) {
@@ -287,7 +309,8 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   return text;
 }
 
-void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const ValuesOnTheWay* values) {
+void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const ValuesOnTheWay* values,
+               const fs::path& confinedTo) {
   into.split(0, nullptr);  // no sheet, until this one is read
   const std::string name = file.filename().string();
   std::error_code ec;
@@ -299,18 +322,26 @@ void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const Va
   };
   if (!fs::is_regular_file(status)) throw unreadable("not a file");
   errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
+  const int fd = confinedTo.empty() ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC)
+                                    : openConfined(file, {confinedTo}, O_CLOEXEC);
+  if (fd < 0 && errno == EXDEV)
+    throw Fault(err::kBadFileName, "Source name refused: " + name + " leads outside " + confinedTo.string(),
+                kSource);
+  if (fd < 0) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
+  const Descriptor in{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw unreadable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw unreadable("not a file");
   // A file that shrinks while being read gives what was there; the next change is seen anew.
   std::string& bytes = into.bytes_;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (rows == SIZE_MAX || (!ec && size <= kWholeRead)) {
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (rows == SIZE_MAX || size <= kWholeRead) {
     // One read into the buffer kept from the last time; the split stops at the last row asked for.
-    if (ec) throw unreadable(ec.message());
     if (size > kMaxSheetRead) throw tooLarge(name);
     bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t got = in.readUpTo(bytes.data(), bytes.size());
+    if (got == SIZE_MAX) throw unreadable(std::strerror(errno != 0 ? errno : EIO));
+    bytes.resize(got);
   } else {
     // A chunk at a time, as far as the last row asked for.
     constexpr std::size_t kChunk = std::size_t{1} << 20;
@@ -318,15 +349,14 @@ void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const Va
     std::vector<char> chunk(kChunk);
     bytes.clear();
     while (ends.rows() < rows) {
-      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      const auto got = static_cast<std::size_t>(in.gcount());
+      const std::size_t got = in.readUpTo(chunk.data(), chunk.size());
+      if (got == SIZE_MAX) throw unreadable(std::strerror(errno != 0 ? errno : EIO));
       if (got == 0) break;
       const std::size_t keep = ends.take({chunk.data(), got}, rows);
       if (bytes.size() + keep > kMaxSheetRead) throw tooLarge(name);
       bytes.append(chunk.data(), keep);
     }
   }
-  if (in.bad()) throw unreadable(std::strerror(errno != 0 ? errno : EIO));
   into.split(rows, values);
   const auto invalid = [&](const std::string& why) {
     into.split(0, nullptr);
