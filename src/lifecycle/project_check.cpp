@@ -52,6 +52,17 @@ std::string checkProject(const fs::path& folder) {
   if (!fs::exists(status)) return name + " does not exist (--project names a panel project folder)";
   if (!fs::is_directory(status)) return name + " is no folder (--project names a panel project folder)";
 
+  // What the panel reads and writes stays in the project: no part may be a link leading out of it,
+  // and a part that does is refused before anything of it is listed.
+  for (const char* part : {"Parameter", "Data", "texts", "hmi_variables.txt", "drive_c", "drive_d", "log",
+                           kComponent, "Standard"}) {
+    try {
+      Files::confined(Files::matchBelow(folder, part), {folder});
+    } catch (const Fault& f) {
+      return f.description();
+    }
+  }
+
   std::vector<std::string> missing;
   const std::string component = std::string(kComponent) + "/" + kComponent + ".ini";
   for (const std::string& file : {std::string("Parameter/Program.ini"), component,
@@ -64,15 +75,6 @@ std::string checkProject(const fs::path& folder) {
     missing.push_back("the pictures of " + std::string(kComponent) + "/ (qmv-make-pictures " + name +
                       " draws them)");
   if (!missing.empty()) return name + " is no panel project: it lacks " + joined(missing);
-  // What the panel reads and writes stays in the project: no part may be a link leading out of it.
-  for (const char* part : {"Parameter", "Data", "texts", "hmi_variables.txt", "drive_c", "drive_d", "log",
-                           kComponent, "Standard"}) {
-    try {
-      Files::confined(Files::matchBelow(folder, part), {folder});
-    } catch (const Fault& f) {
-      return f.description();
-    }
-  }
   return "";
 }
 

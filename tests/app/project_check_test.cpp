@@ -105,5 +105,19 @@ TEST(ProjectCheck, APartThatLeadsOutOfTheProjectIsRefused) {
   }
 }
 
+// A folder the check would look into (texts, pictures) is refused before its names are read: its
+// link to an empty folder outside is told as such, not as a folder that lacks its files.
+TEST(ProjectCheck, AFolderLinkedOutIsRefusedBeforeItIsListed) {
+  for (const char* part : {"texts", "QMV_VazezeDur"}) {
+    SCOPED_TRACE(part);
+    TempDir t, outside;
+    writeProject(t);
+    fs::remove_all(t.path() / part);
+    fs::create_symlink(outside.path(), t.path() / part);
+    const std::string refusal = checkProject(t.path());
+    EXPECT_NE(refusal.find("leads outside the project"), std::string::npos) << refusal;
+  }
+}
+
 }  // namespace
 }  // namespace qmv::test
