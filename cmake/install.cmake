@@ -12,7 +12,7 @@
 include(CMakePackageConfigHelpers)
 
 set(QMV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qmv)
-set(QMV_EXPORTED qmv_warnings qmv_core)
+set(QMV_EXPORTED qmv_warnings qmv_core qmv_workbook)
 foreach(layer ${QMV_LAYERS})
   list(APPEND QMV_EXPORTED qmv_${layer})
 endforeach()
@@ -65,7 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME qmv-panel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME qmv-panel-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "qt6-base-dev, libxlsxwriter-dev")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "One machine's fault statistics on an operator panel (qmv-panel), \
 with the line simulator, the picture generator and a sample plant")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "The fault-statistics control's libraries and headers, \

@@ -1,9 +1,9 @@
-// qmv-export: the whole fault table of one shift and mode as CSV, computed by the control as the
-// panel shows it.
-//   qmv-export --project DIR [--shift 1..7 | --archive DDMMYYSS] [--mode 1|2|3] [--language CODE]
-//              --csv FILE
+// qmv-export: the whole fault table of one shift and mode as CSV or as a workbook, computed by the
+// control as the panel shows it.
+//   qmv-export --project DIR [--shift 1..7 | --archive DDMMYYSS] [--mode 1|2|3|all] [--language CODE]
+//              [--csv FILE] [--xlsx FILE]
 // Without --shift, --archive or --mode the operator's choices stand (the HMI's selected shift, the
-// presets' mode); a choice made here is not saved.
+// presets' mode); a choice made here is not saved. --mode all makes a workbook of a sheet per mode.
 
 #include <algorithm>
 #include <array>
@@ -19,6 +19,7 @@
 #include "lifecycle/project_check.h"
 #include "lifecycle/project_runtime.h"
 #include "platform/atomic_file.h"
+#include "workbook/table_workbook.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,8 @@ struct Options {
   qmv::ViewChoice choice;
   bool shiftGiven = false;
   std::string language;
-  std::string csv;
+  bool allModes = false;
+  std::string csv, xlsx;
   bool help = false;
 };
 
@@ -45,7 +47,7 @@ std::int16_t number(const char* option, Value text, int lo, int hi) {
   return static_cast<std::int16_t>(value);
 }
 
-const std::array<qmv::cli::Option<Options>, 7> kOptions{{
+const std::array<qmv::cli::Option<Options>, 8> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .shown = Shown::Required,
@@ -72,28 +74,34 @@ const std::array<qmv::cli::Option<Options>, 7> kOptions{{
        o.choice.archive = v;
      }},
     {{.name = "--mode",
-      .value = "1|2|3",
-      .help = "1 alarms, 2 warnings, 3 rejects (default: the operator's mode)"},
-     [](Options& o, Value v) { o.choice.mode = number("--mode", v, 1, 3); }},
+      .value = "1|2|3|all",
+      .help = "1 alarms, 2 warnings, 3 rejects, all: a workbook's sheet for each (default: the operator's mode)"},
+     [](Options& o, Value v) {
+       o.allModes = v == "all";
+       if (!o.allModes) o.choice.mode = number("--mode", v, 1, 3);
+     }},
     {{.name = "--language",
       .value = "CODE",
       .help = "the designations' and the header's language, one of the project's texts/"},
      [](Options& o, Value v) { o.language = v; }},
     {{.name = "--csv",
       .value = "FILE",
-      .shown = Shown::Required,
-      .help = "the file written (replaced whole, never half-written); - for standard output"},
+      .help = "the CSV written (replaced whole, never half-written); - for standard output"},
      [](Options& o, Value v) { o.csv = v; }},
+    {{.name = "--xlsx",
+      .value = "FILE",
+      .help = "the workbook written (typed cells, a sheet per mode), as --csv; one of the two or both"},
+     [](Options& o, Value v) { o.xlsx = v; }},
     {{.name = "--help", .alias = "-h", .shown = Shown::Hidden}, [](Options& o, Value) { o.help = true; }},
 }};
 
 const qmv::cli::Program kProgram{
     .name = "qmv-export",
     .about =
-        "Writes every entry of a shift's fault table as CSV (RFC 4180, UTF-8, a header row): number, "
-        "designation, duration as hh:mm:ss and in seconds, count, MTBF and MPBF (alarms), ordered as the "
-        "panel orders them, the marked faults first. The figures are the control's own, as the panel "
-        "shows them.",
+        "Writes every entry of a shift's fault table as CSV (RFC 4180, UTF-8 with a byte-order mark, a "
+        "header row) or as a workbook: number, designation, duration as hh:mm:ss and in seconds, count, "
+        "MTBF and MPBF (alarms), marked, and in the CSV the duration in days, ordered as the panel orders "
+        "them, the marked faults first. The figures are the control's own, as the panel shows them.",
     .closing =
         "The operator's presets are read, never written. Exit status: 0; 1 when the shift has no data or "
         "the file cannot be written; 2 for a bad command line or a folder that is no panel project.",
@@ -111,11 +119,13 @@ Options parse(const std::vector<std::string>& args) {
   if (o.shiftGiven && !o.choice.archive.empty())
     refuse("--shift and --archive choose one shift: give one of them");
   if (o.project.empty()) refuse("--project names the panel project");
-  if (o.csv.empty()) refuse("--csv names the file to write");
+  if (o.csv.empty() && o.xlsx.empty()) refuse("--csv or --xlsx names the file to write");
+  if (o.allModes && !o.csv.empty()) refuse("--mode all makes a sheet for each mode: give --xlsx, not --csv");
+  if (o.csv == "-" && o.xlsx == "-") refuse("--csv - and --xlsx - cannot both go to standard output");
   return o;
 }
 
-const char* modeName(std::int16_t modus) {
+const char* modeWord(std::int16_t modus) {
   switch (modus) {
     case 1:
       return "alarms";
@@ -158,29 +168,63 @@ int main(int argc, char** argv) {
   }
 
   // The control's life as the panel runs it, with the reader's mode and shift, until the data are
-  // in: one fetch is the export, so nothing is watched.
+  // in: one fetch is each mode's export, so nothing is watched. A further mode is shown again, as a
+  // host shows a control it hid, with that mode chosen.
   runtime.start();
-  qmv::chooseView(runtime.control(), o.choice);
-  runtime.show();
-  runtime.settle();
-  const qmv::TableRows rows = qmv::tableRows(runtime.control());
-  if (!rows.valid) {
-    std::cerr << "qmv-export: no data of the " << modeName(rows.modus) << " of " << rows.source
-              << " (no such sheet in the data folder, or it does not hold that table)\n";
-    return 1;
+  std::vector<std::int16_t> modes{o.choice.mode};
+  if (o.allModes) modes = {1, 2, 3};
+  std::vector<qmv::TableRows> tables;
+  bool missing = false;
+  for (const std::int16_t mode : modes) {
+    qmv::ViewChoice choice = o.choice;
+    choice.mode = mode;
+    qmv::chooseView(runtime.control(), choice);
+    runtime.show();
+    runtime.settle();
+    qmv::TableRows rows = qmv::tableRows(runtime.control());
+    if (!rows.valid) {
+      std::cerr << "qmv-export: no data of the " << modeWord(rows.modus) << " of " << rows.source
+                << " (no such sheet in the data folder, or it does not hold that table)\n";
+      missing = true;
+      continue;
+    }
+    tables.push_back(std::move(rows));
   }
-  const std::string csv = qmv::tableCsv(rows, runtime.texts().language());
-  if (o.csv == "-") {
-    std::cout << csv << std::flush;
-    return std::cout ? 0 : 1;
-  }
+  // With every mode, those that have data make the workbook.
+  if (tables.empty() || (missing && !o.allModes)) return 1;
+
+  const std::string language = runtime.texts().language();
+  std::string csv, xlsx;
   try {
-    qmv::writeFileAtomically(o.csv, csv);
+    if (!o.csv.empty()) csv = qmv::tableCsv(tables.front(), language);
+    if (!o.xlsx.empty()) xlsx = qmv::tableWorkbook(tables, language);
   } catch (const std::exception& e) {
-    std::cerr << "qmv-export: cannot write " << o.csv << ": " << e.what() << '\n';
+    std::cerr << "qmv-export: cannot make " << o.xlsx << ": " << e.what() << '\n';
     return 1;
   }
-  std::cout << "qmv-export: " << rows.entries.size() << " entries of the " << modeName(rows.modus) << " of "
-            << rows.source << " written to " << o.csv << '\n';
-  return 0;
+  std::string written;
+  for (const qmv::TableRows& rows : tables)
+    written += (written.empty() ? "" : ", ") + std::to_string(rows.entries.size()) + " entries of the " +
+               modeWord(rows.modus);
+  written += " of " + tables.front().source;
+  int status = 0;
+  for (const auto& [file, bytes] : {std::pair{o.csv, &csv}, std::pair{o.xlsx, &xlsx}}) {
+    if (file.empty()) continue;
+    if (file == "-") {
+      std::cout << *bytes << std::flush;
+      if (!std::cout) status = 1;
+      continue;
+    }
+    try {
+      qmv::writeFileAtomically(file, *bytes);
+    } catch (const std::exception& e) {
+      std::cerr << "qmv-export: cannot write " << file << ": " << e.what() << '\n';
+      status = 1;
+      continue;
+    }
+    // On standard error when the other file goes to standard output.
+    (o.csv == "-" || o.xlsx == "-" ? std::cerr : std::cout)
+        << "qmv-export: " << written << " written to " << file << '\n';
+  }
+  return status;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/atomic_file.h"
+#include "workbook/table_workbook.h"
 
 namespace qmv::panel {
 
@@ -52,7 +53,9 @@ std::string PanelExport::write(const TableRows& rows, const std::filesystem::pat
       const std::filesystem::path folder = std::filesystem::absolute(file).parent_path().lexically_normal();
       const auto [p, f] = std::mismatch(project.begin(), project.end(), folder.begin(), folder.end());
       options.confinedTo = {p == project.end() ? project : folder};
-      writeFileAtomically(file, tableCsv(rows, runtime_.texts().language()), options);
+      const std::string language = runtime_.texts().language();
+      writeFileAtomically(file, isWorkbookName(file.string()) ? tableWorkbook({rows}, language) : tableCsv(rows, language),
+                          options);
     } catch (const std::exception& e) {
       error = std::string("cannot write ") + e.what();
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The export of the table shown (every entry, as CSV) from the panel: a footer key can be
 // configured to make it into a folder, under a name of its shift, mode and time, and the scripted
-// action "export FILE" makes it into a file.
+// action "export FILE" makes it into a file (a workbook when FILE ends in ".xlsx").
 
 #include <QObject>
 #include <QString>
@@ -25,8 +25,9 @@ class PanelExport : public QObject {
   int key() const { return key_; }
   // The export key's press: the table shown into the folder.
   void exportShown();
-  // Writes every entry of the table shown as CSV to `file` (replaced whole); an error text when the
-  // table has no data or the file cannot be written, else empty.
+  // Writes every entry of the table shown as CSV to `file` (replaced whole), or as a workbook of one
+  // sheet when its name ends in ".xlsx"; an error text when the table has no data or the file
+  // cannot be written, else empty.
   std::string exportTable(const std::filesystem::path& file);
   // Where the export key writes the export of `rows`: <shift's sheet>_<mode>_<date-time>.csv.
   std::filesystem::path fileName(const TableRows& rows) const;
