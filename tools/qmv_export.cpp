@@ -75,7 +75,8 @@ const std::array<qmv::cli::Option<Options>, 8> kOptions{{
      }},
     {{.name = "--mode",
       .value = "1|2|3|all",
-      .help = "1 alarms, 2 warnings, 3 rejects, all: a workbook's sheet for each (default: the operator's mode)"},
+      .help =
+          "1 alarms, 2 warnings, 3 rejects, all: a workbook's sheet for each (default: the operator's mode)"},
      [](Options& o, Value v) {
        o.allModes = v == "all";
        if (!o.allModes) o.choice.mode = number("--mode", v, 1, 3);

@@ -54,8 +54,9 @@ std::string PanelExport::write(const TableRows& rows, const std::filesystem::pat
       const auto [p, f] = std::mismatch(project.begin(), project.end(), folder.begin(), folder.end());
       options.confinedTo = {p == project.end() ? project : folder};
       const std::string language = runtime_.texts().language();
-      writeFileAtomically(file, isWorkbookName(file.string()) ? tableWorkbook({rows}, language) : tableCsv(rows, language),
-                          options);
+      writeFileAtomically(
+          file, isWorkbookName(file.string()) ? tableWorkbook({rows}, language) : tableCsv(rows, language),
+          options);
     } catch (const std::exception& e) {
       error = std::string("cannot write ") + e.what();
     }

@@ -13,10 +13,10 @@ namespace {
 struct Captions {
   const char *number, *designation, *duration, *seconds, *count, *counter, *mtbf, *mpbf, *marked, *days;
 };
-constexpr Captions kGerman{"Nummer", "Bezeichnung", "Zeit",       "Zeit [s]", "Anzahl",
-                           "Zähler", "MTBF [min]",  "MPBF",       "Markiert", "Zeit [d]"};
-constexpr Captions kEnglish{"Number",     "Designation", "Duration", "Duration [s]", "Count",
-                            "Counter",    "MTBF [min]",  "MPBF",     "Marked",       "Duration [d]"};
+constexpr Captions kGerman{"Nummer", "Bezeichnung", "Zeit", "Zeit [s]", "Anzahl",
+                           "Zähler", "MTBF [min]",  "MPBF", "Markiert", "Zeit [d]"};
+constexpr Captions kEnglish{"Number",  "Designation", "Duration", "Duration [s]", "Count",
+                            "Counter", "MTBF [min]",  "MPBF",     "Marked",       "Duration [d]"};
 
 const Captions& captions(const std::string& language) { return language == "de" ? kGerman : kEnglish; }
 
@@ -31,10 +31,9 @@ void appendLine(std::string& out, const std::vector<std::string>& line) {
 // Days with a point whatever the process locale, to a hundred-thousandth of a second.
 std::string days(long long seconds) {
   std::array<char, 48> buffer{};
-  const auto end =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(seconds) / 86400.0,
-                    std::chars_format::fixed, 10)
-          .ptr;
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                 static_cast<double>(seconds) / 86400.0, std::chars_format::fixed, 10)
+                       .ptr;
   std::string text(buffer.data(), end);
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();

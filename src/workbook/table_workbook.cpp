@@ -23,7 +23,8 @@ class PrivateFolder {
  public:
   PrivateFolder() {
     std::string pattern = (fs::temp_directory_path() / "qmv-workbook-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the workbook");
+    if (!::mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot make a temporary folder for the workbook");
     path_ = pattern;
   }
   ~PrivateFolder() {
@@ -40,8 +41,8 @@ class PrivateFolder {
 
 // What a cell shows, in characters (UTF-8 sequences counted once), for the column's width.
 std::size_t shownLength(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
 }
 
 double numberOf(std::string text) {
@@ -51,24 +52,37 @@ double numberOf(std::string text) {
   return value;
 }
 
+bool isText(TableField field) { return field == TableField::Designation || field == TableField::Marked; }
+
+struct Formats {
+  lxw_format *textHeader, *numberHeader, *duration;
+};
+
 class Sheet {
  public:
   Sheet(lxw_workbook* book, const TableRows& rows, const std::string& name, const std::string& language,
-        lxw_format* header, lxw_format* duration)
-      : columns_(tableColumns(rows, language, false)), duration_(duration) {
+        const Formats& formats)
+      : columns_(tableColumns(rows, language, false)), duration_(formats.duration) {
     sheet_ = workbook_add_worksheet(book, name.c_str());
     if (!sheet_) throw std::runtime_error("the workbook refuses the sheet name " + name);
     widths_.assign(columns_.size(), 0);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
+      // A caption over figures stands where they do, on the right.
+      lxw_format* header = isText(columns_[c].field) ? formats.textHeader : formats.numberHeader;
       check(worksheet_write_string(sheet_, 0, col(c), columns_[c].caption.c_str(), header));
       widths_[c] = shownLength(columns_[c].caption) + 1;  // bold
     }
     for (std::size_t r = 0; r < rows.entries.size(); ++r)
-      for (std::size_t c = 0; c < columns_.size(); ++c) cell(static_cast<lxw_row_t>(r + 1), c, rows.entries[r]);
+      for (std::size_t c = 0; c < columns_.size(); ++c)
+        cell(static_cast<lxw_row_t>(r + 1), c, rows.entries[r]);
     worksheet_freeze_panes(sheet_, 1, 0);
+    // Printed, every column on one page across, the header on each page.
+    worksheet_set_landscape(sheet_);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    check(worksheet_repeat_rows(sheet_, 0, 0));
     for (std::size_t c = 0; c < columns_.size(); ++c)
-      check(worksheet_set_column(sheet_, col(c), col(c), static_cast<double>(std::min<std::size_t>(widths_[c], 80) + 2),
-                                 nullptr));
+      check(worksheet_set_column(sheet_, col(c), col(c),
+                                 static_cast<double>(std::min<std::size_t>(widths_[c], 80) + 2), nullptr));
   }
 
  private:
@@ -89,8 +103,7 @@ class Sheet {
     const std::string text = fieldText(field, f);
     widths_[c] = std::max(widths_[c], shownLength(text));
     if (text.empty()) return;
-    const bool numeric = field != TableField::Designation && field != TableField::Marked;
-    if (numeric && isPlainNumber(text))
+    if (!isText(field) && isPlainNumber(text))
       check(worksheet_write_number(sheet_, row, col(c), numberOf(text), nullptr));
     else
       check(worksheet_write_string(sheet_, row, col(c), text.c_str(), nullptr));
@@ -113,10 +126,11 @@ std::string tableWorkbook(const std::vector<TableRows>& tables, const std::strin
   lxw_workbook* book = workbook_new_opt(file.c_str(), &options);
   if (!book) throw std::runtime_error("cannot start a workbook");
   try {
-    lxw_format* header = workbook_add_format(book);
-    format_set_bold(header);
-    lxw_format* duration = workbook_add_format(book);
-    format_set_num_format(duration, "[h]:mm:ss");
+    const Formats formats{workbook_add_format(book), workbook_add_format(book), workbook_add_format(book)};
+    format_set_bold(formats.textHeader);
+    format_set_bold(formats.numberHeader);
+    format_set_align(formats.numberHeader, LXW_ALIGN_RIGHT);
+    format_set_num_format(formats.duration, "[h]:mm:ss");
     std::vector<std::string> names;
     for (const TableRows& rows : tables) {
       // The same mode twice (two shifts, say) keeps both.
@@ -124,7 +138,7 @@ std::string tableWorkbook(const std::vector<TableRows>& tables, const std::strin
       for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
         name = modeName(rows.modus, language) + " " + std::to_string(n);
       names.push_back(name);
-      Sheet(book, rows, name, language, header, duration);
+      Sheet(book, rows, name, language, formats);
     }
   } catch (...) {
     workbook_close(book);

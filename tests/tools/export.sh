@@ -2,7 +2,8 @@
 # qmv-export against the panel: the first 19 rows of the export are the panel's rows as --dump shows
 # them, in both languages, for the running shift and an archived one; the panel's own export (--do
 # and the export key) writes the same file; a designation with a comma, a quote and an umlaut comes
-# back whole through Python's csv module; the operator's presets are never written.
+# back whole through Python's csv module; the file starts with a byte-order mark and ends its
+# duration lines with the duration in days; the operator's presets are never written.
 #   export.sh EXPORT PANEL PROJECT WORKDIR
 set -euo pipefail
 export_=$1 panel=$2 project=$3 work=$4
@@ -28,10 +29,13 @@ shown = {}
 for e in json.load(open(dump, encoding="utf-8"))["elements"]:
     if e["name"] in ("Nummer", "Bezeichnung", "Zahl", "Zeit", "MTBF", "MPBF") and 1 <= e["index"] <= 19:
         shown[(e["name"], e["index"])] = e["properties"]
-with open(table, newline="", encoding="utf-8") as f:
+with open(table, "rb") as f:
+    if not f.read(3) == b"\xef\xbb\xbf":
+        sys.exit(f"{table}: no byte-order mark")
+with open(table, newline="", encoding="utf-8-sig") as f:
     rows = list(csv.reader(f, strict=True))
 header, rows = rows[0], rows[1:]
-if len(header) != 8 or header[0] not in ("Nummer", "Number"):
+if len(header) != 9 or header[0] not in ("Nummer", "Number") or header[8] not in ("Zeit [d]", "Duration [d]"):
     sys.exit(f"{table}: header {header}")
 columns = {"Nummer": 0, "Bezeichnung": 1, "Zeit": 2, "Zahl": 4, "MTBF": 5, "MPBF": 6}
 visible = [i for i in range(1, 20) if shown[("Nummer", i)]["Visible"]]
@@ -41,6 +45,10 @@ for i in visible:
     for name, column in columns.items():
         if shown[(name, i)]["Caption"] != rows[i - 1][column]:
             sys.exit(f"{table}: row {i} {name}: panel {shown[(name, i)]['Caption']!r}, export {rows[i - 1][column]!r}")
+# The days are the seconds' duration, whole days included, to a fraction of a second.
+for row in rows:
+    if abs(float(row[8]) * 86400 - int(row[3])) > 1e-3:
+        sys.exit(f"{table}: {row[0]}: {row[8]} days for {row[3]} s")
 print(f"{table}: {len(rows)} entries, rows 1..{len(visible)} as the panel shows them")
 EOF
 }
@@ -61,7 +69,7 @@ cmp -s "$work/live_de.csv" "$work/archive_de.csv" && fail "the archived shift ex
 # The tricky designation round-trips, and the panel shows the same text.
 python3 - "$work/live_de.csv" "$tricky" <<'EOF'
 import csv, sys
-rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8"), strict=True))
+rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8-sig"), strict=True))
 got = [r[1] for r in rows if r[0] == "36"]
 if got != [sys.argv[2]]:
     sys.exit(f"designation of 36: {got!r}, not {sys.argv[2]!r}")
@@ -87,7 +95,7 @@ before=$(stat -c '%Y %s' "$presets"; md5sum <"$presets")
 sleep 1
 "$export_" --project "$p" --mode 1 --shift 3 --csv "$work/other.csv" >/dev/null
 [ "$(stat -c '%Y %s' "$presets"; md5sum <"$presets")" = "$before" ] || fail "the export changed the presets"
-head -1 "$work/other.csv" | grep -q '^Nummer,Bezeichnung,Zeit' || fail "--mode 1 exported no alarms"
+head -1 "$work/other.csv" | grep -q $'^\xEF\xBB\xBFNummer,Bezeichnung,Zeit' || fail "--mode 1 exported no alarms"
 cmp -s "$work/other.csv" "$work/live_de.csv" && fail "--shift 3 exported the running shift"
 
 # What the command line refuses.
