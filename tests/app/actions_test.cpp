@@ -96,8 +96,11 @@ TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
   EXPECT_EQ(written[0][0].toString().toStdString(), file);
   const std::string csv = temp.read("the shift.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\r')),
-            "Nummer,Bezeichnung,Zeit,Zeit [s],Anzahl,MTBF [min],MPBF,Markiert");
+            "\xEF\xBB\xBFNummer,Bezeichnung,Zeit,Zeit [s],Anzahl,MTBF [min],MPBF,Markiert,Zeit [d]");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + runtime->control().view.EntryCount);
+  // A name ending in .xlsx (in any case) makes a workbook (tests/tools/workbook.sh reads it).
+  ASSERT_TRUE(run(*runtime, *input, *exports, {"export " + (temp.path() / "the shift.Xlsx").string()}));
+  EXPECT_EQ(temp.read("the shift.Xlsx").substr(0, 4), std::string("PK\x03\x04"));
 
   // A file below a file cannot be written; an archived shift without a sheet has nothing to export.
   EXPECT_NE(exports->exportTable(temp.path() / "the shift.csv" / "x.csv").find("cannot write"),
@@ -106,7 +109,7 @@ TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
   EXPECT_NE(exports->exportTable(temp.path() / "none.csv").find("has no data"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "none.csv"));
   EXPECT_EQ(failed.size(), 2);
-  EXPECT_EQ(written.size(), 1);
+  EXPECT_EQ(written.size(), 2);
 }
 
 struct BadCase {
