@@ -2,12 +2,13 @@
 # The workbook against the CSV of the same export: a sheet per mode (--mode all) named in the
 # language, its cells typed (numbers as numbers, durations as durations shown [h]:mm:ss, texts as
 # texts, a formula-like designation as the text it is), the header row frozen, the columns as wide as
-# their widest text; the panel's --do "export FILE.xlsx" writes the same sheet. Where LibreOffice is
-# installed, its CSV import reads the CSV's umlauts (the byte-order mark) and the duration in days as
-# a number, and the workbook it saves again keeps every type, format and frozen row.
-#   workbook.sh EXPORT PANEL PROJECT WORKDIR
+# their widest text; the panel's --do "export FILE.xlsx" writes the same sheet. With `office`, also
+# as LibreOffice opens them (status 77 when it is not installed): its CSV import reads the header and
+# the umlauts whole past the byte-order mark, and the duration in days as a number, and the workbook
+# it saves again keeps every type and format.
+#   workbook.sh EXPORT PANEL PROJECT WORKDIR [office]
 set -euo pipefail
-export_=$1 panel=$2 project=$3 work=$4
+export_=$1 panel=$2 project=$3 work=$4 office=${5:-}
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../app" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 77; }
 fail() { echo "workbook: $*" >&2; exit 1; }
@@ -150,11 +151,10 @@ status=0
 "$export_" --project "$p" --mode all --archive 01012001 --xlsx "$work/x.xlsx" 2>"$work/err.txt" || status=$?
 [ "$status" = 1 ] && [ ! -e "$work/x.xlsx" ] || fail "a shift without data wrote a workbook ($status)"
 
+[ "$office" = office ] || { echo "workbook: ok"; exit 0; }
+
 # As a user's spreadsheet opens them.
-if ! command -v soffice >/dev/null; then
-  echo "workbook: ok (LibreOffice is not installed: its import skipped)"
-  exit 77
-fi
+command -v soffice >/dev/null || { echo "workbook: LibreOffice is not installed: skipped"; exit 77; }
 office() {  # office FILTER-OPTIONS FORMAT FILE: converted into $work/office
   local options=()
   [ -z "$1" ] || options=(--infilter="$1")
@@ -183,4 +183,4 @@ if len(days) < 10 or any(t != "n" for _, t, _ in days[1:]):
 EOF
 office "" xlsx "$work/all_de.xlsx"
 NO_VIEW=1 check "$work/office/all_de.xlsx" Alarme,Warnungen,Ausschuss "$work"/de_{1,2,3}.csv
-echo "workbook: ok"
+echo "workbook: ok, and as LibreOffice opens it"
