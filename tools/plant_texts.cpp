@@ -202,6 +202,35 @@ std::string languageFile(const std::string& language, const std::string& prefix,
       {"@QMV_NoArchive.0", de ? "Keine archivierte Schicht" : "No archived shift"},
       {"@QMV_Ok.0", "OK"},
       {"@QMV_Cancel.0", de ? "Abbrechen" : "Cancel"},
+      // The status table's column titles.
+      {"@QMV_ColNumber.0", de ? "Nr." : "No."},
+      {"@QMV_ColDesignation.0", de ? "Bezeichnung" : "Designation"},
+      {"@QMV_ColCount.0", de ? "Anzahl" : "Count"},
+      {"@QMV_ColTime.0", de ? "Zeit" : "Time"},
+      {"@QMV_ColMtbf.0", "MTBF"},
+      {"@QMV_ColMpbf.0", "MPBF"},
+      {"@QMV_ColCounter.0", de ? "Zähler" : "Counter"},
+      // The panel's messages: %1 is the folder, %2 the cause.
+      {"@QMV_Message.0", de ? "Meldung" : "Message"},
+      {"@QMV_ExportNoData.0",
+       de ? "Export nicht möglich: Die Tabelle zeigt keine Daten. Warten Sie, bis die "
+            "Schicht Daten liefert, und drücken Sie die Taste erneut."
+          : "Nothing to export: the table shows no data. Wait until the shift delivers "
+            "data, then press the key again."},
+      {"@QMV_ExportFailed.0",
+       de ? "Export fehlgeschlagen: Im Ordner %1 kann keine Datei angelegt werden (%2). "
+            "Prüfen Sie den Ordner und den freien Speicher und drücken Sie die Taste "
+            "erneut."
+          : "Export failed: no file can be written in the folder %1 (%2). Check the "
+            "folder and the free space, then press the key again."},
+      {"@QMV_CauseFull.0", de ? "der Speicher ist voll" : "the storage is full"},
+      {"@QMV_CauseAccess.0", de ? "keine Schreibberechtigung" : "no permission to write there"},
+      {"@QMV_CauseOther.0", de ? "Schreibfehler" : "write error"},
+      {"@QMV_CommandFailed.0",
+       de ? "Die Taste konnte ihr Programm %1 nicht starten. Bitte prüfen Sie, ob es "
+            "installiert ist (Code %2)."
+          : "The key could not start its program %1. Please check that it is installed "
+            "(code %2)."},
   };
   const auto add = [&](const std::string& mode, const std::vector<Designation>& names) {
     for (std::size_t k = 0; k < names.size(); ++k)

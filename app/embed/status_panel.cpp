@@ -32,7 +32,6 @@ StatusPanel::StatusPanel(const std::filesystem::path& project, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(inside_->page);
-  inside_->runtime.host().setDialogParent(this);
 }
 
 StatusPanel::~StatusPanel() {

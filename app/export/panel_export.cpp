@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <system_error>
 
 #include "platform/atomic_file.h"
 #include "workbook/table_workbook.h"
@@ -39,10 +41,35 @@ std::string PanelExport::exportTable(const std::filesystem::path& file) {
   return write(tableRows(runtime_.control()), file);
 }
 
+namespace {
+
+// A text of the project's language system, `fallback` where the project has none for `key`.
+QString textOf(const hmi::Texts& texts, const char* key, const char* fallback) {
+  const std::string text = texts.LookupText(key);
+  return QString::fromStdString(text != key ? text : std::string(fallback));
+}
+
+// Why a file could not be written, as an operator can act on it.
+QString causeOf(const hmi::Texts& texts, const std::error_code& code) {
+  if (code == std::errc::no_space_on_device || code.value() == EDQUOT)
+    return textOf(texts, "@QMV_CauseFull.0", "the storage is full");
+  if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+      code == std::errc::read_only_file_system)
+    return textOf(texts, "@QMV_CauseAccess.0", "no permission to write there");
+  return textOf(texts, "@QMV_CauseOther.0", "write error");
+}
+
+}  // namespace
+
 std::string PanelExport::write(const TableRows& rows, const std::filesystem::path& file) {
   std::string error;
+  QString message;
+  const hmi::Texts& texts = runtime_.texts();
   if (!rows.valid) {
     error = "the table of " + rows.source + " has no data to export";
+    message = textOf(texts, "@QMV_ExportNoData.0",
+                     "Nothing to export: the table shows no data. Wait until the shift delivers data, then "
+                     "press the key again.");
   } else {
     try {
       AtomicWriteOptions options;
@@ -59,12 +86,19 @@ std::string PanelExport::write(const TableRows& rows, const std::filesystem::pat
           options);
     } catch (const std::exception& e) {
       error = std::string("cannot write ") + e.what();
+      const auto* system = dynamic_cast<const std::system_error*>(&e);
+      message =
+          textOf(texts, "@QMV_ExportFailed.0",
+                 "Export failed: no file can be written in the folder %1 (%2). Check the folder and the "
+                 "free space, then press the key again.")
+              .arg(QString::fromStdString(file.parent_path().string()),
+                   causeOf(texts, system ? system->code() : std::error_code()));
     }
   }
   if (error.empty())
     emit exported(QString::fromStdString(file.string()));
   else
-    emit exportFailed(QString::fromStdString("export " + file.string() + ": " + error));
+    emit exportFailed(QString::fromStdString("export " + file.string() + ": " + error), message);
   return error;
 }
 

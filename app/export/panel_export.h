@@ -33,9 +33,10 @@ class PanelExport : public QObject {
   std::filesystem::path fileName(const TableRows& rows) const;
 
  signals:
-  // An export written, or one that failed with the reason.
+  // An export written, or one that failed: the reason for the log, and what the operator is told
+  // in his language (what happened and what to do, no temporary file's name).
   void exported(const QString& file);
-  void exportFailed(const QString& reason);
+  void exportFailed(const QString& reason, const QString& operatorMessage);
 
  private:
   std::string write(const TableRows& rows, const std::filesystem::path& file);

@@ -24,6 +24,8 @@ PanelRuntime::PanelRuntime(const RuntimeConfig& config, bool headless, QObject* 
         return std::make_unique<QtHost>(project, headless);
       }) {
   for (const std::string& part : refused()) reportPanelFault("refused", part);
+  // The control lets pending events run so that what it changed is drawn before it goes on.
+  host().setBeforeProcessing([this] { emit changed(); });
   watchData();
   connect(&dataWatcher_, &QFileSystemWatcher::directoryChanged, this, &PanelRuntime::onDataFolderChanged);
   connect(&dataWatcher_, &QFileSystemWatcher::fileChanged, this, &PanelRuntime::onDataFolderChanged);

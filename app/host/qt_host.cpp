@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QMessageBox>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -100,9 +100,23 @@ void QtHost::messageBox(const std::string& text) {
     std::cerr << "qmv-panel: message: " << text << '\n';
     return;
   }
-  QMessageBox box(QMessageBox::Information, QStringLiteral("QMV_VazezeDur"), QString::fromStdString(text),
-                  QMessageBox::Ok, parent_);
-  box.exec();
+  if (presenter_) return presenter_->presentMessage(text);
+  // No page yet to show it on (start-up): it waits for one, and the log has it at once.
+  std::cerr << "qmv-panel: message: " << text << '\n';
+  waiting_.push_back(text);
+}
+
+void QtHost::setMessagePresenter(MessagePresenter* presenter) {
+  presenter_ = presenter;
+  if (!presenter_ || waiting_.empty()) return;
+  // Once the event loop runs, the page is shown and can wait for the operator.
+  QTimer::singleShot(0, &timers_, [this] {
+    while (presenter_ && !waiting_.empty()) {
+      const std::string text = waiting_.front();
+      waiting_.erase(waiting_.begin());
+      presenter_->presentMessage(text);
+    }
+  });
 }
 
 void QtHost::processPendingEvents() {
@@ -110,6 +124,7 @@ void QtHost::processPendingEvents() {
   // here would recurse without end.
   if (processing_) return;
   processing_ = true;
+  if (beforeProcessing_) beforeProcessing_();
   QCoreApplication::processEvents();
   processing_ = false;
 }

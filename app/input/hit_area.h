@@ -23,8 +23,9 @@ struct HitArea {
     ArchiveDown,
     ArchiveOk,
     ArchiveCancel,
-    Modal,  // the page behind the open dialog, which takes no presses
-    Thumb   // the scroll bar's thumb, dragged along `track` over positions 1..`index`
+    Modal,     // the page behind the open dialog, which takes no presses
+    Thumb,     // the scroll bar's thumb, dragged along `track` over positions 1..`index`
+    MessageOk  // a message box's OK, which the page's widget answers
   };
   QRect rect;
   Action action;

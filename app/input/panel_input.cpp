@@ -95,10 +95,15 @@ void PanelInput::pressFooterKey(int key) {
   const QString program = words.takeFirst();
   words << QString::number(code);
   // The operator pressed the key in vain: tell him on the panel, not only in a log.
-  if (!QProcess::startDetached(program, words))
-    runtime_.host().messageBox("The footer command " + program.toStdString() +
-                               " could not be started: is it installed? (footer key " + std::to_string(key) +
-                               ", code " + std::to_string(code) + ")");
+  if (!QProcess::startDetached(program, words)) {
+    const std::string text = runtime_.texts().LookupText("@QMV_CommandFailed.0");
+    const QString message =
+        text != "@QMV_CommandFailed.0"
+            ? QString::fromStdString(text)
+            : QStringLiteral(
+                  "The key could not start its program %1. Please check that it is installed (code %2).");
+    runtime_.host().messageBox(message.arg(program, QString::number(code)).toStdString());
+  }
 }
 
 bool PanelInput::press(const HitArea& hit, int& archiveFirst, int archiveRows) {
@@ -158,6 +163,7 @@ bool PanelInput::press(const HitArea& hit, int& archiveFirst, int archiveRows) {
       return false;
     case HitArea::Action::Modal:
     case HitArea::Action::Thumb:
+    case HitArea::Action::MessageOk:
       break;
   }
   return false;

@@ -235,29 +235,29 @@ QImage backgroundPicture(int mode, bool hScheme, int resolution) {
   const int width = resolution, height = resolution == 800 ? 600 : resolution == 1024 ? 768 : 1024;
   QImage img(width, height, QImage::Format_RGB888);
   const QColor back = hScheme ? QColor(170, 170, 170) : QColor(0, 128, 128);
-  const QColor text = hScheme ? QColor(0, 0, 0) : QColor(255, 255, 255);
   const QColor line = hScheme ? QColor(64, 64, 64) : QColor(224, 255, 255);
   img.fill(back);
   QPainter p(&img);
 
   // Columns: number and designation from the stripes behind them, then the bar area and the value
-  // columns of the mode.
-  std::vector<std::pair<Span, QString>> cols;
-  cols.push_back({span(g, 240, 1245, 135, 780), QStringLiteral("Nr.")});
-  cols.push_back({span(g, 1575, 6555, 960, 4080), QStringLiteral("Bezeichnung")});
+  // columns of the mode. Their titles are no part of the picture: the panel writes them over it in
+  // the operator's language.
+  std::vector<Span> cols;
+  cols.push_back(span(g, 240, 1245, 135, 780));
+  cols.push_back(span(g, 1575, 6555, 960, 4080));
   const Span bar = span(g, 8225, 5010, 5085, 3165);
-  cols.push_back({bar, QString()});
+  cols.push_back(bar);
   if (mode == 1) {
-    cols.push_back({span(g, 13380, 825, 8340, 525), QStringLiteral("Anzahl")});
-    cols.push_back({span(g, 14400, 1485, 8985, 930), QStringLiteral("Zeit")});
-    cols.push_back({span(g, 16080, 615, 10050, 390), QStringLiteral("MTBF")});
-    cols.push_back({span(g, 16890, 1245, 10560, 795), QStringLiteral("MPBF")});
+    cols.push_back(span(g, 13380, 825, 8340, 525));
+    cols.push_back(span(g, 14400, 1485, 8985, 930));
+    cols.push_back(span(g, 16080, 615, 10050, 390));
+    cols.push_back(span(g, 16890, 1245, 10560, 795));
   } else if (mode == 2) {
-    cols.push_back({span(g, 13380, 1275, 8340, 810), QStringLiteral("Anzahl")});
-    cols.push_back({span(g, 14850, 1485, 9270, 930), QStringLiteral("Zeit")});
+    cols.push_back(span(g, 13380, 1275, 8340, 810));
+    cols.push_back(span(g, 14850, 1485, 9270, 930));
   } else {
-    cols.push_back({span(g, 13380, 1275, 8340, 810), QStringLiteral("Anzahl")});
-    cols.push_back({span(g, 14850, 1275, 9270, 810), QStringLiteral("Zähler")});
+    cols.push_back(span(g, 13380, 1275, 8340, 810));
+    cols.push_back(span(g, 14850, 1275, 9270, 810));
   }
 
   // The frame reaches from before the first stripe to the end of the last one (the scroll bar).
@@ -269,26 +269,8 @@ QImage backgroundPicture(int mode, bool hScheme, int resolution) {
   p.fillRect(QRect(frameLeft, g.tableTop - lw, lw, g.tableBottom - g.tableTop + 2 * lw), line);
   p.fillRect(QRect(frameRight - lw, g.tableTop - lw, lw, g.tableBottom - g.tableTop + 2 * lw), line);
   for (std::size_t i = 1; i < cols.size(); ++i) {
-    const int mid = (cols[i - 1].first.right + cols[i].first.left) / 2;
+    const int mid = (cols[i - 1].right + cols[i].left) / 2;
     p.fillRect(QRect(mid - lw / 2, g.tableTop, lw, g.tableBottom - g.tableTop), line);
-  }
-
-  // Titles: number and designation above the key row, where the table's left columns start; the
-  // value columns beside the scale captions, right above the table.
-  const double fontPx = std::max(9.0, 14.0 * g.scaleY);
-  p.setFont(font(fontPx));
-  p.setPen(text);
-  const QRect leftBand(0, g.y(3135), width, std::max(1, g.y(3525) - g.y(3135)));
-  const QRect rightBand(0, g.y(3870), width, std::max(1, g.tableTop - lw - 1 - g.y(3870)));
-  for (std::size_t i = 0; i < cols.size(); ++i) {
-    const auto& [s, title] = cols[i];
-    if (title.isEmpty()) continue;
-    const QRect& band = i < 2 ? leftBand : rightBand;
-    const QRect r(s.left, band.top(), s.right - s.left, band.height());
-    p.drawText(
-        i == 1 ? r.adjusted(2, 0, 0, 0) : r,
-        static_cast<int>((i == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter) | Qt::TextDontClip,
-        title);
   }
 
   // The scale area: a baseline over the bar area with ticks where the captions stand.

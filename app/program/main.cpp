@@ -148,11 +148,12 @@ void reportPresses(Panel& panel) {
                    [](int code) { std::cout << "footer-key " << code << std::endl; });
   QObject::connect(&panel.exports, &PanelExport::exported,
                    [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
-  QObject::connect(&panel.exports, &PanelExport::exportFailed, [&panel](const QString& reason) {
-    std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
-    panel.exportFailed = true;
-    if (!panel.o.headless()) panel.runtime.host().messageBox(reason.toStdString());
-  });
+  QObject::connect(&panel.exports, &PanelExport::exportFailed,
+                   [&panel](const QString& reason, const QString& operatorMessage) {
+                     std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
+                     panel.exportFailed = true;
+                     if (!panel.o.headless()) panel.runtime.host().messageBox(operatorMessage.toStdString());
+                   });
 }
 
 // Runs the actions in order; false when one of them ended the panel.
@@ -265,7 +266,6 @@ bool serveWeb(Panel& panel, WebModule* module, const WebRequest& web, std::uniqu
 int runWindow(Panel& panel, QApplication& app, WebModule* module, const WebRequest& web) {
   const Options& o = panel.o;
   PanelWidget widget(panel.runtime, panel.input);
-  panel.runtime.host().setDialogParent(&widget);
   widget.addExitKeys();
   if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
   if (o.quitAfterPaint) quitAfterFirstPaint(app, widget);

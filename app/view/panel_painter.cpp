@@ -147,6 +147,9 @@ const QColor kNeutralFace(192, 192, 192);
 const QColor kNeutralLight(223, 223, 223);
 const QColor kNeutralHighlight(255, 255, 255);
 const QColor kNeutralShadow(96, 96, 96);
+// A marked row's key.
+const QColor kMarkFace(255, 200, 0);
+const QColor kMarkRim(40, 24, 0);
 
 }  // namespace
 
@@ -230,12 +233,17 @@ void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ct
   p.save();
   if (const auto* surface = forms::as<forms::Surface>(e)) {
     const QRect r(QPoint(0, 0), pixels(e).size());
-    // The background picture carries the table frame and column titles, drawn 1:1 from the origin;
-    // the colour shows where it leaves the surface uncovered.
+    // The background picture carries the table frame, drawn 1:1 from the origin; the colour shows
+    // where it leaves the surface uncovered. The column titles stand over it in the operator's
+    // language.
     const QImage img = imageOf(pictureOf(e));
     if (img.isNull() || img.hasAlphaChannel() || !QRect(QPoint(0, 0), img.size()).contains(r))
       p.fillRect(r, colourOf(*surface, &forms::Surface::backColor, forms::rgb(0, 128, 128)));
     if (!img.isNull()) p.drawImage(QPoint(0, 0), img);
+    p.setFont(ctx.captions.font);
+    p.setPen(ctx.captions.ink);
+    for (const ColumnCaption& caption : ctx.captions.items)
+      p.drawText(caption.rect, caption.flags, caption.text);
   } else if (const auto* l = forms::as<forms::Label>(e)) {
     label(p, *l);
   } else if (const auto* t = forms::as<forms::TextIndex>(e)) {
@@ -325,6 +333,12 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
   drawBevel(p, r, base, colourOf(e, &forms::Key::lightColor, forms::rgb(0, 176, 176)),
             colourOf(e, &forms::Key::highlightColor, forms::rgb(0, 192, 192)),
             colourOf(e, &forms::Key::shadowColor, forms::rgb(0, 96, 64)), sunken, bevel);
+  // A latched mark key pins its row: a sunken bevel alone is too faint to tell at a glance, so its
+  // face is filled in the marking colour inside a dark rim.
+  if (pressed && e.name() == "MTaste") {
+    p.fillRect(r, kMarkRim);
+    p.fillRect(r.adjusted(bevel, bevel, -bevel, -bevel), kMarkFace);
+  }
   QRect face = r.adjusted(bevel + 1, bevel + 1, -bevel - 1, -bevel - 1);
   if (sunken) face.translate(1, 1);
   const QImage img = imageOf(pictureOf(e));
@@ -621,6 +635,75 @@ void PanelPainter::dialogButtons(QPainter& p, const forms::ShiftSelect& e, const
     p.drawText(held ? r.translated(1, 1) : r, Qt::AlignCenter, label);
     if (hits && usable) hits->push_back({r, action, &e, 0, selection});
   }
+}
+
+// --- message box ----------------------------------------------------------------------------------
+
+namespace {
+
+// The error sign: a red disc with a white bar and dot.
+void drawErrorSign(QPainter& p, const QRect& r) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(120, 0, 0), std::max(1, r.width() / 20)));
+  p.setBrush(QColor(208, 32, 32));
+  p.drawEllipse(QRectF(r).adjusted(1, 1, -1, -1));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255));
+  const QRectF c(r);
+  const double w = c.width() * 0.14;
+  p.drawRoundedRect(QRectF(c.center().x() - w / 2, c.top() + c.height() * 0.2, w, c.height() * 0.42), w / 3,
+                    w / 3);
+  p.drawEllipse(QPointF(c.center().x(), c.top() + c.height() * 0.76), w * 0.6, w * 0.6);
+  p.restore();
+}
+
+}  // namespace
+
+void PanelPainter::paintMessage(QPainter& p, const Elements& ui, const PaintContext& ctx,
+                                std::vector<HitArea>* hits) {
+  if (ctx.message.isEmpty()) return;
+  p.save();
+  const QRect page(QPoint(0, 0), ctx.page);
+  p.fillRect(page, QColor(0, 0, 0, 110));
+  if (hits) hits->push_back({page, HitArea::Action::Modal, nullptr});
+
+  // Keys as tall as the archive dialog's rows (larger than the panel's own keys), the text in the
+  // font of the table's designations.
+  const int rowH = archiveRowHeight(ctx.page), pad = rowH / 4;
+  const QFont text = fontOf(ui.Bezeichnung(1).font(), fontPoints(ui.Bezeichnung(1).font()));
+  const int width = std::min(page.width() - 2 * pad, std::max(page.width() * 3 / 5, rowH * 8));
+  const int sign = rowH;
+  const QRect textArea(0, 0, width - 3 * pad - sign, page.height());
+  const QFontMetrics fm(text);
+  const QRect needed = fm.boundingRect(
+      textArea, static_cast<int>(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap, ctx.message);
+  const int bodyH = std::min(std::max(sign, needed.height()), page.height() - 2 * rowH - 6 * pad);
+  const int height = rowH + bodyH + rowH + 4 * pad;
+  const QRect panel((page.width() - width) / 2, std::max(0, (page.height() - height) / 2), width, height);
+  drawBevel(p, panel, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, false, 2);
+
+  const QRect title(panel.left() + 2, panel.top() + 2, panel.width() - 4, rowH);
+  p.fillRect(title, kStrip);
+  p.setPen(QColor(255, 255, 255));
+  p.setFont(uiFont(rowH * 2 / 5));
+  p.drawText(title, Qt::AlignCenter, hmiText(ctx, "@QMV_Message.0", "Message"));
+
+  const QRect body(panel.left() + pad, title.bottom() + 1 + pad, panel.width() - 2 * pad, bodyH);
+  drawErrorSign(p, QRect(body.left(), body.top(), sign, sign));
+  p.setFont(text);
+  p.setPen(QColor(0, 0, 0));
+  p.drawText(body.adjusted(sign + pad, 0, 0, 0),
+             static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextWordWrap, ctx.message);
+
+  const int okW = std::max(rowH * 3, width / 4);
+  const QRect ok(panel.center().x() - okW / 2, panel.bottom() - pad - rowH + 1, okW, rowH);
+  const bool held = ctx.heldDialogButton == static_cast<int>(HitArea::Action::MessageOk);
+  drawBevel(p, ok, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, held, 2);
+  p.setFont(uiFont(rowH * 2 / 5));
+  p.drawText(held ? ok.translated(1, 1) : ok, Qt::AlignCenter, hmiText(ctx, "@QMV_Ok.0", "OK"));
+  if (hits) hits->push_back({ok, HitArea::Action::MessageOk, nullptr});
+  p.restore();
 }
 
 }  // namespace qmv::panel

@@ -20,6 +20,7 @@
 #include "platform/hmi/paths.h"
 #include "platform/hmi/texts.h"
 #include "platform/hmi/variables.h"
+#include "view/column_captions.h"
 
 namespace qmv::panel {
 
@@ -35,6 +36,10 @@ struct PaintContext {
   int heldFooterKey = 0;
   int heldDialogButton = -1;  // the HitArea::Action of a held OK or Cancel
   QSize page;                 // the page's size in pixels
+  // The table's column titles, over the background picture.
+  ColumnCaptions captions;
+  // The message box waiting for the operator's OK over the page; empty for none.
+  QString message;
 };
 
 struct DialogLayout;  // where the archive dialog's parts lie (panel_painter.cpp)
@@ -54,6 +59,10 @@ class PanelPainter {
   // them its new press areas in `hits`; the others are not drawn and keep theirs.
   void paintArea(QPainter& p, const Elements& ui, const PaintContext& ctx, const QRegion& area,
                  ElementHits& hits);
+
+  // The message box of `ctx` over the page drawn before (which it darkens): an error sign, the
+  // text in the table's font, OK as large as a touch key; `hits` receives the page as modal and OK.
+  void paintMessage(QPainter& p, const Elements& ui, const PaintContext& ctx, std::vector<HitArea>* hits);
 
   QRect pixels(const forms::Element& e) const;
   // Where an element draws on a page of `page` pixels: nothing while hidden, the whole page for

@@ -18,6 +18,7 @@ PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter) {
   ctx.variables = &runtime.variables();
   ctx.now = QDateTime::currentDateTime();
   ctx.page = painter.pageSize(runtime.control().ui);
+  ctx.captions = columnCaptions(runtime.control(), runtime.texts());
   bool dialog = false;
   try {
     dialog = runtime.control().ui.QMVShiftSelect.visible();
@@ -52,6 +53,32 @@ PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* pare
   clock_.start(1000);
   fitToPage();
   changedArea();  // what the first paint shows
+  runtime_.host().setMessagePresenter(this);
+}
+
+PanelWidget::~PanelWidget() {
+  runtime_.host().setMessagePresenter(nullptr);
+  for (QEventLoop* loop : messageLoops_) loop->quit();
+}
+
+void PanelWidget::presentMessage(const std::string& text) {
+  messages_.push_back(QString::fromStdString(text));
+  QEventLoop loop;
+  messageLoops_.push_back(&loop);
+  // The page behind as the control left it at this moment, with the box over it.
+  changedArea();
+  generation_ = runtime_.control().ui.journal.generation();
+  update();
+  loop.exec();
+  messageLoops_.pop_back();
+}
+
+void PanelWidget::confirmMessage() {
+  if (messages_.empty()) return;
+  messages_.pop_back();
+  messageHits_.clear();
+  if (!messageLoops_.empty()) messageLoops_.back()->quit();
+  update();
 }
 
 void PanelWidget::fitToPage() {
@@ -156,13 +183,15 @@ void PanelWidget::updatePage(const QRegion& pageArea) {
 
 PaintContext PanelWidget::context() {
   PaintContext ctx = pageContext(runtime_, painter_);
+  ctx.message = message();
   ctx.archiveFirst = archiveFirst_ = std::clamp(
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
   if (holding_) {
     if (held_.action == HitArea::Action::Key) ctx.heldElement = held_.element;
     if (held_.action == HitArea::Action::FooterKey) ctx.heldFooterKey = held_.index;
-    if (held_.action == HitArea::Action::ArchiveOk || held_.action == HitArea::Action::ArchiveCancel)
+    if (held_.action == HitArea::Action::ArchiveOk || held_.action == HitArea::Action::ArchiveCancel ||
+        held_.action == HitArea::Action::MessageOk)
       ctx.heldDialogButton = static_cast<int>(held_.action);
   }
   return ctx;
@@ -187,7 +216,10 @@ void PanelWidget::paintEvent(QPaintEvent* event) {
     p.scale(sx, sy);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
   }
-  painter_.paintArea(p, runtime_.control().ui, context(), pageRegion, hits_);
+  const PaintContext ctx = context();
+  painter_.paintArea(p, runtime_.control().ui, ctx, pageRegion, hits_);
+  messageHits_.clear();
+  painter_.paintMessage(p, runtime_.control().ui, ctx, &messageHits_);
   p.end();
   emit painted();
 }
@@ -198,11 +230,19 @@ void PanelWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void PanelWidget::closeEvent(QCloseEvent* event) {
+  // A closing page answers the boxes it still shows, so their callers can go on to the end.
+  while (!messages_.empty()) confirmMessage();
   runtime_.terminate();
   event->accept();
 }
 
 const HitArea* PanelWidget::hitAt(QPoint pos) const {
+  // A message box takes every press until it is answered.
+  if (!messages_.empty()) {
+    for (auto it = messageHits_.rbegin(); it != messageHits_.rend(); ++it)
+      if (it->rect.contains(pos)) return &*it;
+    return nullptr;
+  }
   // The last painted area lies on top.
   for (auto element = hits_.rbegin(); element != hits_.rend(); ++element)
     for (auto it = element->rbegin(); it != element->rend(); ++it)
@@ -212,7 +252,8 @@ const HitArea* PanelWidget::hitAt(QPoint pos) const {
 
 bool PanelWidget::actsOnRelease(HitArea::Action action) {
   return action == HitArea::Action::Key || action == HitArea::Action::FooterKey ||
-         action == HitArea::Action::ArchiveOk || action == HitArea::Action::ArchiveCancel;
+         action == HitArea::Action::ArchiveOk || action == HitArea::Action::ArchiveCancel ||
+         action == HitArea::Action::MessageOk;
 }
 
 void PanelWidget::mousePressEvent(QMouseEvent* event) {
@@ -316,6 +357,7 @@ void PanelWidget::pressAt(QPoint pos) {
 }
 
 void PanelWidget::activate(const HitArea& hit) {
+  if (hit.action == HitArea::Action::MessageOk) return confirmMessage();
   if (input_.press(hit, archiveFirst_,
                    PanelPainter::archiveRowsShown(painter_.pageSize(runtime_.control().ui))))
     update();

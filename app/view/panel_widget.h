@@ -11,6 +11,7 @@
 // In a window the widget has the page's own size; made to fill a screen (setFillsScreen), it
 // shows the page as large as fits, centred, the margins black.
 
+#include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -28,11 +29,19 @@ PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter);
 // Renders the page of `runtime` headless, as a snapshot does.
 QImage renderPage(PanelRuntime& runtime, PanelPainter& painter);
 
-class PanelWidget : public QWidget {
+class PanelWidget : public QWidget, public MessagePresenter {
   Q_OBJECT
 
  public:
+  // The page shows the runtime's message boxes from now on.
   PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* parent = nullptr);
+  ~PanelWidget() override;
+
+  // A message box over the page as it is now; returns when the operator pressed its OK (or the
+  // page closed). Other events run meanwhile, on this thread, as under any modal dialog.
+  void presentMessage(const std::string& text) override;
+  // The message box shown, empty for none.
+  QString message() const { return messages_.empty() ? QString() : messages_.back(); }
 
   // Fits the window to the page (the control's size can change at start-up).
   void fitToPage();
@@ -83,11 +92,17 @@ class PanelWidget : public QWidget {
   void activate(const HitArea& hit);
   void repaintIfChanged();
   PaintContext context();
+  // The message box shown is answered: it closes, and its presentMessage returns.
+  void confirmMessage();
 
   PanelRuntime& runtime_;
   PanelInput& input_;
   PanelPainter painter_;
   ElementHits hits_;
+  // The message boxes waiting, the newest shown, each with the loop its presentMessage waits in.
+  std::vector<QString> messages_;
+  std::vector<QEventLoop*> messageLoops_;
+  std::vector<HitArea> messageHits_;
   // Each element as it was last seen (Elements::forEach order): where it drew, what it held.
   struct Seen {
     QRect area;
