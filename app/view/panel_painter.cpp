@@ -700,6 +700,7 @@ void PanelPainter::paintMessage(QPainter& p, const Elements& ui, const PaintCont
   const QRect ok(panel.center().x() - okW / 2, panel.bottom() - pad - rowH + 1, okW, rowH);
   const bool held = ctx.heldDialogButton == static_cast<int>(HitArea::Action::MessageOk);
   drawBevel(p, ok, kNeutralFace, kNeutralLight, kNeutralHighlight, kNeutralShadow, held, 2);
+  p.setPen(QColor(0, 0, 0));
   p.setFont(uiFont(rowH * 2 / 5));
   p.drawText(held ? ok.translated(1, 1) : ok, Qt::AlignCenter, hmiText(ctx, "@QMV_Ok.0", "OK"));
   if (hits) hits->push_back({ok, HitArea::Action::MessageOk, nullptr});

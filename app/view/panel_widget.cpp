@@ -25,8 +25,27 @@ PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter) {
   } catch (const Fault& fault) {
     reportPanelFault("showing the archive dialog", fault);
   }
-  if (dialog) ctx.archive = runtime.archiveEntries();
+  if (dialog) {
+    ctx.archive = runtime.archiveEntries();
+    ctx.archiveFirst = archiveFirstShowing(ctx, runtime.control().ui.QMVShiftSelect);
+  }
   return ctx;
+}
+
+int archiveFirstShowing(const PaintContext& ctx, const forms::ShiftSelect& dialog) {
+  std::string selection;
+  try {
+    selection = dialog.selection();
+  } catch (const Fault& fault) {
+    reportPanelFault("reading the archive dialog's selection", fault);
+  }
+  const auto chosen = std::find_if(ctx.archive.begin(), ctx.archive.end(),
+                                   [&](const ArchivedShift& a) { return a.selection == selection; });
+  if (chosen == ctx.archive.end()) return 0;
+  const int rows = PanelPainter::archiveRowsShown(ctx.page);
+  const int count = static_cast<int>(ctx.archive.size());
+  return std::clamp(static_cast<int>(chosen - ctx.archive.begin()) / rows * rows, 0,
+                    std::max(0, count - rows));
 }
 
 QImage renderPage(PanelRuntime& runtime, PanelPainter& painter) {
@@ -71,6 +90,12 @@ void PanelWidget::presentMessage(const std::string& text) {
   update();
   loop.exec();
   messageLoops_.pop_back();
+}
+
+QRect PanelWidget::messageOkArea() const {
+  for (const HitArea& hit : messageHits_)
+    if (hit.action == HitArea::Action::MessageOk) return hit.rect;
+  return {};
 }
 
 void PanelWidget::confirmMessage() {
@@ -125,9 +150,22 @@ QPoint PanelWidget::toPage(QPointF widgetPos) const {
       .toPoint();
 }
 
+void PanelWidget::followDialog() {
+  // Opened, the dialog shows the page of the shift it holds; then the operator's arrows move it.
+  bool open = false;
+  try {
+    open = runtime_.control().ui.QMVShiftSelect.visible();
+  } catch (const Fault&) {
+    // Drawn as closed, which pageContext reports.
+  }
+  if (open && !dialogWasOpen_) archiveFirst_ = pageContext(runtime_, painter_).archiveFirst;
+  dialogWasOpen_ = open;
+}
+
 void PanelWidget::repaintIfChanged() {
   const std::uint64_t g = runtime_.control().ui.journal.generation();
   if (g == generation_) return;
+  followDialog();
   generation_ = g;
   const QRegion changed = changedArea();
   // Only a page of another size refits the window, so a window manager that insists on its own
@@ -184,6 +222,7 @@ void PanelWidget::updatePage(const QRegion& pageArea) {
 PaintContext PanelWidget::context() {
   PaintContext ctx = pageContext(runtime_, painter_);
   ctx.message = message();
+  followDialog();
   ctx.archiveFirst = archiveFirst_ = std::clamp(
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));

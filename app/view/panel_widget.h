@@ -26,6 +26,9 @@ namespace qmv::panel {
 
 // What the painter needs besides the elements to draw the page of `runtime` now.
 PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter);
+// The first row of the archive dialog that shows the page of its selection (0 when it holds
+// none of `ctx.archive`), pages of as many rows as it shows.
+int archiveFirstShowing(const PaintContext& ctx, const forms::ShiftSelect& dialog);
 // Renders the page of `runtime` headless, as a snapshot does.
 QImage renderPage(PanelRuntime& runtime, PanelPainter& painter);
 
@@ -40,8 +43,9 @@ class PanelWidget : public QWidget, public MessagePresenter {
   // A message box over the page as it is now; returns when the operator pressed its OK (or the
   // page closed). Other events run meanwhile, on this thread, as under any modal dialog.
   void presentMessage(const std::string& text) override;
-  // The message box shown, empty for none.
+  // The message box shown, empty for none, and where its OK was drawn (page pixels; empty before).
   QString message() const { return messages_.empty() ? QString() : messages_.back(); }
+  QRect messageOkArea() const;
 
   // Fits the window to the page (the control's size can change at start-up).
   void fitToPage();
@@ -92,6 +96,8 @@ class PanelWidget : public QWidget, public MessagePresenter {
   void activate(const HitArea& hit);
   void repaintIfChanged();
   PaintContext context();
+  // Notes the archive dialog opening, which starts it on the page of its selection.
+  void followDialog();
   // The message box shown is answered: it closes, and its presentMessage returns.
   void confirmMessage();
 
@@ -118,7 +124,8 @@ class PanelWidget : public QWidget, public MessagePresenter {
   int grab_ = 0;
   int touchPoint_ = -1;   // the id of the touch point that acts as the pointer
   int archiveFirst_ = 0;  // the archive dialog's first row shown
-  QSize fitted_;          // the page size the window was last fitted to
+  bool dialogWasOpen_ = false;
+  QSize fitted_;  // the page size the window was last fitted to
   bool fillsScreen_ = false;
   QTimer clock_;
 };

@@ -24,14 +24,17 @@ constexpr const char* kDataFault = "QMV Data Fault 'new shift'";
 
 // Closes (when it was opened before), releases, creates and opens one data object. Each failing
 // sub-step shows `message` to the operator and the next one runs; an empty item opens nothing.
-void reconnect(Procedure& p, Platform& platform, std::unique_ptr<datalib::DataObject>& object, Flag& opened,
+// False when the object was not opened on the item.
+bool reconnect(Procedure& p, Platform& platform, std::unique_ptr<datalib::DataObject>& object, Flag& opened,
                const char* message, const std::function<void()>& onNewData,
                const std::function<std::string()>& item) {
   auto subStep = [&](auto&& f) {
     try {
       f();
+      return true;
     } catch (...) {
       p.step([&] { platform.host.messageBox(message); });
+      return false;
     }
   };
   subStep([&] {
@@ -47,7 +50,7 @@ void reconnect(Procedure& p, Platform& platform, std::unique_ptr<datalib::DataOb
     if (!object) throw Fault::objectNotSet();
     object->OnNewData = onNewData;
   });
-  subStep([&] {
+  return subStep([&] {
     const std::string connectTo = item();
     if (connectTo.empty()) return;
     if (!object) throw Fault::objectNotSet();
@@ -114,9 +117,17 @@ void NeueSchicht(Control& c) {
   p.step([&] { source = shiftSourceName(c); });
 
   // The flags are set before the creation, so that a failed Open still leads to a Close next time.
-  reconnect(
+  const bool shiftOpened = reconnect(
       p, platform, v.SchichtQmv, v.ShiftSourceOpen, kShiftFault, [&c] { SchichtQmv_OnNewData(c); },
       [&] { return source + kShiftRanges; });
+  // Without its shift object no date and times come for the shift chosen: the ones shown belong to
+  // the shift before, over a table that is empty now, and would pass for the chosen shift's.
+  if (!shiftOpened) {
+    for (forms::Label* label : {&ui.DatumAnzeige, &ui.ZeitAnzeige})
+      p.step([&] {
+        if (!label->captionIs("")) label->setCaption("");
+      });
+  }
   reconnect(
       p, platform, v.DatenQmv, v.DataSourceOpen, kDataFault, [&c] { DatenQmv_OnNewData(c); },
       [&]() -> std::string {

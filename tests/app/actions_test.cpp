@@ -110,6 +110,17 @@ TEST_F(Actions, ExportWritesTheTableShownOrSaysWhyNot) {
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "none.csv"));
   EXPECT_EQ(failed.size(), 2);
   EXPECT_EQ(written.size(), 2);
+  // The operator is told in his language what happened and what to do, never of a temporary file.
+  const std::string cannot = failed[0][1].toString().toStdString();
+  EXPECT_EQ(cannot.rfind("Export fehlgeschlagen", 0), 0U) << cannot;
+  EXPECT_NE(cannot.find((temp.path() / "the shift.csv").string()), std::string::npos) << cannot;
+  EXPECT_NE(cannot.find("drücken Sie die Taste erneut"), std::string::npos) << cannot;
+  EXPECT_EQ(cannot.find("x.csv"), std::string::npos) << cannot;
+  EXPECT_EQ(cannot.find(".tmp"), std::string::npos) << cannot;
+  EXPECT_NE(failed[1][1].toString().toStdString().find("keine Daten"), std::string::npos);
+  runtime->texts().setLanguage("en");
+  exports->exportTable(temp.path() / "none.csv");
+  EXPECT_EQ(failed[2][1].toString().toStdString().rfind("Nothing to export", 0), 0U);
 }
 
 struct BadCase {

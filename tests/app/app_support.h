@@ -28,8 +28,10 @@ inline std::filesystem::path sampleProject() {
   return std::filesystem::path(source ? source : ".") / "sample";
 }
 
-// The sample project, read only: drive C and the log go to `temp`.
-inline std::unique_ptr<panel::PanelRuntime> sampleRuntime(const TempDir& temp, int resolution = 1280) {
+// The sample project, read only: drive C and the log go to `temp`. `headless`: message boxes go to
+// standard error; else they wait for the operator on the page.
+inline std::unique_ptr<panel::PanelRuntime> sampleRuntime(const TempDir& temp, int resolution = 1280,
+                                                          bool headless = true) {
   ensureApplication();
   RuntimeConfig config;
   config.project = sampleProject();
@@ -41,7 +43,7 @@ inline std::unique_ptr<panel::PanelRuntime> sampleRuntime(const TempDir& temp, i
   std::filesystem::copy_file(sampleProject() / "drive_c" / "TovinQMV" / "TQmv.ini",
                              temp.path() / "drive_c" / "TovinQMV" / "TQmv.ini",
                              std::filesystem::copy_options::overwrite_existing);
-  return std::make_unique<panel::PanelRuntime>(config, /*headless=*/true);
+  return std::make_unique<panel::PanelRuntime>(config, headless);
 }
 
 }  // namespace qmv::test

@@ -32,7 +32,7 @@ for _ in $(seq 50); do [ -s "$work/codes; x" ] && break; sleep 0.1; done
 # A footer command whose program is missing is the operator's message, not only a line on stderr.
 "$panel" --project "$work/project" --footer-command "$work/no-such-program" --do "click Fusszeile 4" \
   --dump "$work/footer.json" >/dev/null 2>"$work/footer.err"
-grep -q "message: The footer command $work/no-such-program could not be started" "$work/footer.err" ||
+grep -q "message: Die Taste konnte ihr Programm $work/no-such-program nicht starten" "$work/footer.err" ||
   fail "the missing footer program was not told: $(cat "$work/footer.err")"
 # The table's keys: what they choose is in the presets file at once, and a panel started again shows
 # exactly the same page.

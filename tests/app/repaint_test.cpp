@@ -104,12 +104,7 @@ TEST_F(PanelRepaint, OnlyTheChangedPlacesRepaintAndThereThePageIsAsAWholeRepaint
     QImage patched = before;
     QPainter p(&patched);
     p.setClipRegion(area);
-    panel::PaintContext ctx;
-    ctx.texts = &runtime->texts();
-    ctx.variables = &runtime->variables();
-    ctx.now = QDateTime::currentDateTime();
-    ctx.page = page;
-    if (ui().QMVShiftSelect.visible()) ctx.archive = runtime->archiveEntries();
+    const panel::PaintContext ctx = panel::pageContext(*runtime, widget->painter());
     panel::ElementHits hits;
     widget->painter().paintArea(p, ui(), ctx, area, hits);
     p.end();

@@ -196,6 +196,21 @@ TEST_P(Failures, OneMessageBoxPerFailingSubStep) {
 INSTANTIATE_TEST_SUITE_P(ShiftChange, Failures, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// No shift object, no date: the labels no longer show the shift before over the emptied table.
+TEST_F(ShiftChangeTest, AShiftObjectThatCannotOpenLeavesNoDateOfTheShiftBefore) {
+  NeueSchicht(control);
+  ui().DatumAnzeige.setCaption("27.12.2022");
+  ui().ZeitAnzeige.setCaption("06:00:00-14:00:00");
+  object(3).failOpen = true;  // only the statistics object: the date and times stay
+  NeueSchicht(control);
+  EXPECT_EQ(ui().DatumAnzeige.caption(), "27.12.2022");
+  EXPECT_EQ(ui().ZeitAnzeige.caption(), "06:00:00-14:00:00");
+  object(4).failOpen = true;
+  NeueSchicht(control);
+  EXPECT_EQ(ui().DatumAnzeige.caption(), "");
+  EXPECT_EQ(ui().ZeitAnzeige.caption(), "");
+}
+
 TEST_F(ShiftChangeTest, FailedOpenStillClosesNextTime) {
   object(0).failOpen = true;
   object(1).failOpen = true;
