@@ -39,6 +39,7 @@ class QtHost : public Host {
   // Where message boxes are shown from now on; the ones that came before there was a page (at
   // start-up) are shown there as soon as the event loop runs. Null: kept for the next presenter.
   void setMessagePresenter(MessagePresenter* presenter);
+  MessagePresenter* messagePresenter() const { return presenter_; }
   // Called before pending events run, so that the page can draw what changed before them.
   void setBeforeProcessing(std::function<void()> before) { beforeProcessing_ = std::move(before); }
 

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QTouchEvent>
 #include <algorithm>
+#include <iostream>
 
 #include "host/panel_faults.h"
 #include "platform/fault.h"
@@ -72,15 +73,25 @@ PanelWidget::PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* pare
   clock_.start(1000);
   fitToPage();
   changedArea();  // what the first paint shows
-  runtime_.host().setMessagePresenter(this);
 }
 
 PanelWidget::~PanelWidget() {
-  runtime_.host().setMessagePresenter(nullptr);
+  if (runtime_.host().messagePresenter() == this) runtime_.host().setMessagePresenter(nullptr);
   for (QEventLoop* loop : messageLoops_) loop->quit();
 }
 
+void PanelWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Shown, the page can wait for the operator: the boxes that came before it come now.
+  if (runtime_.host().messagePresenter() != this) runtime_.host().setMessagePresenter(this);
+}
+
 void PanelWidget::presentMessage(const std::string& text) {
+  // A page nobody sees could wait for ever: its box goes to the log only.
+  if (!isVisible()) {
+    std::cerr << "qmv-panel: message: " << text << '\n';
+    return;
+  }
   messages_.push_back(QString::fromStdString(text));
   QEventLoop loop;
   messageLoops_.push_back(&loop);

@@ -36,12 +36,13 @@ class PanelWidget : public QWidget, public MessagePresenter {
   Q_OBJECT
 
  public:
-  // The page shows the runtime's message boxes from now on.
+  // Once shown, the page shows the runtime's message boxes.
   PanelWidget(PanelRuntime& runtime, PanelInput& input, QWidget* parent = nullptr);
   ~PanelWidget() override;
 
   // A message box over the page as it is now; returns when the operator pressed its OK (or the
-  // page closed). Other events run meanwhile, on this thread, as under any modal dialog.
+  // page closed). Other events run meanwhile, on this thread, as under any modal dialog. A page
+  // not shown writes it to standard error instead.
   void presentMessage(const std::string& text) override;
   // The message box shown, empty for none, and where its OK was drawn (page pixels; empty before).
   QString message() const { return messages_.empty() ? QString() : messages_.back(); }
@@ -75,6 +76,7 @@ class PanelWidget : public QWidget, public MessagePresenter {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -21,6 +21,7 @@ class PanelMessage : public ::testing::Test {
     runtime->settle();
     input = std::make_unique<panel::PanelInput>(*runtime, "");
     widget = std::make_unique<panel::PanelWidget>(*runtime, *input);
+    widget->show();
     widget->grab();
   }
   Elements& ui() { return runtime->control().ui; }
@@ -122,6 +123,12 @@ TEST_F(PanelMessage, AFailedArchiveRequestShowsItsBoxesOverThePageAsItIsNow) {
   EXPECT_EQ(ui().ZeitAnzeige.caption(), "");
 }
 
+TEST_F(PanelMessage, APageNotShownWritesItsBoxesToTheLogAndGoesOn) {
+  widget->hide();
+  runtime->host().messageBox("nobody sees it");  // returns at once
+  EXPECT_TRUE(widget->message().isEmpty());
+}
+
 TEST_F(PanelMessage, BoxesOfTheStartWaitForThePage) {
   TempDir other;
   auto early = sampleRuntime(other, 800, /*headless=*/false);
@@ -129,7 +136,8 @@ TEST_F(PanelMessage, BoxesOfTheStartWaitForThePage) {
   panel::PanelInput earlyInput(*early, "");
   panel::PanelWidget page(*early, earlyInput);
   page.grab();
-  EXPECT_TRUE(page.message().isEmpty());  // not yet: the event loop shows it
+  EXPECT_TRUE(page.message().isEmpty());  // not before the page is shown
+  page.show();
   bool seen = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
