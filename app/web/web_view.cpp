@@ -203,6 +203,9 @@ void WebView::render() {
   const Elements& ui = runtime_.control().ui;
   const QSize page = painter_.pageSize(ui);
   PaintContext ctx = pageContext(runtime_, painter_);
+  // Opened, the dialog starts on the page of the shift it holds.
+  if (!ctx.archive.empty() && !dialogWasOpen_) archiveFirst_ = ctx.archiveFirst;
+  dialogWasOpen_ = !ctx.archive.empty();
   archiveFirst_ = std::clamp(
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));

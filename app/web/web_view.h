@@ -112,6 +112,7 @@ class WebView : public QObject {
   bool renderQueued_ = false;
   bool redraw_ = false;
   int archiveFirst_ = 0;
+  bool dialogWasOpen_ = false;
 };
 
 }  // namespace qmv::panel
