@@ -1,6 +1,7 @@
 # Installation (GNUInstallDirs) and the Debian packages (CPack).
 #
-#   runtime  qmv-panel (with its web view's module in lib/qmv), qmv-simulate, qmv-export, qmv-make-pictures;
+#   runtime  qmv-panel (with its web view's module in lib/qmv), qmv-simulate, qmv-export, qmv-history,
+#            qmv-make-pictures;
 #            the sample plant with its pictures in
 #            share/qmv/sample; the README
 #   dev      the panel's widget: its one header (<qmv/panel/status_panel.h>), the static libraries it
@@ -27,7 +28,7 @@ if(TARGET qmv_panel_embed)
           COMPONENT dev)
 endif()
 if(TARGET qmv-simulate)
-  install(TARGETS qmv-simulate qmv-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS qmv-simulate qmv-export qmv-history RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 install(TARGETS ${QMV_EXPORTED} EXPORT qmvTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)

@@ -53,11 +53,12 @@ std::string archiveSourceName(const std::string& topic, const std::string& machi
          ")";
 }
 
-std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today) {
+namespace {
+
+// The archived shifts of the machine from the day `oldest` (a serial day) on, newest first.
+std::vector<ArchivedShift> archivedSince(const Control& c, double oldest) {
   const StatusView& v = c.view;
   std::vector<ArchivedShift> found;
-  if (v.ArchivMaxAgeInDays <= 0) return found;
-  const double oldest = serialFromCivil(today.year, today.month, today.day) - v.ArchivMaxAgeInDays;
   const std::string prefix = prefixOf(v.Topic, v.MachinePrefix);
   for (const std::string& source : c.process.platform.data.sources()) {
     // <prefix>YYMMDD_SS)
@@ -82,5 +83,14 @@ std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& tod
   });
   return found;
 }
+
+}  // namespace
+
+std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today) {
+  if (c.view.ArchivMaxAgeInDays <= 0) return {};
+  return archivedSince(c, serialFromCivil(today.year, today.month, today.day) - c.view.ArchivMaxAgeInDays);
+}
+
+std::vector<ArchivedShift> allArchivedShifts(const Control& c) { return archivedSince(c, -1e300); }
 
 }  // namespace qmv

@@ -26,5 +26,8 @@ std::string archiveSourceName(const std::string& topic, const std::string& machi
 // The archived shifts of the control's machine that the data library has, newest first, from
 // `today` back ArchivMaxAgeInDays days; none while the archive is off (an age of 0).
 std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today);
+// Every archived shift of the control's machine that the data library has, of any age, newest
+// first (the history back-fills them all).
+std::vector<ArchivedShift> allArchivedShifts(const Control& c);
 
 }  // namespace qmv

@@ -8,6 +8,8 @@
 //   terminateControl    once, when the host destroys it
 //   archivedShifts      what the archive dialog offers
 //   chooseView          a reader's mode and shift instead of the operator's, before showControl
+//   switchView          a reader's next mode and shift, after showControl (lifecycle/reader_view.h)
+//   givenTableRows      the rows of a table a reader gives instead of a fetch (a history's sums)
 //   tableRows           every entry of the ordered table with the figures of its row, after a fetch
 //   tableCsv            those rows as CSV (lifecycle/table_export.h)
 //   presetsWaiting      whether an operator's choice waits for the presets file (held by another
@@ -26,6 +28,7 @@
 #include "control/control.h"
 #include "data/archive.h"
 #include "data/table_rows.h"
+#include "lifecycle/reader_view.h"
 #include "lifecycle/table_export.h"
 
 namespace qmv {
