@@ -158,12 +158,13 @@ class Progress {
   bool shown_;
 };
 
-int ingest(const Options& o, qmv::history::Store& store) {
+int ingest(const Options& o, qmv::history::SqliteStore& store) {
   Progress progress;
   qmv::history::IngestOptions options;
   options.replace = o.replace;
   options.progress = [&](int done, int total) { progress(done, total); };
   const qmv::history::IngestResult r = qmv::history::ingestArchive(o.project, store, options);
+  store.checkpoint();
   for (const std::string& problem : r.problems) std::cerr << "qmv-history: " << problem << '\n';
   std::cout << "qmv-history: " << r.total << " archived shifts, " << r.stored << " stored, " << r.held
             << " held already\n";

@@ -1,7 +1,10 @@
 #include "history/sqlite_store.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <exception>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -59,7 +62,7 @@ std::filesystem::path projectHistoryFile(const std::filesystem::path& project) {
   return Files::confined(project / "drive_d" / "history.sqlite", {project});
 }
 
-SqliteStore::SqliteStore(const std::filesystem::path& file, int upTo) : db_(file.string()) {
+SqliteStore::SqliteStore(const std::filesystem::path& file, int upTo) : file_(file), db_(file.string()) {
   db_.exec("PRAGMA foreign_keys = ON");
   // WAL lets a reader (a query) run beside the writer; FULL makes each commit durable.
   db_.exec("PRAGMA journal_mode = WAL");
@@ -83,6 +86,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int upTo) : db_(file
     throw SqliteError(file.string() + " is of schema version " + std::to_string(version) +
                       ", newer than this program's " + std::to_string(kSchemaVersion));
 }
+
+void SqliteStore::checkpoint() { db_.exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
 
 int SqliteStore::schemaVersion() {
   Statement s = db_.prepare("SELECT version FROM schema_version");
@@ -132,39 +137,139 @@ bool SqliteStore::holdsShift(const ShiftKey& key) {
   return s.step();
 }
 
-RangeSums SqliteStore::query(const RangeQuery& q) {
+namespace {
+
+// The sums of one stretch of days, in one read transaction: the shifts and their faults are of the
+// same moment.
+RangeSums sumsOf(Database& db, const RangeQuery& q) {
   RangeSums sums;
-  // One read transaction: the shifts and their faults are of the same moment.
-  db_.exec("BEGIN");
+  db.exec("BEGIN");
   try {
-    const std::int64_t bit = std::int64_t{1} << (q.mode - 1);
-    Statement shifts = db_.prepare(
-        "SELECT COUNT(*) FROM shifts "
-        "WHERE machine = ? AND date BETWEEN ? AND ? AND modes & ?");
-    shifts.bind(1, q.machine).bind(2, q.from).bind(3, q.to).bind(4, bit);
+    Statement shifts =
+        db.prepare("SELECT COUNT(*) FROM shifts WHERE machine = ? AND date BETWEEN ? AND ? AND modes & ?");
+    shifts.bind(1, q.machine).bind(2, q.from).bind(3, q.to).bind(4, std::int64_t{1} << (q.mode - 1));
     shifts.step();
     sums.shifts = static_cast<int>(shifts.integer(0));
     // MTBF and MPBF are over the run time of the shifts whose alarms were read.
-    Statement run = db_.prepare(
+    Statement run = db.prepare(
         "SELECT TOTAL(run_time), TOTAL(output) FROM shifts WHERE machine = ? AND date BETWEEN ? AND ? "
         "AND modes & 1");
     run.bind(1, q.machine).bind(2, q.from).bind(3, q.to);
     run.step();
     sums.runTime = run.real(0);
     sums.output = run.real(1);
-    Statement faults = db_.prepare(
-        "SELECT f.fault, TOTAL(f.count), TOTAL(f.duration), TOTAL(f.second) "
+    // Summed here rather than by GROUP BY, which sorts every row of the range first: by fault
+    // number in a table that grows as numbers come (they are small and dense).
+    Statement faults = db.prepare(
+        "SELECT f.fault, f.count, f.duration, f.second "
         "FROM shifts s JOIN faults f ON f.shift_id = s.id AND f.mode = ? "
-        "WHERE s.machine = ? AND s.date BETWEEN ? AND ? GROUP BY f.fault ORDER BY f.fault");
+        "WHERE s.machine = ? AND s.date BETWEEN ? AND ?");
     faults.bind(1, std::int64_t{q.mode}).bind(2, q.machine).bind(3, q.from).bind(4, q.to);
-    while (faults.step())
-      sums.faults.push_back(
-          {static_cast<int>(faults.integer(0)), faults.real(1), faults.real(2), faults.real(3)});
+    std::vector<FaultSums> byNumber;
+    while (faults.step()) {
+      const std::int64_t number = faults.integer(0);
+      FaultSums* sum = nullptr;
+      if (number >= 0 && number < 65536) {
+        if (static_cast<std::size_t>(number) >= byNumber.size())
+          byNumber.resize(static_cast<std::size_t>(number) + 1, FaultSums{-1});
+        sum = &byNumber[static_cast<std::size_t>(number)];
+      } else {
+        // A number no sheet of the control has: kept apart, looked for among few.
+        auto it = std::find_if(sums.faults.begin(), sums.faults.end(),
+                               [&](const FaultSums& f) { return f.fault == number; });
+        sum = it != sums.faults.end() ? &*it : &sums.faults.emplace_back(FaultSums{static_cast<int>(number)});
+      }
+      if (sum->fault < 0) sum->fault = static_cast<int>(number);
+      sum->count += faults.real(1);
+      sum->duration += faults.real(2);
+      sum->second += faults.real(3);
+    }
+    for (const FaultSums& f : byNumber)
+      if (f.fault >= 0) sums.faults.push_back(f);
   } catch (...) {
-    db_.exec("ROLLBACK");
+    db.exec("ROLLBACK");
     throw;
   }
-  db_.exec("COMMIT");
+  db.exec("COMMIT");
+  return sums;
+}
+
+void add(RangeSums& into, const RangeSums& part) {
+  into.shifts += part.shifts;
+  into.runTime += part.runTime;
+  into.output += part.output;
+  into.faults.insert(into.faults.end(), part.faults.begin(), part.faults.end());
+}
+
+// Fault by fault, each number once.
+void merge(std::vector<FaultSums>& faults) {
+  std::sort(faults.begin(), faults.end(),
+            [](const FaultSums& a, const FaultSums& b) { return a.fault < b.fault; });
+  std::vector<FaultSums> merged;
+  for (const FaultSums& f : faults) {
+    if (!merged.empty() && merged.back().fault == f.fault) {
+      merged.back().count += f.count;
+      merged.back().duration += f.duration;
+      merged.back().second += f.second;
+    } else {
+      merged.push_back(f);
+    }
+  }
+  faults = std::move(merged);
+}
+
+// Below this many days a range is summed at once; above it in stretches read side by side.
+constexpr std::size_t kDaysPerStretch = 60;
+constexpr std::size_t kMostStretches = 4;
+
+}  // namespace
+
+RangeSums SqliteStore::query(const RangeQuery& q) {
+  std::vector<std::string> days;
+  {
+    Statement s = db_.prepare(
+        "SELECT DISTINCT date FROM shifts WHERE machine = ? AND date BETWEEN ? AND ? ORDER BY date");
+    s.bind(1, q.machine).bind(2, q.from).bind(3, q.to);
+    while (s.step()) days.push_back(s.text(0));
+  }
+  const std::size_t stretches = std::min(kMostStretches, days.size() / kDaysPerStretch);
+  RangeSums sums;
+  if (stretches <= 1) {
+    sums = sumsOf(db_, q);
+  } else {
+    // Each stretch of days on a connection of its own (WAL lets readers run side by side). A
+    // stretch is one snapshot: a shift stored meanwhile counts whole or not at all.
+    std::vector<RangeQuery> parts;
+    for (std::size_t k = 0; k < stretches; ++k) {
+      RangeQuery part = q;
+      part.from = k == 0 ? q.from : days[k * days.size() / stretches];
+      part.to = k + 1 == stretches ? q.to : days[(k + 1) * days.size() / stretches - 1];
+      parts.push_back(part);
+    }
+    std::vector<RangeSums> results(stretches);
+    std::vector<std::exception_ptr> failures(stretches);
+    {
+      std::vector<std::jthread> readers;
+      for (std::size_t k = 1; k < stretches; ++k)
+        readers.emplace_back([&, k] {
+          try {
+            Database db(file_.string());
+            results[k] = sumsOf(db, parts[k]);
+          } catch (...) {
+            failures[k] = std::current_exception();
+          }
+        });
+      try {
+        results[0] = sumsOf(db_, parts[0]);
+      } catch (...) {
+        failures[0] = std::current_exception();
+      }
+    }
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+    for (const RangeSums& part : results) add(sums, part);
+  }
+  merge(sums.faults);
   return sums;
 }
 

@@ -28,9 +28,13 @@ class SqliteStore : public Store {
   std::vector<ShiftKey> shifts(const std::string& machine) override;
 
   int schemaVersion();
+  // Moves what the write-ahead log holds into the file and empties the log: readers then look up no
+  // page in it (an ingest does this at its end).
+  void checkpoint();
   Database& database() { return db_; }
 
  private:
+  std::filesystem::path file_;
   Database db_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/fake_platform.h"
 
 namespace qmv::history {
@@ -64,6 +66,25 @@ TEST_F(SqliteStoreTest, ARangeSumsItsShiftsOfOneMachineAndMode) {
   EXPECT_EQ(rejects.faults[0].count, 5);
   EXPECT_EQ(rejects.faults[0].second, 6);
   EXPECT_EQ(store.query({"M3", 1, "2022-12-01", "2022-12-31"}).shifts, 0);
+}
+
+TEST_F(SqliteStoreTest, ALongRangeReadInStretchesSumsEveryShiftOnce) {
+  SqliteStore store(file);
+  for (int day = 0; day < 300; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "2023-%02d-%02d", 1 + day / 28, 1 + day % 28);
+    store.storeShift(shift(date, 1 + day % 3, 0.25, {{1, 4, 1, 0.5, {}}, {1, 200 + day % 2, 2, 0.25, {}}}));
+  }
+  const RangeSums sums = store.query({"M1", 1, "2023-01-01", "2023-12-31"});
+  EXPECT_EQ(sums.shifts, 300);
+  EXPECT_DOUBLE_EQ(sums.runTime, 75);
+  ASSERT_EQ(sums.faults.size(), 3u);
+  EXPECT_EQ(sums.faults[0].fault, 4);
+  EXPECT_EQ(sums.faults[0].count, 300);
+  EXPECT_DOUBLE_EQ(sums.faults[0].duration, 150);
+  EXPECT_EQ(sums.faults[1].count, 300);  // fault 200 on the even days
+  EXPECT_EQ(sums.faults[2].count, 300);
+  EXPECT_EQ(store.query({"M1", 1, "2023-02-01", "2023-02-28"}).shifts, 28);
 }
 
 TEST_F(SqliteStoreTest, RunTimeCountsOnlyShiftsWhoseAlarmsWereRead) {
