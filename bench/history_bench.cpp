@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "data/archive.h"
 #include "history/project_control.h"
 #include "history/sqlite_store.h"
 #include "lifecycle/table_export.h"
@@ -90,6 +91,34 @@ void BM_QueryAYearAsCsv(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QueryAYearAsCsv)->Unit(benchmark::kMillisecond);
+
+// The panel's steps while it stores an ended shift, each between its other events on the GUI
+// thread: the reader's control started once, then one table of an archived shift per step.
+void BM_PanelStartsItsReader(benchmark::State& state) {
+  Year& y = year();
+  for (auto _ : state) {
+    qmv::history::ProjectControl control(y.project, "M1");
+    benchmark::DoNotOptimize(control.machine());
+  }
+}
+BENCHMARK(BM_PanelStartsItsReader)->Unit(benchmark::kMillisecond);
+
+void BM_PanelReadsOneTable(benchmark::State& state) {
+  Year& y = year();
+  qmv::history::ProjectControl control(y.project, "M1");
+  const std::vector<qmv::ArchivedShift> archived = control.archived();
+  std::size_t k = 0;
+  int mode = 1;
+  for (auto _ : state) {
+    qmv::history::ShiftRecord record;
+    std::string problem;
+    // Another shift and mode each time, as the steps go: no sheet is read from the cache alone.
+    control.readMode(archived[k++ % archived.size()], mode, record, problem);
+    mode = mode % 3 + 1;
+    if (record.modes == 0) state.SkipWithError("no table read");
+  }
+}
+BENCHMARK(BM_PanelReadsOneTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "export/panel_export.h"
 #include "host/panel_faults.h"
@@ -25,6 +26,7 @@
 #include "program/display_check.h"
 #include "program/options.h"
 #include "program/orderly_end.h"
+#include "program/panel_history.h"
 #include "view/dump.h"
 #include "view/panel_widget.h"
 #include "web/web_module.h"
@@ -312,6 +314,9 @@ int main(int argc, char** argv) {
     exports.setKey(o.exportKey, o.exportFolder.empty() ? runtime.project() / "export"
                                                        : std::filesystem::path(o.exportFolder));
   PanelInput input(runtime, o.footerCommand, &exports);
+  // A run that only draws or dumps one page lives too briefly for a shift to end in it.
+  std::optional<PanelHistory> history;
+  if (!o.headless() && !o.noHistory) history.emplace(runtime);
   Panel panel{o, actions, runtime, input, exports};
   reportPresses(panel);
   // A signal to end is the exit key's end: the control terminates, then the event loop ends.

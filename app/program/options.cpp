@@ -19,7 +19,7 @@ int intIn(Value v, int lo, int hi, const std::string& refusal) {
   return n;
 }
 
-const std::array<cli::Option<Options>, 19> kOptions{{
+const std::array<cli::Option<Options>, 20> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .help = "the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini and pictures, "
@@ -82,6 +82,10 @@ const std::array<cli::Option<Options>, 19> kOptions{{
        if (v.empty()) throw BadValue("--export-folder needs a folder");
        o.exportFolder = v;
      }},
+    {{.name = "--no-history",
+      .help = "store no ended shift in the project's history (drive_d/history.sqlite; by default each "
+              "shift archived while the panel runs is stored, off the operator's path)"},
+     [](Options& o, Value) { o.noHistory = true; }},
     {{.name = "--web-port",
       .value = "PORT",
       .help = "also serve the page to browsers at http://ADDR:PORT/ (0: a free port; the address is "

@@ -25,6 +25,7 @@ struct Options {
   std::string webTokenFile;           // the file holding that token
   bool fullscreen = false;            // the page fills the screen, no window frame
   bool hideCursor = false;
+  bool noHistory = false;       // the shifts that end are not stored in the project's history
   bool quitAfterPaint = false;  // start-up timing: quit at the first painted page
   bool help = false;
 

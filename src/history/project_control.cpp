@@ -117,48 +117,54 @@ ShiftKey ProjectControl::keyOf(const ArchivedShift& shift) const {
 std::vector<ArchivedShift> ProjectControl::archived() { return allArchivedShifts(runtime_->control()); }
 
 ShiftRecord ProjectControl::read(const ArchivedShift& shift, std::string& problem) {
+  ShiftRecord r;
+  problem.clear();
+  for (const Mode& mode : kModes) readMode(shift, mode.number, r, problem);
+  return r;
+}
+
+void ProjectControl::readMode(const ArchivedShift& shift, int modus, ShiftRecord& r, std::string& problem) {
   Control& c = runtime_->control();
   const StatusView& v = c.view;
-  ShiftRecord r;
+  const Mode* found = modeOf(static_cast<std::int16_t>(modus));
+  if (!found) return;
+  const Mode& mode = *found;
   r.key = keyOf(shift);
   r.source = archiveSourceName(v.Topic, v.MachinePrefix, shift.selection);
-  problem.clear();
+  const auto say = [&](const std::string& what) { problem += (problem.empty() ? "" : "; ") + what; };
   if (v.ArchivMaxAgeInDays == 0) {
     // With the archive switched off the control reads no archived sheet at all.
-    problem = "the archive is switched off (ArchivMaxAgeInDays 0)";
-    return r;
+    if (modus == 1) say("the archive is switched off (ArchivMaxAgeInDays 0)");
+    return;
   }
   Procedure p(c.process.errors, "history");
-  for (const Mode& mode : kModes) {
-    switchView(c, ViewChoice{.mode = mode.number, .shift = 0, .archive = shift.selection});
-    runtime_->settle();
-    const TableRows rows = tableRows(c);
-    if (!rows.valid || rows.source != r.source || v.Modus != mode.number) {
-      problem += std::string(problem.empty() ? "" : "; ") + "no valid " + mode.textPrefix + " table";
-      continue;
-    }
-    const Table& t = v.FaultTable;
-    const bool second = showsSecond(mode, v.WithRejectCounter);
-    for (int e = t.lbound(2); e <= t.ubound(2); ++e) {
-      FaultFigures f;
-      f.mode = mode.number;
-      double number = 0, other = 0;
-      // A cell that is no number is reported and counts as empty, as its row shows it.
-      p.step([&] { number = cellNumber(t.at(0, e)); });
-      p.step([&] { f.count = cellNumber(t.at(mode.countField, e)); });
-      if (second) p.step([&] { other = cellNumber(t.at(mode.secondField, e)); });
-      if (!(f.count > 0 || other > 0)) continue;
-      f.fault = static_cast<int>(number);
-      if (second) (mode.secondIsDuration ? f.duration : f.second) = other;
-      r.faults.push_back(f);
-    }
-    r.modes |= 1u << (mode.number - 1);
-    if (mode.fetchesRunTimeAndOutput) {
-      p.step([&] { r.runTime = toDouble(v.RunTime); });
-      p.step([&] { r.output = toDouble(v.OutputCount); });
-    }
+  switchView(c, ViewChoice{.mode = mode.number, .shift = 0, .archive = shift.selection});
+  runtime_->settle();
+  const TableRows rows = tableRows(c);
+  if (!rows.valid || rows.source != r.source || v.Modus != mode.number) {
+    say(std::string("no valid ") + mode.textPrefix + " table");
+    return;
   }
-  return r;
+  const Table& t = v.FaultTable;
+  const bool second = showsSecond(mode, v.WithRejectCounter);
+  for (int e = t.lbound(2); e <= t.ubound(2); ++e) {
+    FaultFigures f;
+    f.mode = mode.number;
+    double number = 0, other = 0;
+    // A cell that is no number is reported and counts as empty, as its row shows it.
+    p.step([&] { number = cellNumber(t.at(0, e)); });
+    p.step([&] { f.count = cellNumber(t.at(mode.countField, e)); });
+    if (second) p.step([&] { other = cellNumber(t.at(mode.secondField, e)); });
+    if (!(f.count > 0 || other > 0)) continue;
+    f.fault = static_cast<int>(number);
+    if (second) (mode.secondIsDuration ? f.duration : f.second) = other;
+    r.faults.push_back(f);
+  }
+  r.modes |= 1u << (mode.number - 1);
+  if (mode.fetchesRunTimeAndOutput) {
+    p.step([&] { r.runTime = toDouble(v.RunTime); });
+    p.step([&] { r.output = toDouble(v.OutputCount); });
+  }
 }
 
 TableRows ProjectControl::rangeRows(const RangeSums& sums, int modus) {

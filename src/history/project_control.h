@@ -39,6 +39,9 @@ class ProjectControl {
   // The three tables of an archived shift as the control reads them. A table that cannot be read
   // (no valid data) leaves its mode out of `modes`, and says why in `problem`.
   ShiftRecord read(const ArchivedShift& shift, std::string& problem);
+  // One step of that: the record begun (mode 1) or added to (modes 2, 3) with the table of `mode`,
+  // so that a host reads a shift in short steps between its other events.
+  void readMode(const ArchivedShift& shift, int mode, ShiftRecord& record, std::string& problem);
   // The range's sums as the table of `mode` (the operator's mode when 0), ordered and figured as the
   // panel would show a shift that held them.
   TableRows rangeRows(const RangeSums& sums, int mode);

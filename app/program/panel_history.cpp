@@ -1,0 +1,79 @@
+#include "program/panel_history.h"
+
+#include <iostream>
+
+#include "history/sqlite_store.h"
+
+namespace qmv::panel {
+
+namespace {
+
+constexpr int kQuietMs = 2000;
+
+std::string sourceOf(const Control& c, const ArchivedShift& a) {
+  return archiveSourceName(c.view.Topic, c.view.MachinePrefix, a.selection);
+}
+
+}  // namespace
+
+PanelHistory::PanelHistory(PanelRuntime& runtime, QObject* parent)
+    : QObject(parent), runtime_(runtime), writer_([project = runtime.project()] {
+        return std::make_unique<history::SqliteStore>(history::projectHistoryFile(project));
+      }) {
+  for (const ArchivedShift& a : allArchivedShifts(runtime_.control()))
+    known_.insert(sourceOf(runtime_.control(), a));
+  watcher_.addPath(QString::fromStdString(runtime_.library().dataFolder().string()));
+  settled_.setSingleShot(true);
+  settled_.setInterval(kQuietMs);
+  next_.setSingleShot(true);
+  next_.setInterval(0);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settled_, qOverload<>(&QTimer::start));
+  connect(&settled_, &QTimer::timeout, this, &PanelHistory::look);
+  connect(&next_, &QTimer::timeout, this, &PanelHistory::step);
+}
+
+PanelHistory::~PanelHistory() {
+  writer_.drain();
+  sayFailures();
+}
+
+void PanelHistory::look() {
+  const Control& c = runtime_.control();
+  const std::vector<ArchivedShift> archived = allArchivedShifts(c);
+  // Newest first there; the oldest new one is read first.
+  for (auto a = archived.rbegin(); a != archived.rend(); ++a)
+    if (known_.insert(sourceOf(c, *a)).second) pending_.push_back(*a);
+  if (!pending_.empty() && !next_.isActive()) next_.start();
+}
+
+// One table of the oldest waiting shift; a finished shift goes to the writer.
+void PanelHistory::step() {
+  sayFailures();
+  if (pending_.empty()) return;
+  try {
+    const std::string& machine = runtime_.control().view.MachinePrefix;
+    if (!reader_ || reader_->machine() != machine)
+      reader_ = std::make_unique<history::ProjectControl>(runtime_.project(), machine);
+    const ArchivedShift& shift = pending_.front();
+    reader_->readMode(shift, nextMode_, record_, problem_);
+  } catch (const std::exception& e) {
+    problem_ = e.what();
+    nextMode_ = 3;
+  }
+  if (++nextMode_ > 3) {
+    if (!problem_.empty()) std::cerr << "qmv-panel: history: " << record_.source << ": " << problem_ << '\n';
+    if (record_.modes != 0) writer_.store(std::move(record_));
+    record_ = {};
+    problem_.clear();
+    nextMode_ = 1;
+    pending_.pop_front();
+  }
+  if (!pending_.empty()) next_.start();
+}
+
+void PanelHistory::sayFailures() {
+  for (const std::string& failure : writer_.takeFailures())
+    std::cerr << "qmv-panel: history: not stored: " << failure << '\n';
+}
+
+}  // namespace qmv::panel

@@ -1,0 +1,50 @@
+#pragma once
+// The panel's shift history: each shift that ends while the panel runs (its archived sheet appears
+// in the data folder) goes into the project's history (drive_d/history.sqlite), off the operator's
+// path. On the GUI thread, in steps of one table each between the other events, a control of its
+// own (headless, on a runtime of its own: never the panel's control) reads the shift as the panel
+// would show it; the finished record, a plain value, goes to the history's writer thread, which
+// does nothing but store it. Shifts archived before the panel started are qmv-history ingest's.
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "data/archive.h"
+#include "history/history_writer.h"
+#include "history/project_control.h"
+#include "host/panel_runtime.h"
+
+namespace qmv::panel {
+
+class PanelHistory : public QObject {
+ public:
+  explicit PanelHistory(PanelRuntime& runtime, QObject* parent = nullptr);
+  ~PanelHistory() override;
+
+  // Shifts stored so far (for the tests).
+  int stored() const { return writer_.stored(); }
+
+ private:
+  void look();
+  void step();
+  void sayFailures();
+
+  PanelRuntime& runtime_;
+  std::set<std::string> known_;  // archived sheets seen, by source name
+  std::deque<ArchivedShift> pending_;
+  std::unique_ptr<history::ProjectControl> reader_;
+  history::ShiftRecord record_;
+  std::string problem_;
+  int nextMode_ = 1;
+  history::HistoryWriter writer_;
+  QFileSystemWatcher watcher_;
+  QTimer settled_;  // the folder quiet for a moment: the new sheet is written whole
+  QTimer next_;     // the next step, after the events waiting
+};
+
+}  // namespace qmv::panel
