@@ -47,7 +47,7 @@ install(FILES ${PROJECT_BINARY_DIR}/qmvConfig.cmake ${PROJECT_BINARY_DIR}/qmvCon
 # The sample plant as the build leaves it (with the pictures it draws), without what a panel run
 # on it may have written.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qmv/sample COMPONENT runtime
-        PATTERN log EXCLUDE PATTERN TovinPresets.ini EXCLUDE PATTERN "*.part" EXCLUDE PATTERN ".*.tmp" EXCLUDE)
+        PATTERN log EXCLUDE PATTERN TovinPresets.ini EXCLUDE PATTERN "history.sqlite*" EXCLUDE PATTERN "*.part" EXCLUDE PATTERN ".*.tmp" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
 set(QMV_PACKAGE_CONTACT "QMV panel maintainers <qmv-panel@localhost>"
