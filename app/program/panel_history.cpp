@@ -53,7 +53,8 @@ void PanelHistory::step() {
   try {
     const std::string& machine = runtime_.control().view.MachinePrefix;
     if (!reader_ || reader_->machine() != machine)
-      reader_ = std::make_unique<history::ProjectControl>(runtime_.project(), machine);
+      reader_ = std::make_unique<history::ProjectControl>(runtime_.project(), machine, "",
+                                                          std::chrono::milliseconds(0), "qmv-panel");
     const ArchivedShift& shift = pending_.front();
     reader_->readMode(shift, nextMode_, record_, problem_);
   } catch (const std::exception& e) {

@@ -22,12 +22,13 @@ constexpr const char* kCurrentMachine = "Ch-1.intern<.aktuelle_maschine>";
 
 std::string designationVariable(int n) { return "parameter<.maschinenbez_" + std::to_string(n) + ">"; }
 
-std::unique_ptr<ProjectRuntime> makeRuntime(const fs::path& project, const std::string& language) {
+std::unique_ptr<ProjectRuntime> makeRuntime(const fs::path& project, const std::string& language,
+                                            const std::string& program = "qmv-history") {
   RuntimeConfig config;
   config.project = project;
   config.language = language;
   return std::make_unique<ProjectRuntime>(
-      config, [](const fs::path& root) { return std::make_unique<HeadlessHost>(root, "qmv-history"); });
+      config, [program](const fs::path& root) { return std::make_unique<HeadlessHost>(root, program); });
 }
 
 int machineCount(hmi::Variables& variables) {
@@ -89,14 +90,14 @@ std::vector<std::string> projectMachines(const fs::path& project) {
 }
 
 ProjectControl::ProjectControl(const fs::path& project, const std::string& machine,
-                               const std::string& language)
-    : runtime_(makeRuntime(project, language)) {
+                               const std::string& language, std::chrono::milliseconds presetsWait,
+                               const std::string& program)
+    : runtime_(makeRuntime(project, language, program)) {
   const int n = machineNumber(runtime_->variables(), machine);
   if (n == 0) throw std::runtime_error("the project has no machine " + machine);
   // This control's machine, whatever the panel's is: the variable is pinned in this process only.
   runtime_->variables().pin(kCurrentMachine, Value::i16(static_cast<std::int16_t>(n)));
-  // No operator waits here: a panel saving its presets just then is waited for.
-  runtime_->control().process.ini.lockWait = std::chrono::seconds(3);
+  runtime_->control().process.ini.lockWait = presetsWait;
   runtime_->start();
   // Shown as the panel shows it (the operator's shift), so that every later switch is a shift
   // change of a connected control.

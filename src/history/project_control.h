@@ -4,6 +4,7 @@
 // the panel would order them. The operator's presets are read, never written; the HMI variables
 // it writes stay in its own process.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,8 +24,13 @@ class ProjectControl {
  public:
   // `machine`: a designation ("M1") or a number ("1"); empty for the panel's current machine. The
   // runtime error names a machine the project does not have.
+  // `presetsWait`: how long a presets file another program holds is waited for (a tool waits a
+  // little; the panel's reader, on the GUI thread, never: the table it reads does not depend on
+  // the presets). `program` names the messages on standard error.
   ProjectControl(const std::filesystem::path& project, const std::string& machine,
-                 const std::string& language = {});
+                 const std::string& language = {},
+                 std::chrono::milliseconds presetsWait = std::chrono::seconds(3),
+                 const std::string& program = "qmv-history");
   ~ProjectControl();
   ProjectControl(const ProjectControl&) = delete;
   ProjectControl& operator=(const ProjectControl&) = delete;
