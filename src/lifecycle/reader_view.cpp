@@ -14,8 +14,6 @@ namespace qmv {
 
 void switchView(Control& c, const ViewChoice& choice) {
   Procedure p(c.process.errors, "switchView");
-  p.step([&] { c.view.DataInvalid = kTrue; });
-  p.step([&] { c.view.FaultTable = Table(); });
   chooseView(c, choice);
   p.step([&] { NeueSchicht(c); });
 }

@@ -4,8 +4,9 @@
 //
 //   switchView       the next mode and shift once the control is shown, as the mode key or the
 //                    archive dialog would switch, but saving nothing; the data come with the next
-//                    settle, and until then the view holds none, so a source that fails to open
-//                    never passes the shift before it off as the one asked for
+//                    settle, and until then they count as invalid (the shift change marks them
+//                    so), so a source that fails to open never passes the shift before it off as
+//                    the one asked for
 //   givenTableRows   the rows of a fault table the reader gives (sums over many shifts) in place of
 //                    a fetched one, ordered as the library and the ordering order a sheet's table:
 //                    by the order field of the operator's sort key, largest first, stably; the

@@ -57,6 +57,22 @@ TEST_F(ProjectControlTest, ReadsAnArchivedShiftsThreeTablesAsTheSheetHoldsThem) 
   EXPECT_FALSE(find(r, 3, 3)->duration);
 }
 
+TEST_F(ProjectControlTest, ASheetGoneBeforeItIsReadNeverPassesTheShiftBeforeOffAsIts) {
+  ProjectControl control(project, "M1");
+  const std::vector<ArchivedShift> archived = control.archived();
+  ASSERT_GE(archived.size(), 2u);
+  std::string problem;
+  ASSERT_EQ(control.read(archived[0], problem).modes, 7u);
+  fs::remove(project / "Data" / (control.read(archived[1], problem).source + ".csv"));
+  // The rejects again, as the shift before ended with them: no mode change refetches anything.
+  ShiftRecord gone;
+  problem.clear();
+  control.readMode(archived[1], 3, gone, problem);
+  EXPECT_EQ(gone.modes, 0u);
+  EXPECT_TRUE(gone.faults.empty());
+  EXPECT_EQ(problem, "no valid Rejects. table");
+}
+
 TEST_F(ProjectControlTest, ARangeIsOrderedByTheOperatorsSortKeyWithTheMarksFirst) {
   presets(
       "[QMV_VazezeDur]\nModus=1\n"
