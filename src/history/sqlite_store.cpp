@@ -218,9 +218,10 @@ void merge(std::vector<FaultSums>& faults) {
   faults = std::move(merged);
 }
 
-// Below this many days a range is summed at once; above it in stretches read side by side.
-constexpr std::size_t kDaysPerStretch = 60;
-constexpr std::size_t kMostStretches = 4;
+// Below twice this many days a range is summed at once; above it in stretches read side by side,
+// at most one per core.
+constexpr std::size_t kDaysPerStretch = 45;
+constexpr std::size_t kMostStretches = 8;
 
 }  // namespace
 
@@ -232,7 +233,8 @@ RangeSums SqliteStore::query(const RangeQuery& q) {
     s.bind(1, q.machine).bind(2, q.from).bind(3, q.to);
     while (s.step()) days.push_back(s.text(0));
   }
-  const std::size_t stretches = std::min(kMostStretches, days.size() / kDaysPerStretch);
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t stretches = std::min({kMostStretches, cores, days.size() / kDaysPerStretch});
   RangeSums sums;
   if (stretches <= 1) {
     sums = sumsOf(db_, q);
