@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace qmv {
@@ -77,6 +78,16 @@ std::vector<std::string> tableCsvHeader(const TableRows& rows, const std::string
 
 long long durationSeconds(const EntryFigures& f) { return std::llround(std::fabs(f.secondValue) * 86400.0); }
 
+// The row's "hh:mm:ss" while it is a time of day; a longer duration (a range of shifts) with all of
+// its hours, which the row's text would cut to a time of day.
+std::string durationText(const EntryFigures& f) {
+  const long long s = durationSeconds(f);
+  if (s < 86400) return f.second;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
 std::string fieldText(TableField field, const EntryFigures& f) {
   switch (field) {
     case TableField::Number:
@@ -84,6 +95,7 @@ std::string fieldText(TableField field, const EntryFigures& f) {
     case TableField::Designation:
       return f.designation;
     case TableField::Duration:
+      return durationText(f);
     case TableField::Counter:
       return f.second;
     case TableField::Seconds:

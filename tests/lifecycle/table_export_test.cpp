@@ -58,7 +58,8 @@ EntryFigures entry(const char* number, const char* designation, const char* seco
 }
 
 // The byte-order mark first, so that a spreadsheet's default import reads UTF-8; the duration in
-// days last, which a spreadsheet takes as the duration it is (whole days included).
+// days last, which a spreadsheet takes as the duration it is (whole days included). A duration of
+// more than a day (a range of shifts) keeps all its hours in "hh:mm:ss".
 TEST(TableCsv, AlarmsWithHeaderDurationInSecondsAndDaysAndMarks) {
   TableRows rows;
   rows.valid = true;
@@ -73,7 +74,7 @@ TEST(TableCsv, AlarmsWithHeaderDurationInSecondsAndDaysAndMarks) {
   EXPECT_EQ(tableCsv(rows, "de"),
             "\xEF\xBB\xBFNummer,Bezeichnung,Zeit,Zeit [s],Anzahl,MTBF [min],MPBF,Markiert,Zeit [d]\r\n"
             "20,\"Tür \"\"B\"\", links\",00:07:30,450,5,72,1440,x,0.0052083333\r\n"
-            "1,Not-Aus,06:00:00,108000,4,90,,,1.25\r\n"
+            "1,Not-Aus,30:00:00,108000,4,90,,,1.25\r\n"
             "7,Druck,00:00:01,1,1,,,,0.0000115741\r\n"
             "8,Leer,00:00:00,0,0,,,,0\r\n");
   EXPECT_EQ(
