@@ -88,6 +88,10 @@ void NeueSchicht(Control& c) {
   Elements& ui = c.ui;
   Platform& platform = c.process.platform;
 
+  // An archive request still open is cancelled: the reconnection opens the shift shown, never the
+  // archive key's live shift 8 that the request latched.
+  if (p.test([&] { return ui.QMVShiftSelect.active(); })) p.step([&] { QMVShiftSelect_Ergebnis(c, ""); });
+
   p.step([&] { v.ScrollOffset = 0; });
   p.step([&] { ui.ScrollBar.setPosition(add16(v.ScrollOffset, 1)); });
   p.step([&] { ui.ScrollBar.setRange(kRows); });
@@ -115,6 +119,8 @@ void NeueSchicht(Control& c) {
 
   std::string source;
   p.step([&] { source = shiftSourceName(c); });
+  p.step([&] { v.ShownShift = v.SelectedShift; });
+  p.step([&] { v.ShownArchiveDate = v.ArchiveDate; });
 
   // The flags are set before the creation, so that a failed Open still leads to a Close next time.
   const bool shiftOpened = reconnect(

@@ -138,10 +138,13 @@ void QMVShiftSelect_Ergebnis(Control& c, const std::string& result) {
   p.step([&] { dialog.setActive(false); });
 
   if (result.empty()) {
-    // Cancelled: the shift shown before stays, and so does its data source. An archived shift
-    // shown before keeps its date, which the next reconnection (a mode change) opens again.
-    if (v.PreviousShift != kArchiveKey) p.step([&] { v.ArchiveDate.clear(); });
-    p.step([&] { v.SelectedShift = v.PreviousShift; });
+    // Cancelled: the shift shown stays latched, and so does its data source. An archived shift
+    // shown keeps its date, which the next reconnection (a mode change) opens again. The key
+    // pressed before may be the archive key itself (pressed twice), so the shift shown decides.
+    const std::int16_t shown = v.ShownShift != 0 ? v.ShownShift : v.PreviousShift;
+    if (shown != kArchiveKey) p.step([&] { v.ArchiveDate.clear(); });
+    if (shown == kArchiveKey && v.ShownShift != 0) p.step([&] { v.ArchiveDate = v.ShownArchiveDate; });
+    p.step([&] { v.SelectedShift = shown; });
     p.step([&] { SchichtAuswahlAnzeigen(c); });
     return;
   }

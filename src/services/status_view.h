@@ -28,6 +28,10 @@ struct StatusView {
   CheckedArray<FooterKey, 0, 9> FooterKeys;
   std::int16_t SelectedShift = 0;  // 1 = running shift, 8 = archive key
   std::int16_t PreviousShift = 0;
+  // The shift whose data are connected (0: none yet) and its archive date: a cancelled archive
+  // request goes back to it, whatever keys were pressed while the dialog was open.
+  std::int16_t ShownShift = 0;
+  std::string ShownArchiveDate;
   Value ShiftDate;
   Value ShiftStart;
   Value ShiftEnd;

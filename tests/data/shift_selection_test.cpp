@@ -253,5 +253,49 @@ TEST_F(ShiftSelection, CancelAfterAnArchivedShiftKeepsItsDate) {
   EXPECT_EQ(shiftSourceName(control), "T_F(dM2_221225_03)");
 }
 
+// Whatever was pressed while the dialog was open, a cancelled request latches the key of the shift
+// shown, and the next reconnection (as a mode key makes) opens that shift, never a live shift 8.
+TEST_F(ShiftSelection, ACancelledRequestAlwaysGoesBackToTheShiftShown) {
+  struct Path {
+    const char* name;
+    void (*whileOpen)(Control&);
+  };
+  for (const Path& path : {
+           Path{"archive key twice, then Cancel",
+                [](Control& c) {
+                  SchichtTaste_Click(c, 8);
+                  QMVShiftSelect_Ergebnis(c, "");
+                }},
+           Path{"a reconnection while the dialog is open", [](Control&) {}},
+       }) {
+    SCOPED_TRACE(path.name);
+    SchichtTaste_Click(control, 4);
+    SchichtTaste_Click(control, 8);
+    path.whileOpen(control);
+    const std::size_t before = opened().size();
+    NeueSchicht(control);
+    EXPECT_FALSE(ui().QMVShiftSelect.visible());
+    EXPECT_FALSE(ui().QMVShiftSelect.active());
+    EXPECT_EQ(view().SelectedShift, 4);
+    EXPECT_EQ(view().ArchiveDate, "");
+    EXPECT_EQ(latched(), "...x....");
+    const Strings all = opened();
+    EXPECT_EQ(Strings(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+              Strings{"T_4d!H41-J200"});
+  }
+}
+
+// Over an archived shift the archive key pressed twice and Cancel keep that archived shift.
+TEST_F(ShiftSelection, CancelAfterTwoArchiveRequestsKeepsTheArchivedShift) {
+  SchichtTaste_Click(control, 8);
+  QMVShiftSelect_Ergebnis(control, "25122203");
+  SchichtTaste_Click(control, 8);
+  SchichtTaste_Click(control, 8);
+  QMVShiftSelect_Ergebnis(control, "");
+  EXPECT_EQ(view().SelectedShift, 8);
+  EXPECT_EQ(latched(), ".......o");
+  EXPECT_EQ(shiftSourceName(control), "T_F(dM2_221225_03)");
+}
+
 }  // namespace
 }  // namespace qmv
