@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "data/archive.h"
+
 namespace qmv::panel {
 
 namespace {
@@ -63,6 +65,10 @@ ParsedAction parseAction(const std::string& text) {
     if (words.size() != 2) return fail("archive takes a RESULT or cancel");
     a.verb = Action::Verb::Archive;
     a.name = words[1] == "cancel" ? "" : words[1];
+    // What the dialog can answer: an archived shift "DDMMYYSS", or a live shift's digit 1 to 7.
+    const bool liveShift = a.name.size() == 1 && a.name[0] >= '1' && a.name[0] <= '7';
+    if (!a.name.empty() && !liveShift && !isArchiveSelection(a.name))
+      return fail("the result is DDMMYYSS (a real day and a shift), a shift 1 to 7, or cancel");
     return r;
   }
   if (verb == "language") {
@@ -102,6 +108,33 @@ std::string checkAction(const Action& a, const Elements& ui, const std::vector<s
     for (const std::string& language : languages)
       if (language == a.name) return "";
     return prefix + "the project has no texts in " + a.name;
+  }
+  return "";
+}
+
+std::string checkOrder(const std::vector<Action>& actions) {
+  bool asked = false;  // the archive key was pressed since the last answer
+  for (const Action& a : actions) {
+    if (a.verb == Action::Verb::Click && a.name == "SchichtTaste") asked = a.number == 8;
+    if (a.verb != Action::Verb::Archive) continue;
+    if (!asked)
+      return "--do \"" + a.text +
+             "\": the archive dialog is not open (--do \"click SchichtTaste 8\" opens it)";
+    asked = false;
+  }
+  return "";
+}
+
+std::string checkNow(const Action& a, PanelRuntime& runtime) {
+  const std::string prefix = "--do \"" + a.text + "\": ";
+  const Elements& ui = runtime.control().ui;
+  try {
+    if (a.verb == Action::Verb::Click && a.name == kFooter && !ui.Fusszeile.keyVisible(a.number))
+      return prefix + "footer key " + std::to_string(a.number) + " is not in use on this machine";
+    if (a.verb == Action::Verb::Archive && !ui.QMVShiftSelect.active())
+      return prefix + "the archive dialog is not open (the archive is off, or it was answered)";
+  } catch (const Fault& fault) {
+    return prefix + fault.description();
   }
   return "";
 }

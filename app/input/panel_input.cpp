@@ -73,6 +73,8 @@ void PanelInput::answerArchive(const std::string& result) {
 void PanelInput::pressFooterKey(int key) {
   std::int16_t code = 0;
   try {
+    // A key not in use on the machine is not there to press, whoever asks.
+    if (!runtime_.control().ui.Fusszeile.keyVisible(key)) return;
     code = runtime_.control().ui.Fusszeile.keyCode(key);
   } catch (const Fault& fault) {
     reportPanelFault("reading footer key " + std::to_string(key), fault);

@@ -53,6 +53,10 @@ bool prepareActions(const Options& o, std::vector<Action>& actions) {
     }
     actions.push_back(parsed.action);
   }
+  if (const std::string problem = checkOrder(actions); !problem.empty()) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return false;
+  }
   return true;
 }
 
@@ -158,27 +162,48 @@ void reportPresses(Panel& panel) {
                    });
 }
 
-// Runs the actions in order; false when one of them ended the panel.
-bool runActions(const std::vector<Action>& actions, PanelRuntime& runtime, PanelInput& input,
-                PanelExport& exports) {
-  for (const Action& a : actions)
-    if (!runAction(a, runtime, input, exports)) return false;
-  return true;
+enum class ActionsEnd { Done, PanelEnded, Refused };
+
+// Runs the actions in order, each checked against the panel as it stands just before; a refused
+// one is told in one line and nothing after it runs.
+ActionsEnd runActions(const std::vector<Action>& actions, PanelRuntime& runtime, PanelInput& input,
+                      PanelExport& exports) {
+  for (const Action& a : actions) {
+    if (const std::string problem = checkNow(a, runtime); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return ActionsEnd::Refused;
+    }
+    if (!runAction(a, runtime, input, exports)) return ActionsEnd::PanelEnded;
+  }
+  return ActionsEnd::Done;
 }
 
-// An export key the machine has not in use is never shown: say so once, at start-up.
-void warnUnusableExportKey(const Options& o, PanelRuntime& runtime) {
-  if (!o.exportKey) return;
-  bool shown = false;
-  try {
-    shown = runtime.control().ui.Fusszeile.keyVisible(o.exportKey);
-  } catch (const qmv::Fault& fault) {
-    reportPanelFault("reading the export key", fault);
+// What the started panel shows decides what the machine has in use: the export key and every
+// footer key an action presses must be one of them, as the window and the browser offer only
+// those. Checked before any action runs; false after telling the first problem in one line.
+bool checkAgainstPanel(const Options& o, const std::vector<Action>& actions, PanelRuntime& runtime) {
+  if (o.exportKey) {
+    bool shown = false;
+    try {
+      shown = runtime.control().ui.Fusszeile.keyVisible(o.exportKey);
+    } catch (const qmv::Fault& fault) {
+      reportPanelFault("reading the export key", fault);
+    }
+    if (!shown) {
+      std::cerr << "qmv-panel: --export-key " << o.exportKey << ": footer key " << o.exportKey
+                << " is not in use on this machine ([Machine" << runtime.control().view.MachineNumber << "] F"
+                << o.exportKey << " in QMV_VazezeDur.ini)\n";
+      return false;
+    }
   }
-  if (!shown)
-    std::cerr << "qmv-panel: footer key " << o.exportKey << " is not in use on this machine ([Machine"
-              << runtime.control().view.MachineNumber << "] F" << o.exportKey
-              << " in QMV_VazezeDur.ini): it cannot export\n";
+  for (const Action& a : actions) {
+    if (a.verb != Action::Verb::Click || a.name != "Fusszeile") continue;
+    if (const std::string problem = checkNow(a, runtime); !problem.empty()) {
+      std::cerr << "qmv-panel: " << problem << '\n';
+      return false;
+    }
+  }
+  return true;
 }
 
 int writeOutputs(const Options& o, PanelRuntime& runtime) {
@@ -239,8 +264,10 @@ void grabLater(const Options& o, QApplication& app, PanelWidget& widget) {
 // Settled, the actions run, the outputs written.
 int runHeadless(Panel& panel, const OrderlyEnd& orderly) {
   panel.runtime.settle();
-  warnUnusableExportKey(panel.o, panel.runtime);
-  if (!orderly.ended()) runActions(panel.actions, panel.runtime, panel.input, panel.exports);
+  if (!checkAgainstPanel(panel.o, panel.actions, panel.runtime)) return 2;
+  if (!orderly.ended() &&
+      runActions(panel.actions, panel.runtime, panel.input, panel.exports) == ActionsEnd::Refused)
+    return 2;
   if (orderly.ended()) {
     std::cerr << "qmv-panel: ended by a signal before its outputs were written\n";
     return 1;
@@ -272,11 +299,18 @@ int runWindow(Panel& panel, QApplication& app, WebModule* module, const WebReque
   if (o.hideCursor) widget.setCursor(Qt::BlankCursor);
   if (o.quitAfterPaint) quitAfterFirstPaint(app, widget);
   panel.runtime.settle();
-  warnUnusableExportKey(o, panel.runtime);
+  if (!checkAgainstPanel(o, panel.actions, panel.runtime)) return 2;
   showWindow(o, widget);
   std::unique_ptr<WebService> service;
   if (!serveWeb(panel, module, web, service)) return 2;
-  if (!runActions(panel.actions, panel.runtime, panel.input, panel.exports)) return 0;
+  switch (runActions(panel.actions, panel.runtime, panel.input, panel.exports)) {
+    case ActionsEnd::Refused:
+      return 2;
+    case ActionsEnd::PanelEnded:
+      return 0;
+    case ActionsEnd::Done:
+      break;
+  }
   if (!o.grab.empty()) grabLater(o, app, widget);
   return app.exec();
 }
@@ -286,7 +320,7 @@ int runWindow(Panel& panel, QApplication& app, WebModule* module, const WebReque
 int main(int argc, char** argv) {
   const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::cerr << "qmv-panel: " << parsed.error << '\n' << usage();
+    std::cerr << refusal(parsed.error) << '\n';
     return 2;
   }
   const Options& o = parsed.options;

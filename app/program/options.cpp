@@ -155,6 +155,8 @@ std::string combinationProblem(const Options& o) {
 
 std::string usage() { return cli::usage(kProgram, kOptions); }
 
+std::string refusal(const std::string& problem) { return cli::refusal(kProgram, problem); }
+
 ParseResult parseOptions(const std::vector<std::string>& args) {
   ParseResult r;
   r.error = cli::parse(kOptions, args, r.options);

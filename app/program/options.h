@@ -40,5 +40,7 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args);
 std::string usage();
+// The one line qmv-panel refuses a command line with, naming the problem and --help.
+std::string refusal(const std::string& problem);
 
 }  // namespace qmv::panel

@@ -183,4 +183,10 @@ std::string formatUsage(const Program& program, std::span<const Spelling> option
   return out;
 }
 
+std::string refusal(const Program& program, std::string_view problem) {
+  std::string out(program.name);
+  out.append(": ").append(problem).append(" (").append(program.name).append(" --help lists the options)");
+  return out;
+}
+
 }  // namespace qmv::cli

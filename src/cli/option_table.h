@@ -76,7 +76,11 @@ std::string readArguments(std::span<const Spelling> options, const std::vector<s
 // closing text, each line at most 100 characters where the words allow.
 std::string formatUsage(const Program& program, std::span<const Spelling> options);
 
-// The table's spellings, for the two functions above.
+// The one line a program refuses its command line with: "NAME: PROBLEM (NAME --help lists the
+// options)". No usage follows: the problem names the option, --help the rest.
+std::string refusal(const Program& program, std::string_view problem);
+
+// The table's spellings, for the functions above.
 template <typename Table>
 std::vector<Spelling> spellings(const Table& table) {
   std::vector<Spelling> out;

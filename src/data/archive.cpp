@@ -53,6 +53,12 @@ std::string archiveSourceName(const std::string& topic, const std::string& machi
          ")";
 }
 
+bool isArchiveSelection(const std::string& selection) {
+  const std::string_view s = selection;
+  return s.size() == 8 && digits(s) &&
+         realDay(2000 + number(s.substr(4, 2)), number(s.substr(2, 2)), number(s.substr(0, 2)));
+}
+
 namespace {
 
 // The archived shifts of the machine from the day `oldest` (a serial day) on, newest first.

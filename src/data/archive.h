@@ -23,6 +23,9 @@ struct ArchivedShift {
 std::string archiveSourceName(const std::string& topic, const std::string& machinePrefix,
                               const std::string& selection);
 
+// Whether `selection` can name an archived shift: "DDMMYYSS", eight digits of a real day of 20YY.
+bool isArchiveSelection(const std::string& selection);
+
 // The archived shifts of the control's machine that the data library has, newest first, from
 // `today` back ArchivMaxAgeInDays days; none while the archive is off (an age of 0).
 std::vector<ArchivedShift> archivedShifts(const Control& c, const CivilDate& today);

@@ -11,16 +11,43 @@ mkdir -p "$work"
 cp -r "$project" "$work/project"
 fail() { echo "panel_actions: $*" >&2; exit 1; }
 
-set +e
-"$panel" --project "$work/project" --do "click SchichtTaste 9" --dump "$work/never.json" 2>"$work/bad.err"
-status=$?
-set -e
-[ "$status" = 2 ] || fail "a bad action ended with $status, not 2"
-grep -q 'SchichtTaste has no key 9' "$work/bad.err" || fail "the bad action was not named"
-[ ! -e "$work/never.json" ] || fail "the panel ran despite the bad action"
+# refused WHAT ARGS...: status 2 and one line on standard error saying WHAT; no output, no footer code,
+# no footer command.
+printf '#!/usr/bin/env bash\necho "$2" >>"$1"\n' >"$work/record.sh"
+refused() {
+  local what=$1 status=0
+  shift
+  "$panel" --project "$work/project" --footer-command "bash $work/record.sh $work/refused-codes" "$@" \
+    --dump "$work/never.json" >"$work/bad.out" 2>"$work/bad.err" || status=$?
+  [ "$status" = 2 ] || fail "$* ended with $status, not 2"
+  [ "$(wc -l <"$work/bad.err")" = 1 ] || fail "$* wrote more than one line: $(cat "$work/bad.err")"
+  grep -qF -- "$what" "$work/bad.err" || fail "$* did not say '$what': $(cat "$work/bad.err")"
+  [ ! -s "$work/bad.out" ] || fail "$* printed $(cat "$work/bad.out")"
+  [ ! -e "$work/never.json" ] || fail "the panel ran despite $*"
+}
+refused 'SchichtTaste has no key 9' --do "click SchichtTaste 9"
+# Footer key 3 is not in use on machine 1: invisible, as the window and the browser show it.
+refused 'footer key 3 is not in use' --do "click Fusszeile 3"
+refused 'footer key 3 is not in use' --do "click SchichtTaste 2" --do "click Fusszeile 3"
+refused '--export-key 3: footer key 3 is not in use' --export-key 3
+refused 'the archive dialog is not open' --do "archive 22122602"
+refused 'the archive dialog is not open' --do "click SchichtTaste 8" --do "archive cancel" --do "archive 26122202"
+refused 'the result is DDMMYYSS' --do "click SchichtTaste 8" --do "archive 2212"
+refused 'the result is DDMMYYSS' --do "click SchichtTaste 8" --do "archive 99999999"
+refused 'unknown option --colour (qmv-panel --help lists the options)' --colour red
+refused '--resolution takes 800, 1024 or 1280, not 640 (qmv-panel --help lists the options)' --resolution 640
+sleep 0.3
+[ ! -e "$work/refused-codes" ] || fail "a refused panel ran the footer command: $(cat "$work/refused-codes")"
+# The archive switched off: key 8 is a shift key and opens no dialog to answer.
+cp -r "$work/project" "$work/no-archive"
+sed -i 's/^ArchivMaxAgeInDays=.*/ArchivMaxAgeInDays=0/' "$work/no-archive/drive_c/TovinQMV/TQmv.ini"
+status=0
+"$panel" --project "$work/no-archive" --do "click SchichtTaste 8" --do "archive 26122202" \
+  --dump "$work/no-archive.json" >/dev/null 2>"$work/bad.err" || status=$?
+[ "$status" = 2 ] && grep -q 'the archive dialog is not open' "$work/bad.err" ||
+  fail "an answer without the dialog ended with $status: $(cat "$work/bad.err")"
 
 # The command's words stay words: the file name with a blank and a ';' reaches the script whole.
-printf '#!/usr/bin/env bash\necho "$2" >>"$1"\n' >"$work/record.sh"
 "$panel" --project "$work/project" --footer-command "bash $work/record.sh \"$work/codes; x\"" \
   --do "click Fusszeile 4" --do "click Fusszeile 11" --do "click SchichtTaste 2" \
   --snapshot "$work/after.png" >"$work/out.txt" 2>"$work/err.txt"

@@ -110,6 +110,12 @@ TEST(Usage, OptionListAlignsTheTextsAndWrapsAtAHundredColumns) {
   EXPECT_EQ(got[7], "The end.");
 }
 
+TEST(Refusal, IsOneLineNamingTheProblemAndHelp) {
+  const Program program{.name = "tool", .about = "about", .closing = "closing"};
+  EXPECT_EQ(refusal(program, "unknown option --colour"),
+            "tool: unknown option --colour (tool --help lists the options)");
+}
+
 TEST(ReadNumber, TakesTheWholeTextInTheTypesRange) {
   int i = 7;
   EXPECT_TRUE(readNumber("-12", i));

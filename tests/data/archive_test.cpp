@@ -68,5 +68,12 @@ TEST_F(Archive, AListedShiftIsTheSourceItsSelectionOpens) {
 
 TEST_F(Archive, NothingArchivedGivesAnEmptyList) { EXPECT_TRUE(archivedShifts(control, today).empty()); }
 
+TEST(ArchiveSelection, IsEightDigitsOfARealDay) {
+  for (const char* good : {"22122602", "29022400", "31122299"}) EXPECT_TRUE(isArchiveSelection(good)) << good;
+  for (const char* bad : {"", "2212", "221226022", "99999999", "29022300", "31042201", "0012260x", "00122602",
+                          "22002602", "2212 602"})
+    EXPECT_FALSE(isArchiveSelection(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace qmv
