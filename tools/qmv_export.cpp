@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "data/archive.h"
 #include "lifecycle/headless_host.h"
 #include "lifecycle/project_check.h"
 #include "lifecycle/project_runtime.h"
@@ -66,10 +67,7 @@ const std::array<qmv::cli::Option<Options>, 8> kOptions{{
       .shown = Shown::Alternative,
       .help = "the archived shift SS of that day"},
      [](Options& o, Value v) {
-       const bool digits =
-           v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-       const int day = digits ? std::stoi(v.substr(0, 2)) : 0, month = digits ? std::stoi(v.substr(2, 2)) : 0;
-       if (!digits || day < 1 || day > 31 || month < 1 || month > 12)
+       if (!qmv::isArchiveSelection(v))
          throw BadValue("--archive takes DDMMYYSS (day, month, year, shift), not " + v);
        o.choice.archive = v;
      }},
@@ -109,7 +107,7 @@ const qmv::cli::Program kProgram{
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
-  std::cerr << "qmv-export: " << problem << '\n' << qmv::cli::usage(kProgram, kOptions);
+  std::cerr << qmv::cli::refusal(kProgram, problem) << '\n';
   std::exit(2);
 }
 
@@ -155,8 +153,12 @@ int main(int argc, char** argv) {
   qmv::RuntimeConfig config;
   config.project = o.project;
   config.language = o.language;
-  qmv::ProjectRuntime runtime(config, [](const fs::path& project) {
-    return std::make_unique<qmv::HeadlessHost>(project, "qmv-export");
+  // The data objects' message boxes are held: a shift without data is told once, clearly, below.
+  qmv::HeadlessHost* host = nullptr;
+  qmv::ProjectRuntime runtime(config, [&host](const fs::path& project) {
+    auto made = std::make_unique<qmv::HeadlessHost>(project, "qmv-export", qmv::HeadlessHost::Messages::Held);
+    host = made.get();
+    return made;
   });
   for (const std::string& refused : runtime.refused())
     std::cerr << "qmv-export: refused: " << refused << '\n';
@@ -184,11 +186,14 @@ int main(int argc, char** argv) {
     runtime.settle();
     qmv::TableRows rows = qmv::tableRows(runtime.control());
     if (!rows.valid) {
+      if (host) host->discardHeldMessages();
       std::cerr << "qmv-export: no data of the " << modeWord(rows.modus) << " of " << rows.source
                 << " (no such sheet in the data folder, or it does not hold that table)\n";
       missing = true;
       continue;
     }
+    // The table came although something failed on the way: that is told, as it happened.
+    if (host) host->tellHeldMessages();
     tables.push_back(std::move(rows));
   }
   // With every mode, those that have data make the workbook.

@@ -11,7 +11,16 @@
 namespace qmv {
 
 void HeadlessHost::messageBox(const std::string& text) {
+  if (messages_ == Messages::Held) {
+    held_.push_back(text);
+    return;
+  }
   std::cerr << program_ << ": message: " << text << '\n';
+}
+
+void HeadlessHost::tellHeldMessages() {
+  for (const std::string& text : held_) std::cerr << program_ << ": message: " << text << '\n';
+  held_.clear();
 }
 
 std::string HeadlessHost::componentFileName() const { return (projectRoot_ / "QMV_VazezeDur.ocx").string(); }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -12,8 +13,18 @@ namespace qmv {
 
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(std::filesystem::path projectRoot, std::string program)
-      : projectRoot_(std::move(projectRoot)), program_(std::move(program)) {}
+  // Told: each message box is a line at once. Held: kept until tellHeldMessages, for a program that
+  // says what failed more clearly itself and tells them only when it has nothing better.
+  enum class Messages { Told, Held };
+
+  HeadlessHost(std::filesystem::path projectRoot, std::string program, Messages messages = Messages::Told)
+      : projectRoot_(std::move(projectRoot)), program_(std::move(program)), messages_(messages) {}
+
+  // The held message boxes as lines on standard error, in order; none are held afterwards.
+  void tellHeldMessages();
+  // The held message boxes forgotten, for a failure the program has told more clearly.
+  void discardHeldMessages() { held_.clear(); }
+  const std::vector<std::string>& heldMessages() const { return held_; }
 
   void messageBox(const std::string& text) override;
   void processPendingEvents() override {}
@@ -28,6 +39,8 @@ class HeadlessHost : public Host {
  private:
   std::filesystem::path projectRoot_;
   std::string program_;
+  Messages messages_;
+  std::vector<std::string> held_;
 };
 
 }  // namespace qmv

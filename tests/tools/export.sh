@@ -98,14 +98,18 @@ sleep 1
 head -1 "$work/other.csv" | grep -q $'^\xEF\xBB\xBFNummer,Bezeichnung,Zeit' || fail "--mode 1 exported no alarms"
 cmp -s "$work/other.csv" "$work/live_de.csv" && fail "--shift 3 exported the running shift"
 
-# What the command line refuses.
+# What the command line refuses, and a shift without data: each one line, the clear one.
 refused() {  # refused STATUS MESSAGE ARGS...
   local want=$1 message=$2 status=0
   shift 2
   "$export_" "$@" >"$work/r.out" 2>"$work/r.err" || status=$?
   [ "$status" = "$want" ] || fail "$* ended with $status, not $want"
-  grep -q "$message" "$work/r.err" || fail "$*: no '$message' in $(cat "$work/r.err")"
+  grep -qF -- "$message" "$work/r.err" || fail "$*: no '$message' in $(cat "$work/r.err")"
+  [ "$(wc -l <"$work/r.err")" = 1 ] || fail "$*: not one line: $(cat "$work/r.err")"
 }
+refused 2 "qmv-export: unknown option --colour (qmv-export --help lists the options)" --project "$p" --colour red
+refused 2 "--archive takes DDMMYYSS" --project "$p" --archive 99999999 --csv "$work/x.csv"
+refused 1 "no data of the alarms of QMV_M1_F(dM1_270101_02)" --project "$p" --mode 1 --archive 01012702 --csv "$work/x.csv"
 refused 2 "choose one shift" --project "$p" --shift 2 --archive 24122201 --csv "$work/x.csv"
 refused 2 "takes 1 to 3" --project "$p" --mode 4 --csv "$work/x.csv"
 refused 2 "no texts in fr" --project "$p" --language fr --csv "$work/x.csv"
