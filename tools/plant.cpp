@@ -77,10 +77,14 @@ ShiftOfPlant next(const Plant& plant, ShiftOfPlant shift) {
   return shift;
 }
 
-// The running shift is the early shift of the plant's day; shifts 2 to 7 are the six before it.
+ShiftOfPlant runningShift(const Plant& plant) {
+  return {"", plant.today.year, plant.today.month, plant.today.day, plant.runningShift, true};
+}
+
+// The running shift is the plant's; shifts 2 to 7 are the six before it.
 std::vector<ShiftOfPlant> liveShifts(const Plant& plant) {
   std::vector<ShiftOfPlant> out;
-  ShiftOfPlant shift{"", plant.today.year, plant.today.month, plant.today.day, 1, true};
+  ShiftOfPlant shift = runningShift(plant);
   for (int k = 1; k <= 7; ++k) {
     shift.source = plant.topic + "_" + std::to_string(k) + "d";
     shift.running = k == 1;
@@ -93,7 +97,7 @@ std::vector<ShiftOfPlant> liveShifts(const Plant& plant) {
 // Every shift of the three days before the running one, each as it was when it ended.
 std::vector<ShiftOfPlant> archivedShifts(const Plant& plant) {
   std::vector<ShiftOfPlant> out;
-  ShiftOfPlant shift{"", plant.today.year, plant.today.month, plant.today.day, 1, true};
+  ShiftOfPlant shift = runningShift(plant);
   for (int k = 0; k < 9; ++k) out.push_back(shift = previous(plant, shift));
   return out;
 }
@@ -114,7 +118,8 @@ Grid shiftSheet(const Plant& plant, const ShiftOfPlant& shift, bool fresh = fals
   LineRandom random(plant.seed * 1000003u +
                     static_cast<std::uint64_t>(shift.year * 10000 + shift.month * 100 + shift.day) * 8u +
                     static_cast<std::uint64_t>(shift.shiftOfDay));
-  const double runTime = fresh ? 0 : shift.running ? 0.1875 : kShiftDays;
+  fresh = fresh || (shift.running && plant.minutesRun <= 0);
+  const double runTime = fresh ? 0 : shift.running ? plant.minutesRun * 60 / 86400.0 : kShiftDays;
   const double share = runTime / kShiftDays;
 
   Grid g;
@@ -203,6 +208,26 @@ int pickEntry(const Grid& g, LineRandom& random, const char* countColumn, int si
 }
 
 }  // namespace
+
+void runAt(Plant& plant, const CivilDate& date, int minuteOfDay) {
+  constexpr int kEarly = 6 * 60, kLate = 14 * 60, kNight = 22 * 60;
+  plant.today = date;
+  if (minuteOfDay < kEarly) {
+    // Still the night shift that began the evening before.
+    plant.today = civilFromSerial(serialFromCivil(date.year, date.month, date.day) - 1);
+    plant.runningShift = 3;
+    plant.minutesRun = minuteOfDay + 24 * 60 - kNight;
+  } else if (minuteOfDay < kLate) {
+    plant.runningShift = 1;
+    plant.minutesRun = minuteOfDay - kEarly;
+  } else if (minuteOfDay < kNight) {
+    plant.runningShift = 2;
+    plant.minutesRun = minuteOfDay - kLate;
+  } else {
+    plant.runningShift = 3;
+    plant.minutesRun = minuteOfDay - kNight;
+  }
+}
 
 ModeSizes readModeSizes(const fs::path& project) {
   const fs::path ini = Files::matchBelow(project, "Parameter/Program.ini");

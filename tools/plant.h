@@ -23,7 +23,9 @@ struct Plant {
   std::string topic = "QMV_M1";
   ModeSizes sizes{256, 160, 48};
   std::uint64_t seed = 2022;
-  CivilDate today{2022, 12, 27};  // the day of the running shift, its early shift
+  CivilDate today{2022, 12, 27};  // the date of the running shift (a night shift: the day it began)
+  int runningShift = 1;           // of that day: 1 early (06-14), 2 late (14-22), 3 night (22-06)
+  int minutesRun = 270;           // how long the running shift has run
 
   std::filesystem::path dataFolder() const { return project / "Data"; }
   std::filesystem::path runningSheet() const { return dataFolder() / (topic + "_1d.csv"); }
@@ -33,6 +35,10 @@ struct Plant {
     return "Ch1." + machine + "_T_zyk_fehler<.m" + machine + "_erstwert_bde>";
   }
 };
+
+// The plant running at `date`, `minuteOfDay` (0..1439): the shift running then, its date and how
+// long it has run, into `plant`.
+void runAt(Plant& plant, const CivilDate& date, int minuteOfDay);
 
 // Mode sizes from the project's "Parameter/Program.ini" ([Project] NumberOfAlarms, ...), the
 // plant's defaults where it has none.

@@ -42,6 +42,8 @@ extern "C" char** environ;
 
 struct Options {
   Plant plant;
+  std::optional<qmv::CivilDate> date;  // --date; default today
+  std::optional<int> minuteOfDay;      // --time; default now, or 10:30 with --date
   bool init = false;
   bool topicGiven = false;
   std::string makePictures;  // the picture generator --init runs; found when empty
@@ -63,7 +65,7 @@ T number(const char* option, Value text) {
   return value;
 }
 
-const std::array<cli::Option<Options>, 10> kOptions{{
+const std::array<cli::Option<Options>, 11> kOptions{{
     {{.name = "--init",
       .value = "DIR",
       .valueOptional = true,
@@ -71,21 +73,38 @@ const std::array<cli::Option<Options>, 10> kOptions{{
       .help = "writes a whole panel project into DIR (made when missing; without DIR, into the one of "
               "--project): the configuration files it lacks (hmi_variables.txt, Parameter/Program.ini, "
               "drive_c/TovinQMV/TQmv.ini, QMV_VazezeDur/QMV_VazezeDur.ini; an existing one is kept), the "
-              "German and English texts, the sheets of the running shift, of the six shifts before it and "
-              "of the archived shifts of the three days before; and, when DIR has none, the pictures"},
+              "German and English texts, the sheets of the shift running at --date and --time, of the six "
+              "shifts before it and of the archived shifts of the three days before; and, when DIR has none, "
+              "the pictures"},
      [](Options& o, Value v) {
        o.init = true;
        if (!v.empty()) o.plant.project = v;
      }},
     {{.name = "--date",
       .value = "YYYY-MM-DD",
-      .help = "the day whose early shift is the running one (2000 to 2099; default today)"},
+      .help = "the day --init makes the plant on (2000 to 2099; default today)"},
      [](Options& o, Value v) {
        int y = 0, m = 0, day = 0;
-       if (std::sscanf(v.c_str(), "%4d-%2d-%2d", &y, &m, &day) != 3 || y < 2000 || y > 2099 || m < 1 ||
-           m > 12 || day < 1 || day > 31)
+       char rest = 0;
+       if (std::sscanf(v.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &rest) != 3 || y < 2000 || y > 2099 ||
+           m < 1 || m > 12 || day < 1 || day > 31)
          throw BadValue("--date takes YYYY-MM-DD (2000 to 2099), not " + v);
-       o.plant.today = {y, m, day};
+       if (qmv::civilFromSerial(qmv::serialFromCivil(y, m, day)).day != day)
+         throw BadValue("--date takes a real day, not " + v);
+       o.date = qmv::CivilDate{y, m, day};
+     }},
+    {{.name = "--time",
+      .value = "HH:MM",
+      .shown = Shown::Nested,
+      .help = "the time of day --init makes the plant at: the shift running then (early 06-14, late 14-22, "
+              "night 22-06) is the running one, run so far (default now; 10:30 with --date)"},
+     [](Options& o, Value v) {
+       int h = -1, m = -1;
+       char rest = 0;
+       if (v.size() != 5 || std::sscanf(v.c_str(), "%2d:%2d%c", &h, &m, &rest) != 2 || h < 0 || h > 23 ||
+           m < 0 || m > 59)
+         throw BadValue("--time takes HH:MM (00:00 to 23:59), not " + v);
+       o.minuteOfDay = h * 60 + m;
      }},
     {{.name = "--machine", .value = "NAME", .help = "the machine's name (default M1)"},
      [](Options& o, Value v) { o.plant.machine = v; }},
@@ -132,24 +151,30 @@ const cli::Program kProgram{
 };
 
 [[noreturn]] void refuse(const std::string& problem) {
-  std::cerr << "qmv-simulate: " << problem << "\n" << cli::usage(kProgram, kOptions);
+  std::cerr << cli::refusal(kProgram, problem) << "\n";
   std::exit(2);
 }
 
-// Today on the machine's clock, in local time.
-qmv::CivilDate today() {
+// Now on the machine's clock, in local time.
+std::tm localNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return local;
 }
+
+// The sample's own moment for a day given alone: its early shift, four and a half hours in.
+constexpr int kSampleMinute = 10 * 60 + 30;
 
 Options parse(int argc, char** argv) {
   Options o;
-  o.plant.today = today();
   if (const std::string problem = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), o);
       !problem.empty())
     refuse(problem);
+  const std::tm now = localNow();
+  const qmv::CivilDate date =
+      o.date.value_or(qmv::CivilDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday});
+  runAt(o.plant, date, o.minuteOfDay.value_or(o.date ? kSampleMinute : now.tm_hour * 60 + now.tm_min));
   if (o.help) {
     std::cout << cli::usage(kProgram, kOptions);
     std::exit(0);
