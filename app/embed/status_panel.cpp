@@ -28,6 +28,9 @@ StatusPanel::StatusPanel(const std::filesystem::path& project, QWidget* parent)
   connect(&inside_->input, &PanelInput::exitRequested, this, &StatusPanel::exitRequested);
   inside_->runtime.start();
   inside_->page = new PanelWidget(inside_->runtime, inside_->input, this);
+  // Scaled to whatever the application's layout gives, so that it fits a screen beside the
+  // application's own widgets.
+  inside_->page->setFillsScreen(true);
   // The page closes itself on the exit key; inside an application it only hides.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -39,6 +42,13 @@ StatusPanel::~StatusPanel() {
   delete inside_->page;
   inside_->page = nullptr;
 }
+
+QSize StatusPanel::sizeHint() const {
+  return inside_->page->painter().pageSize(inside_->runtime.control().ui);
+}
+
+// A quarter of the page's size keeps the keys large enough to hit.
+QSize StatusPanel::minimumSizeHint() const { return sizeHint() / 4; }
 
 void StatusPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -9,6 +9,8 @@
 //   layout->addWidget(panel);                            // its data connect when first shown
 //   QObject::connect(panel, &qmv::panel::StatusPanel::footerKey, ...);
 //
+// The widget would have the panel's page size (sizeHint); given another size, it shows the page as
+// large as fits, centred, the margins black, and presses land where the operator sees the keys.
 // The control's own errors go to <project>/log/qmv-errors.log. Everything runs on the GUI thread.
 
 #include <QWidget>
@@ -34,6 +36,10 @@ class StatusPanel : public QWidget {
   // installed.
   struct Inside;
   Inside& inside() { return *inside_; }
+
+  // The page's own size (1280 x 1024 on a 1280 panel); the widget shrinks to fit where needed.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  signals:
   // A footer key's code (1000 + 100 x machine + key); the exit key's is followed by exitRequested.

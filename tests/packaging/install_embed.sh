@@ -46,6 +46,39 @@ set -e
 [ "$status" = 124 ] || fail "the example ended with $status: $(cat "$work/embed.err")"
 "$work/embed/qmv-embed-example" "$work/nothing" 2>/dev/null && fail "the example took a folder that is no project"
 
+# On a real 1280 x 1024 screen its window, footer line included, is on the screen; on a larger one
+# the page keeps its own size above the line.
+window_size() {  # window_size SCREEN: WIDTHxHEIGHT+X+Y of the example's window on an X screen of that size
+  local display=:$((90 + RANDOM % 400)) xvfb size=""
+  Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/embed/qmv-embed-example" "$work/plant" 2>/dev/null &
+  local example=$!
+  for _ in $(seq 100); do
+    # Its largest window: Qt's hidden leader window carries the name too.
+    size=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep 'qmv-embed-example' |
+      grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | awk -Fx '{ split($2, r, "+"); print $1 * r[1], $0 }' |
+      sort -n | tail -1 | cut -d' ' -f2) || true
+    [[ $size == 1x1+* ]] && size=""
+    [ -n "$size" ] && break
+    sleep 0.1
+  done
+  kill "$example" "$xvfb" 2>/dev/null || true
+  wait "$example" "$xvfb" 2>/dev/null || true
+  echo "$size"
+}
+if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
+  small=$(window_size 1280x1024)
+  [[ $small =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no example window on a 1280 x 1024 screen: '$small'"
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  ((x + w <= 1280 && y + h <= 1024 && h > 1000)) || fail "the example's window $small is not on a 1280 x 1024 screen"
+  large=$(window_size 1600x1200)
+  [[ $large =~ ^1280x(10[3-9][0-9])\+ ]] || fail "on a 1600 x 1200 screen the example's window is $large, not the page and a line"
+else
+  echo "install_embed: Xvfb or xwininfo missing, the example's window was not measured"
+fi
+
 if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(tail -20 "$work/cpack.log")"
   runtime=$(ls "$work"/deb/qmv-panel_*.deb) dev=$(ls "$work"/deb/qmv-panel-dev_*.deb)
