@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/shift_selection.h"
 #include "geometry/positioning.h"
 #include "support/by_name.h"
 #include "support/fake_platform.h"
@@ -161,6 +162,28 @@ TEST_F(ModeSelection, TheActiveModesKeyDoesNothing) {
   EXPECT_EQ(view().Zoom, 30);
   EXPECT_EQ(tp.data.created, 0);
   EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+// A mode key pressed while the archive dialog is open cancels the request: the new mode opens the
+// shift shown, never the live shift 8 the archive key latched.
+TEST_F(ModeSelection, AModeKeyWhileTheArchiveDialogIsOpenOpensTheShiftShown) {
+  view().Modus = 1;
+  view().ArchivMaxAgeInDays = 150;
+  view().NumberOfWarnings = 160;
+  SchichtTaste_Click(control, 4);
+  SchichtTaste_Click(control, 8);
+  ASSERT_TRUE(ui().QMVShiftSelect.active());
+  const std::size_t before = tp.data.logs.size();
+
+  AuswahlTaste_Click(control, 2);
+
+  EXPECT_FALSE(ui().QMVShiftSelect.active());
+  EXPECT_FALSE(ui().QMVShiftSelect.visible());
+  EXPECT_EQ(view().SelectedShift, 4);
+  EXPECT_TRUE(ui().SchichtTaste(4).pressed());
+  EXPECT_FALSE(ui().SchichtTaste(8).pressed());
+  ASSERT_EQ(tp.data.logs.size(), before + 2);
+  EXPECT_EQ(tp.data.logs.back()->calls, Strings{"Open Line1_4d!H41-J200"});
 }
 
 }  // namespace
