@@ -95,7 +95,6 @@ const std::array<cli::Option<Options>, 11> kOptions{{
      }},
     {{.name = "--time",
       .value = "HH:MM",
-      .shown = Shown::Nested,
       .help = "the time of day --init makes the plant at: the shift running then (early 06-14, late 14-22, "
               "night 22-06) is the running one, run so far (default now; 10:30 with --date)"},
      [](Options& o, Value v) {
