@@ -49,23 +49,27 @@ set -e
 # On a real 1280 x 1024 screen its window, footer line included, is on the screen; on a larger one
 # the page keeps its own size above the line.
 window_size() {  # window_size SCREEN: WIDTHxHEIGHT+X+Y of the example's window on an X screen of that size
-  local display=:$((90 + RANDOM % 400)) xvfb size=""
-  Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  local number display xvfb size="" last="" example
+  # Xvfb picks a free display itself and names it.
+  exec 5< <(Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp 2>/dev/null)
   xvfb=$!
-  for _ in $(seq 50); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+  read -r -t 20 number <&5 || { kill "$xvfb" 2>/dev/null; return 0; }
+  display=:$number
   DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/embed/qmv-embed-example" "$work/plant" 2>/dev/null &
-  local example=$!
-  for _ in $(seq 100); do
-    # Its largest window: Qt's hidden leader window carries the name too.
+  example=$!
+  # Its largest window (Qt's hidden leader window carries the name too), once its size holds.
+  for _ in $(seq 200); do
     size=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep 'qmv-embed-example' |
       grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | awk -Fx '{ split($2, r, "+"); print $1 * r[1], $0 }' |
       sort -n | tail -1 | cut -d' ' -f2) || true
     [[ $size == 1x1+* ]] && size=""
-    [ -n "$size" ] && break
-    sleep 0.1
+    [ -n "$size" ] && [ "$size" = "$last" ] && break
+    last=$size
+    sleep 0.2
   done
   kill "$example" "$xvfb" 2>/dev/null || true
-  wait "$example" "$xvfb" 2>/dev/null || true
+  wait "$example" 2>/dev/null || true
+  exec 5<&-
   echo "$size"
 }
 if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
