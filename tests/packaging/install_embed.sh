@@ -57,12 +57,13 @@ window_size() {  # window_size SCREEN: WIDTHxHEIGHT+X+Y of the example's window 
   display=:$number
   DISPLAY=$display QT_QPA_PLATFORM=xcb "$work/embed/qmv-embed-example" "$work/plant" 2>/dev/null &
   example=$!
-  # Its largest window (Qt's hidden leader window carries the name too), once its size holds.
+  # Its largest window of its class (Qt's hidden leader and selection windows carry the name too),
+  # once its size holds.
   for _ in $(seq 200); do
-    size=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep 'qmv-embed-example' |
+    size=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep '("qmv-embed-example"' |
       grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | awk -Fx '{ split($2, r, "+"); print $1 * r[1], $0 }' |
       sort -n | tail -1 | cut -d' ' -f2) || true
-    [[ $size == 1x1+* ]] && size=""
+    [[ $size == [1-9]x[1-9]+* ]] && size=""
     [ -n "$size" ] && [ "$size" = "$last" ] && break
     last=$size
     sleep 0.2
