@@ -126,7 +126,10 @@ bool savePending(Process& process, Procedure& p, StatusView& v) {
     memory.pendingModus->base = file;
   }
   const std::string current = presetsSection(v);
-  for (auto& [section, choice] : memory.pending) {
+  for (auto& pending : memory.pending) {
+    // Named, not bound: the steps below capture it (clang 14 cannot capture a structured binding).
+    const auto& section = pending.first;
+    auto& choice = pending.second;
     StatusView file;
     file.Modus = choice.mode;
     file.WithRejectCounter = v.WithRejectCounter;
