@@ -113,4 +113,16 @@ PinnedFolder pinFolder(const fs::path& folder, const std::vector<fs::path>& root
   return pinned;
 }
 
+std::string readAndClose(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 }  // namespace qmv

@@ -40,6 +40,9 @@ PinnedFolder pinFolder(const std::filesystem::path& folder, const std::vector<st
 int openConfined(const std::filesystem::path& file, const std::vector<std::filesystem::path>& roots,
                  int flags = 0);
 
+// What is left to read of the open file `fd` (as far as it could be read), which is then closed.
+std::string readAndClose(int fd);
+
 // Whether the open descriptor `fd` lies beneath (or is) one of `roots`.
 bool liesBeneath(int fd, const std::vector<std::filesystem::path>& roots);
 

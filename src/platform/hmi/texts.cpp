@@ -36,14 +36,7 @@ void Texts::loadFolder(const fs::path& folder) {
                 << '\n';
       continue;
     }
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::string text = readAndClose(fd);
     const std::string language = asciiLower(file.stem().string());
     std::map<std::string, std::string> table;  // a file replaces what its language held
     // Editors save language files with a byte order mark; of two lines with the same key the

@@ -41,14 +41,7 @@ std::optional<std::map<std::string, Value>> readSeedFile(const std::filesystem::
     if (errno == EXDEV) std::cerr << "qmv: " << file.string() << " leads outside its folder\n";
     return std::nullopt;
   }
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  const std::string text = readAndClose(fd);
   return parseSeed(text);
 }
 
