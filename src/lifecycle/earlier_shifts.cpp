@@ -168,8 +168,8 @@ struct Reading {
   datalib::Library& library;
   std::string ranges;  // the mode's table and its other ranges; empty outside the modes
 
-  // One connection per sheet: the mode's ranges, then the shift's day and times. A sheet read
-  // through two items of different rows would be split twice on every change.
+  // One connection per sheet: the mode's ranges, then the shift's day and times, so that a change
+  // of the sheet is one event and one read (two items of different rows each split it).
   State::Sheet* sheetOf(const std::string& source) {
     if (ranges.empty()) return nullptr;
     const std::string item = source + ranges + kShiftRanges;
