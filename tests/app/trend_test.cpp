@@ -105,6 +105,31 @@ TEST_P(TrendPage, DrawsInsideTheDesignationsOnly) {
   EXPECT_GT(inside, 0);
 }
 
+// An earlier shift's sheet that changes while the panel runs: its watcher has the library announce
+// it, the earlier shifts are read again, and the row's trend shows the new count.
+TEST(TrendLive, AnEarlierSheetThatChangesIsReadAgain) {
+  TempDir temp;
+  makeTrendPlant(sampleProject(), temp.path() / "plant", true);
+  ensureApplication();
+  RuntimeConfig config;
+  config.project = temp.path() / "plant";
+  panel::PanelRuntime runtime(config, true);
+  runtime.start();
+  runtime.show();
+  runtime.settle();
+  const std::uint64_t reads = runtime.trend()->reads();
+  std::string text = temp.read("plant/Data/QMV_M1_2d.csv");
+  // Alarm 3 (row 43) came twice in key 2's shift; now twelve times.
+  const std::size_t row = text.find("\n,3,") + 1;
+  const std::size_t count = text.find(',', row + 3) + 1;  // past the number and the duration
+  text.replace(count, text.find(',', count) - count, "12");
+  temp.write("plant/Data/QMV_M1_2d.csv", text);
+  const auto alarm3 = [&] { return (*runtime.trendRows())[0].earlier[6].value_or(-1); };
+  EXPECT_TRUE(runtime.waitFor([&] { return alarm3() == 12; }, 5000)) << alarm3();
+  EXPECT_GT(runtime.trend()->reads(), reads);
+  EXPECT_EQ((*runtime.trendRows())[0].judgement.mark, trend::Mark::Worse);  // 20 against a mean of 3.4
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, TrendPage, ::testing::Values(800, 1024, 1280),
                          [](const auto& info) { return std::to_string(info.param); });
 
