@@ -13,7 +13,7 @@
 include(CMakePackageConfigHelpers)
 
 set(QMV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qmv)
-set(QMV_EXPORTED qmv_warnings qmv_core qmv_workbook)
+set(QMV_EXPORTED qmv_warnings qmv_core qmv_workbook qmv_trend)
 foreach(layer ${QMV_LAYERS})
   list(APPEND QMV_EXPORTED qmv_${layer})
 endforeach()

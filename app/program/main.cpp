@@ -209,9 +209,11 @@ bool checkAgainstPanel(const Options& o, const std::vector<Action>& actions, Pan
 int writeOutputs(const Options& o, PanelRuntime& runtime) {
   int rc = 0;
   if (!o.dump.empty()) {
+    const std::optional<qmv::RowTrends> trend = runtime.trendRows();
     QFile out(QString::fromStdString(o.dump));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(dumpJson(runtime.control().ui, runtime.control().screen())) < 0) {
+        out.write(dumpJson(runtime.control().ui, runtime.control().screen(), trend ? &*trend : nullptr)) <
+            0) {
       std::cerr << "qmv-panel: cannot write " << o.dump << '\n';
       rc = 1;
     }

@@ -56,7 +56,46 @@ QString kindName(forms::Kind kind) {
   return QString();
 }
 
-QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen) {
+QString markName(trend::Mark mark) {
+  switch (mark) {
+    case trend::Mark::New:
+      return QStringLiteral("new");
+    case trend::Mark::Worse:
+      return QStringLiteral("worse");
+    case trend::Mark::None:
+      break;
+  }
+  return QString();
+}
+
+namespace {
+
+QJsonArray trendRows(const RowTrends& rows) {
+  QJsonArray out;
+  for (int k = 0; k < kTrendRows; ++k) {
+    const RowTrend& r = rows[k];
+    if (!r.shown) continue;
+    QJsonObject o;
+    o["row"] = k + 1;
+    o["fault"] = r.fault;
+    o["figure"] = r.figure == TrendFigure::Duration  ? QStringLiteral("duration")
+                  : r.figure == TrendFigure::Counter ? QStringLiteral("counter")
+                                                     : QStringLiteral("count");
+    o["now"] = r.now;
+    QJsonArray earlier;
+    for (const std::optional<double>& v : r.earlier)
+      earlier.append(v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null));
+    o["earlier"] = earlier;
+    o["mark"] = markName(r.judgement.mark);
+    o["mean"] = r.judgement.mean;
+    out.append(o);
+  }
+  return out;
+}
+
+}  // namespace
+
+QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen, const RowTrends* trend) {
   QJsonArray elements;
   ui.forEach([&](const forms::Element& e) {
     QJsonObject o;
@@ -89,11 +128,12 @@ QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen) {
   geometry["Arabic"] = screen.Arabic != 0;
   root["screen"] = geometry;
   root["elements"] = elements;
+  if (trend) root["trend"] = trendRows(*trend);
   return root;
 }
 
-QByteArray dumpJson(const Elements& ui, const ScreenGeometry& screen) {
-  return QJsonDocument(dumpElements(ui, screen)).toJson(QJsonDocument::Indented);
+QByteArray dumpJson(const Elements& ui, const ScreenGeometry& screen, const RowTrends* trend) {
+  return QJsonDocument(dumpElements(ui, screen, trend)).toJson(QJsonDocument::Indented);
 }
 
 }  // namespace qmv::panel

@@ -6,12 +6,17 @@
 #include <QJsonObject>
 
 #include "control/elements.h"
+#include "lifecycle/row_trend.h"
 #include "services/screen.h"
 
 namespace qmv::panel {
 
 QString kindName(forms::Kind kind);
-QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen);
-QByteArray dumpJson(const Elements& ui, const ScreenGeometry& screen);
+// With `trend` (while it is on), "trend" holds each row that shows an entry: its row, fault, figure
+// ("count", "duration" in days, "counter"), the figure now, the earlier shifts' oldest first (null
+// for a shift not read), the mark ("new", "worse" or "") and the earlier mean count.
+QJsonObject dumpElements(const Elements& ui, const ScreenGeometry& screen, const RowTrends* trend = nullptr);
+QByteArray dumpJson(const Elements& ui, const ScreenGeometry& screen, const RowTrends* trend = nullptr);
+QString markName(trend::Mark mark);
 
 }  // namespace qmv::panel

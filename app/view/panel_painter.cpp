@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -245,7 +246,7 @@ void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ct
     for (const ColumnCaption& caption : ctx.captions.items)
       p.drawText(caption.rect, caption.flags, caption.text);
   } else if (const auto* l = forms::as<forms::Label>(e)) {
-    label(p, *l);
+    label(p, *l, ctx);
   } else if (const auto* t = forms::as<forms::TextIndex>(e)) {
     textIndex(p, *t, ctx);
   } else if (const auto* sh = forms::as<forms::Shape>(e)) {
@@ -270,19 +271,100 @@ void PanelPainter::element(QPainter& p, const Element& e, const PaintContext& ct
 
 // --- plain elements -------------------------------------------------------------------------------
 
-void PanelPainter::label(QPainter& p, const forms::Label& e) {
-  const QRect r = pixels(e);
+// The room a row's trend takes at the end of its designation: seven bars and the mark, in
+// proportion to the row's height, so that it reads alike at 800, 1024 and 1280.
+struct TrendRoom {
+  int bar, gap, spark, badge, width;
+  explicit TrendRoom(int rowHeight)
+      : bar(std::max(3, rowHeight / 4)),
+        gap(std::max(1, bar / 3)),
+        spark(kEarlierShifts * bar + (kEarlierShifts - 1) * gap),
+        badge(rowHeight * 9 / 5),
+        width(spark + badge + 3 * gap + 4) {}
+};
+
+// The row's trend when `e` is the designation of a row that shows one.
+const RowTrend* trendOf(const forms::Label& e, const PaintContext& ctx) {
+  if (!ctx.trend || e.name() != "Bezeichnung" || e.index() < 1 || e.index() > kTrendRows) return nullptr;
+  const RowTrend& t = (*ctx.trend)[e.index() - 1];
+  return t.shown ? &t : nullptr;
+}
+
+void PanelPainter::label(QPainter& p, const forms::Label& e, const PaintContext& ctx) {
+  QRect r = pixels(e);
   if (r.isEmpty()) return;
   if (read([&] { return e.opaque(); }, false))
     p.fillRect(r, colourOf(e, &forms::Label::backColor, forms::rgb(255, 255, 255)));
+  const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Left);
+  if (const RowTrend* t = trendOf(e, ctx); t && r.width() > 3 * TrendRoom(r.height()).width) {
+    // Its end, away from where the text starts.
+    const int w = TrendRoom(r.height()).width;
+    const bool atLeft = a == forms::Alignment::Right;
+    rowTrend(
+        p,
+        atLeft ? QRect(r.left(), r.top(), w, r.height()) : QRect(r.right() - w + 1, r.top(), w, r.height()),
+        *t, ctx);
+    r = atLeft ? r.adjusted(w, 0, 0, 0) : r.adjusted(0, 0, -w, 0);
+  }
   const std::string text = read([&] { return e.caption(); }, std::string());
   if (text.empty()) return;
   p.setClipRect(r);
   p.setFont(fontOf(e.font(), fontPoints(e.font())));
   p.setPen(colourOf(e, &forms::Label::foreColor, 0));
-  const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Left);
   drawFitted(p, r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
              QString::fromStdString(text));
+}
+
+// Seven bars, oldest left, against the largest of them (the shape of the trend; how the shift shown
+// compares is the mark's to say); a flat line for none at all, a hollow box for a shift that was not read.
+// Then the mark: "new" on amber, "worse" as a white arrow up on red.
+void PanelPainter::rowTrend(QPainter& p, const QRect& r, const RowTrend& t, const PaintContext& ctx) {
+  const TrendRoom room(r.height());
+  const QColor ink = t.figure == TrendFigure::Count ? ctx.countColour : ctx.timeColour;
+  double top = 0;
+  for (const std::optional<double>& v : t.earlier)
+    if (v) top = std::max(top, *v);
+  const int margin = std::max(2, r.height() / 6);
+  const int bottom = r.bottom() - margin, height = r.height() - 2 * margin;
+  p.save();
+  p.setClipRect(r);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  int x = r.left() + room.gap + 2;
+  for (const std::optional<double>& v : t.earlier) {
+    if (!v) {
+      p.setPen(QColor(170, 170, 170));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(x, bottom - room.bar + 1, room.bar - 1, room.bar - 1);
+    } else {
+      const int h = top > 0 ? std::max(1, static_cast<int>(std::lround(*v / top * height))) : 1;
+      p.fillRect(QRect(x, bottom - h + 1, room.bar, h), ink);
+    }
+    x += room.bar + room.gap;
+  }
+  const QRect badge(r.right() - room.badge - 1, r.top() + margin, room.badge, height);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (t.judgement.mark == trend::Mark::New) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 176, 0));
+    p.drawRoundedRect(badge, 3, 3);
+    QFont f(fontFamily(QStringLiteral("DejaVu Sans")));
+    f.setBold(true);
+    f.setPixelSize(std::max(8, height * 4 / 5));
+    p.setFont(f);
+    p.setPen(QColor(20, 20, 20));
+    drawFitted(p, badge, Qt::AlignCenter | Qt::TextSingleLine,
+               ctx.language == QLatin1String("de") ? QStringLiteral("neu") : QStringLiteral("new"));
+  } else if (t.judgement.mark == trend::Mark::Worse) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 30, 30));
+    p.drawRoundedRect(badge, 3, 3);
+    const QPointF c = QRectF(badge).center();
+    const double s = height * 0.32;
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - s), QPointF(c.x() + s, c.y() + s * 0.8),
+                             QPointF(c.x() - s, c.y() + s * 0.8)}));
+  }
+  p.restore();
 }
 
 void PanelPainter::textIndex(QPainter& p, const forms::TextIndex& e, const PaintContext& ctx) {

@@ -11,12 +11,14 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/elements.h"
 #include "data/archive.h"
 #include "input/hit_area.h"
+#include "lifecycle/row_trend.h"
 #include "platform/hmi/paths.h"
 #include "platform/hmi/texts.h"
 #include "platform/hmi/variables.h"
@@ -40,6 +42,11 @@ struct PaintContext {
   ColumnCaptions captions;
   // The message box waiting for the operator's OK over the page; empty for none.
   QString message;
+  // Each row's trend while it is switched on, drawn at the end of the row's designation in the
+  // colour of the column whose figure it shows.
+  std::optional<RowTrends> trend;
+  QColor countColour{0, 255, 255}, timeColour{255, 255, 0};
+  QString language;  // of the marks
 };
 
 struct DialogLayout;  // where the archive dialog's parts lie (panel_painter.cpp)
@@ -78,7 +85,8 @@ class PanelPainter {
 
  private:
   void element(QPainter& p, const forms::Element& e, const PaintContext& ctx, std::vector<HitArea>* hits);
-  void label(QPainter& p, const forms::Label& e);
+  void label(QPainter& p, const forms::Label& e, const PaintContext& ctx);
+  void rowTrend(QPainter& p, const QRect& r, const RowTrend& t, const PaintContext& ctx);
   void textIndex(QPainter& p, const forms::TextIndex& e, const PaintContext& ctx);
   void shape(QPainter& p, const forms::Shape& e);
   void key(QPainter& p, const forms::Key& e, bool held, std::vector<HitArea>* hits);

@@ -20,6 +20,19 @@ PaintContext pageContext(PanelRuntime& runtime, const PanelPainter& painter) {
   ctx.now = QDateTime::currentDateTime();
   ctx.page = painter.pageSize(runtime.control().ui);
   ctx.captions = columnCaptions(runtime.control(), runtime.texts());
+  if ((ctx.trend = runtime.trendRows())) {
+    const Elements& ui = runtime.control().ui;
+    try {
+      const auto colour = [](forms::Colour c) {
+        return QColor(forms::red(c), forms::green(c), forms::blue(c));
+      };
+      ctx.countColour = colour(ui.Zahl(1).foreColor());
+      ctx.timeColour = colour(ui.Zeit(1).foreColor());
+    } catch (const Fault& fault) {
+      reportPanelFault("reading the columns' colours", fault);
+    }
+    ctx.language = QString::fromStdString(runtime.texts().language());
+  }
   bool dialog = false;
   try {
     dialog = runtime.control().ui.QMVShiftSelect.visible();
@@ -175,10 +188,15 @@ void PanelWidget::followDialog() {
 
 void PanelWidget::repaintIfChanged() {
   const std::uint64_t g = runtime_.control().ui.journal.generation();
-  if (g == generation_) return;
+  // The earlier shifts read anew change the rows' trends alone: the whole table is drawn again.
+  const std::uint64_t trend = runtime_.trend() ? runtime_.trend()->reads() : 0;
+  if (g == generation_ && trend == trendReads_) return;
+  const bool trendChanged = trend != trendReads_;
+  trendReads_ = trend;
   followDialog();
   generation_ = g;
   const QRegion changed = changedArea();
+  if (trendChanged) return update();
   // Only a page of another size refits the window, so a window manager that insists on its own
   // size does not start a resize loop with the control.
   if (painter_.pageSize(runtime_.control().ui) != fitted_) {

@@ -120,6 +120,7 @@ class PanelWidget : public QWidget, public MessagePresenter {
   std::vector<Seen> seen_;
   bool repaintWhole_ = false;
   std::uint64_t generation_ = 0;
+  std::uint64_t trendReads_ = 0;  // the trend the page shows, by its reads of the earlier shifts
   HitArea held_{};
   bool holding_ = false;
   bool dragging_ = false;  // the scroll bar's thumb, held `grab_` pixels below its top

@@ -185,7 +185,9 @@ QString WebView::address() const {
 void WebView::pageChanged() {
   const std::uint64_t generation = runtime_.control().ui.journal.generation();
   const std::string& language = runtime_.texts().language();
-  if (!redraw_ && generation_ == generation && language_ == language) return;
+  const std::uint64_t trend = runtime_.trend() ? runtime_.trend()->reads() : 0;
+  if (!redraw_ && generation_ == generation && language_ == language && trendReads_ == trend) return;
+  trendReads_ = trend;
   generation_ = generation;
   language_ = language;
   redraw_ = false;

@@ -107,6 +107,7 @@ class WebView : public QObject {
   QByteArray png_;
   std::uint64_t frames_ = 0;
   std::optional<std::uint64_t> generation_;
+  std::uint64_t trendReads_ = 0;  // the trend the picture shows, by its reads of the earlier shifts
   std::string language_;
   bool dirty_ = true;  // the page changed since the picture was drawn
   bool renderQueued_ = false;

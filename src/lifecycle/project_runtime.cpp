@@ -46,6 +46,7 @@ ProjectRuntime::ProjectRuntime(const RuntimeConfig& config, const HostMaker& mak
 
 ProjectRuntime::~ProjectRuntime() {
   terminate();
+  trend_.reset();
   // The control's data objects belong to the library: the control goes first.
   control_.reset();
   library_->wakeUp = nullptr;
@@ -70,6 +71,8 @@ void ProjectRuntime::start() {
 
 void ProjectRuntime::show() {
   showControl(*control_);
+  if (!trend_ && trendSwitchedOn(*control_)) trend_ = std::make_unique<TrendView>();
+  if (trend_) trend_->refresh(*control_, true);
   modelChanged();
 }
 
@@ -97,8 +100,14 @@ bool ProjectRuntime::deliverQueued() {
   pending_ = false;
   library_->dispatchPending();
   ++deliveries_;
+  if (trend_) trend_->refresh(*control_, true);
   modelChanged();
   return true;
+}
+
+std::optional<RowTrends> ProjectRuntime::trendRows() {
+  if (!trend_) return std::nullopt;
+  return trend_->rows(*control_);
 }
 
 void ProjectRuntime::settle() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lifecycle/lifecycle.h"
+#include "lifecycle/row_trend.h"
 #include "platform/datalib/sheet_library.h"
 #include "platform/files.h"
 #include "platform/hmi/paths.h"
@@ -71,6 +72,11 @@ class ProjectRuntime {
   const hmi::PathResolver& paths() const { return paths_; }
   datalib::SheetLibrary& library() { return *library_; }
   const std::filesystem::path& project() const { return project_; }
+  // Each row's trend, while the component's INI file switches it on (read when the control is
+  // shown); none while it is off.
+  std::optional<RowTrends> trendRows();
+  TrendView* trend() { return trend_.get(); }
+
   // The parts of the project refused because they lead out of it, each said once by the host.
   const std::vector<std::string>& refused() const { return refused_; }
 
@@ -98,6 +104,7 @@ class ProjectRuntime {
   bool terminated_ = false;
   bool pending_ = false;
   std::uint64_t deliveries_ = 0;
+  std::unique_ptr<TrendView> trend_;  // its sheets' objects go before the library
 };
 
 }  // namespace qmv
