@@ -136,8 +136,12 @@ int main(int argc, char** argv) {
     if (!o.language.empty() && std::find(languages.begin(), languages.end(), o.language) == languages.end())
       refuse("the project has no texts in " + o.language);
   }
-  // The PDF writer needs fonts, not a display.
+  // The PDF writer needs fonts, not a display; Qt's remarks on its surroundings are no concern of
+  // the report's reader (the program says its own problems).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "qmv-report: " << message.toStdString() << '\n';
+  });
   QGuiApplication app(argc, argv);
 
   std::unique_ptr<qmv::history::ProjectControl> control;

@@ -88,6 +88,9 @@ class Pages {
   }
 
   double textWidth(const QFont& font, const QString& text) const { return QFontMetricsF(font, &writer_).horizontalAdvance(text); }
+  QRectF bounds(const QFont& font, const QRectF& box, int flags, const QString& text) const {
+    return QFontMetricsF(font, &writer_).boundingRect(box, flags, text);
+  }
   QString elided(const QFont& font, const QString& text, double width) const {
     return QFontMetricsF(font, &writer_).elidedText(text, Qt::ElideRight, width);
   }
@@ -139,7 +142,8 @@ class ReportLayout {
 
   void heading(const std::string& text, double size, double space = 4) {
     const QFont font("DejaVu Sans", static_cast<int>(size), QFont::Bold);
-    pages_.need(size * 1.6 + space + kRow * 3);
+    // A heading never ends a page: the first lines of what it heads go with it.
+    pages_.need(size * 1.6 + space + kRow * 7);
     pages_.text(font, kInk, QRectF(kLeft, pages_.y, kWidth, size * 1.6), q(text), Qt::AlignLeft | Qt::AlignVCenter);
     pages_.y += size * 1.6 + space;
   }
@@ -150,6 +154,15 @@ class ReportLayout {
     pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, kRow), pages_.elided(font, q(text), kWidth),
                 Qt::AlignLeft | Qt::AlignVCenter);
     pages_.y += kRow;
+  }
+
+  // A paragraph, its lines wrapped at the words.
+  void paragraph(const std::string& text, const QColor& colour) {
+    const QFont font("DejaVu Sans", 8);
+    const QRectF box = pages_.bounds(font, QRectF(kLeft, 0, kWidth, 1000), Qt::TextWordWrap, q(text));
+    pages_.need(box.height());
+    pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, box.height()), q(text), Qt::AlignLeft | Qt::TextWordWrap);
+    pages_.y += box.height();
   }
 
   void headBlock() {
@@ -173,7 +186,7 @@ class ReportLayout {
       pages_.y += 14;
     }
     pages_.y += 4;
-    line(r_.earlierNote, kGrey);
+    paragraph(r_.earlierNote, kGrey);
     pages_.y += 8;
   }
 
@@ -200,18 +213,46 @@ class ReportLayout {
     double width;
     bool left;
     std::function<std::string(std::size_t)> cell;
+    std::string group = {};  // a caption above the neighbouring columns of the same group
   };
 
   // Columns of fixed widths but one (the designation), which takes the rest.
   void table(const std::vector<Column>& given, std::size_t rows, int flexible,
              const std::function<bool(std::size_t)>& strong = {}) {
     std::vector<Column> columns = given;
-    double fixed = 0;
-    for (std::size_t k = 0; k < columns.size(); ++k)
-      if (static_cast<int>(k) != flexible) fixed += columns[k].width;
-    if (flexible >= 0) columns[static_cast<std::size_t>(flexible)].width = kWidth - fixed;
     const QFont head("DejaVu Sans", 7, QFont::Bold), body("DejaVu Sans", 7), bold("DejaVu Sans", 7, QFont::Bold);
+    // Each fixed column as wide as its caption and its widest cell; the flexible one takes the rest.
+    double fixed = 0;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (static_cast<int>(k) == flexible) continue;
+      Column& c = columns[k];
+      c.width = std::max(c.width, pages_.textWidth(head, q(c.caption)) + 6);
+      for (std::size_t row = 0; row < rows; ++row)
+        c.width = std::max(c.width, pages_.textWidth(strong && strong(row) ? bold : body, q(c.cell(row))) + 6);
+      fixed += c.width;
+    }
+    if (flexible >= 0) columns[static_cast<std::size_t>(flexible)].width = std::max(60.0, kWidth - fixed);
+    const bool grouped = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.group.empty(); });
     const auto header = [&] {
+      if (grouped) {
+        double x = kLeft;
+        for (std::size_t k = 0; k < columns.size();) {
+          std::size_t end = k + 1;
+          double span = columns[k].width;
+          while (!columns[k].group.empty() && end < columns.size() && columns[end].group == columns[k].group)
+            span += columns[end++].width;
+          if (!columns[k].group.empty()) {
+            pages_.text(head, kInk, QRectF(x + 2, pages_.y, span - 4, kRow), q(columns[k].group), Qt::AlignCenter);
+            if (QPainter* p = pages_.painter()) {
+              p->setPen(QPen(kGrey, 0.4));
+              p->drawLine(QPointF(x + 4, pages_.y + kRow), QPointF(x + span - 4, pages_.y + kRow));
+            }
+          }
+          x += span;
+          k = end;
+        }
+        pages_.y += kRow;
+      }
       double x = kLeft;
       for (const Column& c : columns) {
         pages_.text(head, kInk, QRectF(x + 2, pages_.y, c.width - 4, kRow + 2),
@@ -225,7 +266,7 @@ class ReportLayout {
       }
       pages_.y += kRow + 3;
     };
-    pages_.need(kRow * 4);
+    pages_.need(kRow * 5);
     header();
     for (std::size_t row = 0; row < rows; ++row) {
       pages_.need(kRow, header);
@@ -251,7 +292,7 @@ class ReportLayout {
       double width = 48;
       switch (field) {
         case TableField::Number:
-          width = 36;
+          width = 44;
           break;
         case TableField::Designation:
           flexible = static_cast<int>(columns.size());
@@ -261,6 +302,9 @@ class ReportLayout {
           break;
         case TableField::Marked:
           width = 44;
+          break;
+        case TableField::Mtbf:
+          width = 56;
           break;
         default:
           break;
@@ -363,25 +407,34 @@ class ReportLayout {
     const std::string time = fieldCaption(TableField::Duration, m.rows);
     const auto optionalCount = [](const std::optional<double>& v) { return v ? countText(*v) : std::string("-"); };
     std::vector<Column> columns{
-        {fieldCaption(TableField::Number, m.rows), 30, false, [&](std::size_t k) { return list[k].number; }},
+        {fieldCaption(TableField::Number, m.rows), 34, false, [&](std::size_t k) { return list[k].number; }},
         {fieldCaption(TableField::Designation, m.rows), 0, true, [&](std::size_t k) { return list[k].designation; }},
-        {count + " " + now, 38, false, [&](std::size_t k) { return countText(list[k].count); }},
-        {previous, 38, false, [&](std::size_t k) { return optionalCount(list[k].previousCount); }},
-        {change, 30, false,
+        {now, 30, false, [&](std::size_t k) { return countText(list[k].count); }, count},
+        {previous, 44, false, [&](std::size_t k) { return optionalCount(list[k].previousCount); }, count},
+        {change, 28, false,
          [&](std::size_t k) {
            return list[k].previousCount ? countText(list[k].count - *list[k].previousCount, true) : "-";
-         }},
-        {mean, 30, false, [&](std::size_t k) { return countText(std::round(list[k].meanCount * 10) / 10); }},
+         },
+         count},
+        {mean, 30, false,
+         [&](std::size_t k) {
+           char text[24];
+           std::snprintf(text, sizeof text, "%.1f", list[k].meanCount);
+           return std::string(text);
+         },
+         count},
     };
     if (duration) {
-      columns.push_back({time + " " + now, 44, false, [&](std::size_t k) { return durationText(list[k].second); }});
-      columns.push_back({change, 48, false, [&](std::size_t k) {
+      columns.push_back({now, 44, false, [&](std::size_t k) { return durationText(list[k].second); }, time});
+      columns.push_back({change, 48, false,
+                         [&](std::size_t k) {
                            return list[k].previousSecond ? durationText(list[k].second - *list[k].previousSecond, true)
                                                          : "-";
-                         }});
-      columns.push_back({mean, 44, false, [&](std::size_t k) { return durationText(list[k].meanSecond); }});
+                         },
+                         time});
+      columns.push_back({mean, 44, false, [&](std::size_t k) { return durationText(list[k].meanSecond); }, time});
     }
-    columns.push_back({t("@QMV_ReportMark.0"), 62, true, [&](std::size_t k) {
+    columns.push_back({t("@QMV_ReportMark.0"), 84, true, [&](std::size_t k) {
                          switch (list[k].judgement.mark) {
                            case trend::Mark::New:
                              return t("@QMV_ReportNew.0");
@@ -394,7 +447,7 @@ class ReportLayout {
                        }});
     table(columns, list.size(), 1, [&](std::size_t k) { return list[k].judgement.mark != trend::Mark::None; });
     pages_.y += 3;
-    line(t("@QMV_ReportWorseNote.0"), kGrey);
+    paragraph(t("@QMV_ReportWorseNote.0"), kGrey);
   }
 
   const ShiftReport& r_;

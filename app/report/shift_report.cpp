@@ -8,6 +8,7 @@
 #include "platform/fault.h"
 #include "platform/value.h"
 #include "services/mode_table.h"
+#include "table/value_display.h"
 
 namespace qmv::report {
 
@@ -43,7 +44,7 @@ constexpr ReportText kTexts[] = {
     {"@QMV_ReportComparison.0", "Vergleich mit früheren Schichten", "Compared with earlier shifts"},
     {"@QMV_ReportPrevious.0",   "Vorschicht",                     "previous shift"},
     {"@QMV_ReportMean.0",       "Mittel",                         "mean"},
-    {"@QMV_ReportChange.0",     "Änderung",                       "change"},
+    {"@QMV_ReportChange.0",     "+/-",                            "+/-"},
     {"@QMV_ReportNow.0",        "jetzt",                          "now"},
     {"@QMV_ReportMark.0",       "Hinweis",                        "mark"},
     {"@QMV_ReportNew.0",        "neu",                            "new"},
@@ -68,19 +69,6 @@ std::string replaceAll(std::string text, const std::string& mark, const std::str
 
 double numberOf(const std::string& text) { return text.empty() ? 0 : std::strtod(text.c_str(), nullptr); }
 
-// The figures of the rows by fault number: count, and the duration in days or the reject counter.
-std::vector<FaultFigure> figuresOf(const TableRows& rows) {
-  std::vector<FaultFigure> figures;
-  for (const EntryFigures& e : rows.entries) {
-    FaultFigure f;
-    f.fault = static_cast<int>(numberOf(e.number));
-    f.count = numberOf(e.count);
-    if (e.hasSecond) f.second = e.secondIsDuration ? e.secondValue : numberOf(e.second);
-    figures.push_back(f);
-  }
-  return figures;
-}
-
 // The table of `mode` in the shift chosen, when the control could read it: the source it names is
 // connected and its data valid.
 std::optional<TableRows> readTable(history::ProjectControl& control, const ViewChoice& choice,
@@ -95,19 +83,6 @@ std::optional<TableRows> readTable(history::ProjectControl& control, const ViewC
                                                 : c.view.ShownArchiveDate == choice.archive;
   if (!rows.valid || c.view.Modus != mode || !sameShift) return std::nullopt;
   return rows;
-}
-
-// When the shift read last began, as days since 1899-12-30 (its date and its start); none when
-// the sheet's date or times were not valid.
-std::optional<double> shiftBegin(const Control& c) {
-  if (c.view.ShiftDateInvalid || c.view.ShiftTimeInvalid) return std::nullopt;
-  try {
-    const double day = std::floor(toDouble(c.view.ShiftDate));
-    const double start = toDouble(c.view.ShiftStart);
-    return day + (start - std::floor(start));
-  } catch (const Fault&) {
-    return std::nullopt;
-  }
 }
 
 std::string headingOf(const hmi::Texts& texts, const Mode& mode, const std::string& language) {
@@ -127,11 +102,21 @@ std::string shiftLabel(const hmi::Texts& texts, const ViewChoice& choice) {
                     "%2", std::to_string(choice.shift - 1));
 }
 
-// Each fault of the shift against the earlier shifts (newest first): every fault with a figure now
-// or in the previous shift; the marked changes first, then the largest counts.
-std::vector<FaultComparison> compare(const TableRows& rows, const std::vector<EarlierShift>& earlier,
-                                     std::size_t modeIndex) {
-  std::map<int, FaultComparison> faults;
+// The label of an earlier shift: its shift key or its archived day and number.
+std::string earlierLabel(const hmi::Texts& texts, const EarlierShift& e) {
+  if (e.key) return reportText(texts, "@QMV_ReportShift.0") + " " + std::to_string(e.key);
+  const std::string& a = e.selection;
+  if (a.size() != 8) return "?";
+  return a.substr(0, 2) + "." + a.substr(2, 2) + ".20" + a.substr(4, 2) + "/" + a.substr(6, 2);
+}
+
+double secondOf(const FaultFigures& f, bool duration) { return duration ? f.duration : f.counter; }
+
+// Each fault of the shift against the earlier shifts: every fault with a figure now or in the
+// previous shift; the marked ones first, then the largest counts.
+std::vector<FaultComparison> compare(const Control& c, const TableRows& rows, const EarlierShifts& earlier) {
+  const bool duration = rows.secondIsDuration;
+  std::map<long long, FaultComparison> faults;
   for (const EntryFigures& e : rows.entries) {
     FaultComparison f;
     f.fault = static_cast<int>(numberOf(e.number));
@@ -141,44 +126,40 @@ std::vector<FaultComparison> compare(const TableRows& rows, const std::vector<Ea
     if (e.hasSecond) f.second = e.secondIsDuration ? e.secondValue : numberOf(e.second);
     faults[f.fault] = f;
   }
-  // The earlier figures, oldest first as the judgement takes them.
-  std::map<int, std::vector<std::optional<double>>> counts;
-  std::map<int, double> secondSums;
-  int read = 0;
-  for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-    const EarlierTable& table = it->tables[modeIndex];
-    if (!table) {
-      for (auto& [fault, list] : counts) list.push_back(std::nullopt);
-      continue;
+  // A fault of the previous shift that is gone now still shows its change.
+  const EarlierShift& previous = earlier.shifts[kEarlierShifts - 1];
+  if (previous.read)
+    for (const auto& [number, figures] : previous.faults) {
+      if (faults.count(number) || (figures.count <= 0 && secondOf(figures, duration) <= 0)) continue;
+      FaultComparison f;
+      f.fault = static_cast<int>(number);
+      f.number = std::to_string(number);
+      const std::string key = designationKey(c, static_cast<double>(number));
+      if (!key.empty()) f.designation = c.ui.VWLanguage.LookupText(key);
+      faults[number] = f;
     }
-    ++read;
-    std::map<int, const FaultFigure*> byFault;
-    for (const FaultFigure& f : *table) byFault[f.fault] = &f;
-    for (auto& [fault, comparison] : faults) {
-      const auto found = byFault.find(fault);
-      counts[fault].push_back(found == byFault.end() ? 0.0 : found->second->count);
-      if (found != byFault.end()) secondSums[fault] += found->second->second;
-    }
-  }
-  const EarlierTable* previous = earlier.empty() ? nullptr : &earlier.front().tables[modeIndex];
   std::vector<FaultComparison> list;
-  for (auto& [fault, f] : faults) {
-    if (previous && *previous) {
-      f.previousCount = 0.0;
-      f.previousSecond = 0.0;
-      for (const FaultFigure& p : **previous)
-        if (p.fault == fault) {
-          f.previousCount = p.count;
-          f.previousSecond = p.second;
-        }
+  for (auto& [number, f] : faults) {
+    const auto figures = earlier.of(number);
+    std::array<std::optional<double>, kEarlierShifts> counts;
+    double seconds = 0;
+    int read = 0;
+    for (int k = 0; k < kEarlierShifts; ++k) {
+      if (!figures[k]) continue;
+      counts[k] = figures[k]->count;
+      seconds += secondOf(*figures[k], duration);
+      ++read;
+    }
+    if (const auto& last = figures[kEarlierShifts - 1]) {
+      f.previousCount = last->count;
+      f.previousSecond = secondOf(*last, duration);
     }
     const bool figured = f.count > 0 || f.second > 0;
     const bool before = f.previousCount.value_or(0) > 0 || f.previousSecond.value_or(0) > 0;
     if (!figured && !before) continue;
-    const auto& earlierCounts = counts[fault];
-    f.judgement = trend::judgeCount(earlierCounts, f.count);
-    f.meanSecond = read ? secondSums[fault] / read : 0;
+    f.judgement = trend::judgeCount(counts, f.count);
     f.meanCount = f.judgement.mean;
+    f.meanSecond = read ? seconds / read : 0;
     list.push_back(f);
   }
   const auto rank = [](trend::Mark m) { return m == trend::Mark::Worse ? 0 : m == trend::Mark::New ? 1 : 2; };
@@ -209,40 +190,6 @@ std::string reportText(const hmi::Texts& texts, const std::string& key) {
   return key;
 }
 
-std::vector<EarlierShift> readEarlierShifts(history::ProjectControl& control, const ViewChoice& shown,
-                                            int count) {
-  std::vector<EarlierShift> earlier;
-  Control& c = control.runtime().control();
-  // The shown shift's begin is the first bound; without one only the live shifts after it count.
-  std::optional<double> bound;
-  if (readTable(control, shown, 1)) bound = shiftBegin(c);
-  // A shift is placed by its alarm table's sheet: one that cannot be read, or has no date and
-  // times, cannot be placed among the others and is passed over.
-  const auto take = [&](const ViewChoice& choice) {
-    const std::optional<TableRows> first = readTable(control, choice, 1);
-    const std::optional<double> begin = first ? shiftBegin(c) : std::nullopt;
-    if (!begin || (bound && *begin >= *bound - 1e-9)) return;
-    bound = begin;
-    EarlierShift shift;
-    shift.label = c.ui.DatumAnzeige.caption() + " " + c.ui.ZeitAnzeige.caption();
-    shift.tables[0] = figuresOf(*first);
-    for (std::int16_t mode = 2; mode <= 3; ++mode)
-      if (const auto rows = readTable(control, choice, mode)) shift.tables[mode - 1] = figuresOf(*rows);
-    earlier.push_back(std::move(shift));
-  };
-  const int firstLive = shown.archive.empty() ? shown.shift + 1 : 1;
-  for (int s = firstLive; s <= 7 && static_cast<int>(earlier.size()) < count; ++s)
-    take(ViewChoice{.mode = 1, .shift = static_cast<std::int16_t>(s), .archive = {}});
-  for (const ArchivedShift& a : control.archived()) {
-    if (static_cast<int>(earlier.size()) >= count) break;
-    // A day after the bound's needs no reading.
-    if (a.selection == shown.archive || (bound && serialFromCivil(a.year, a.month, a.day) > std::floor(*bound)))
-      continue;
-    take(ViewChoice{.mode = 1, .shift = 0, .archive = a.selection});
-  }
-  return earlier;
-}
-
 ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& choice) {
   ShiftReport report;
   ProjectRuntime& runtime = control.runtime();
@@ -252,6 +199,8 @@ ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& 
   report.machine = control.machine();
   report.shift = shiftLabel(texts, choice);
   report.compared = true;
+  const ShownShift shown = choice.archive.empty() ? ShownShift{choice.shift, {}} : ShownShift{8, choice.archive};
+  EarlierShiftsReader earlierReader;
   for (const Mode& mode : kModes) {
     ModeReport m;
     m.modus = mode.number;
@@ -263,6 +212,21 @@ ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& 
         report.times = c.ui.ZeitAnzeige.caption();
       }
       if (mode.fetchesRunTimeAndOutput) fillRunBase(report, c);
+      // The earlier shifts in the mode the control now shows.
+      const EarlierShifts earlier = earlierReader.read(c, shown);
+      m.comparisons = compare(c, m.rows, earlier);
+      int read = 0;
+      std::string labels;
+      for (auto it = earlier.shifts.rbegin(); it != earlier.shifts.rend(); ++it) {
+        if (!it->read) continue;
+        ++read;
+        labels += (labels.empty() ? "" : ", ") + earlierLabel(texts, *it);
+      }
+      if (report.earlierNote.empty() || read > report.earlierShifts) {
+        report.earlierShifts = read;
+        report.earlierNote = read ? replaceAll(reportText(texts, "@QMV_ReportEarlier.0"), "%1", labels)
+                                  : reportText(texts, "@QMV_ReportNoEarlier.0");
+      }
     } else {
       m.rows = tableRows(c);
       m.rows.valid = false;
@@ -271,15 +235,7 @@ ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& 
     }
     report.modes.push_back(std::move(m));
   }
-  const std::vector<EarlierShift> earlier = readEarlierShifts(control, choice);
-  report.earlierShifts = static_cast<int>(earlier.size());
-  std::string labels;
-  for (const EarlierShift& e : earlier) labels += (labels.empty() ? "" : "; ") + e.label;
-  report.earlierNote = earlier.empty() ? reportText(texts, "@QMV_ReportNoEarlier.0")
-                                       : replaceAll(reportText(texts, "@QMV_ReportEarlier.0"), "%1", labels);
-  for (std::size_t k = 0; k < report.modes.size(); ++k)
-    if (report.modes[k].rows.valid)
-      report.modes[k].comparisons = compare(report.modes[k].rows, earlier, k);
+  if (report.earlierNote.empty()) report.earlierNote = reportText(texts, "@QMV_ReportNoEarlier.0");
   return report;
 }
 

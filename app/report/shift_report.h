@@ -4,7 +4,8 @@
 // with its row's figures, and each fault against the previous shift and the 7 shifts before.
 //
 //   readShiftReport   a shift, through a control of the machine on a runtime of its own, so the
-//                     operator's panel is never switched
+//                     operator's panel is never switched; the shifts before it as the trend
+//                     reads them
 //   readRangeReport   a range of days from the history, as qmv-history query sums it
 //   paretoOf          the top faults of a table by duration or by count, with the cumulative share
 
@@ -16,20 +17,11 @@
 #include "data/table_rows.h"
 #include "history/project_control.h"
 #include "history/store.h"
+#include "lifecycle/earlier_shifts.h"
 #include "lifecycle/lifecycle.h"
 #include "trend/fault_trend.h"
 
 namespace qmv::report {
-
-// One fault's figures in a shift: its count and its duration in days (or the reject counter).
-struct FaultFigure {
-  int fault = 0;
-  double count = 0;
-  double second = 0;
-};
-
-// A table of an earlier shift, by fault number; none when its sheet could not be read.
-using EarlierTable = std::optional<std::vector<FaultFigure>>;
 
 // A fault of the shift against the ones before it.
 struct FaultComparison {
@@ -57,30 +49,18 @@ struct ShiftReport {
   std::string language;  // the texts' language the report is written in
   std::optional<double> runTime, output;  // days and parts of the alarm table's base
   bool compared = false;                  // a shift (not a range): with the comparison
-  int earlierShifts = 0;                  // earlier shifts read for the comparison
+  int earlierShifts = 0;                  // earlier shifts read for the comparison (alarms)
   std::string earlierNote;                // which shifts those were
   std::vector<ModeReport> modes;          // alarms, warnings, rejects
 };
 
-// A shift shown: `choice.shift` 1..7 or `choice.archive`. The earlier shifts are read as
-// readEarlierShifts finds them.
+// A shift shown: `choice.shift` 1..7 or `choice.archive`. The 7 shifts before it are read as the
+// trend beside a row reads them (lifecycle/earlier_shifts.h).
 ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& choice);
 
 // The range's sums of every mode the history holds; `shifts` says how many shifts it found (0: none).
 ShiftReport readRangeReport(history::ProjectControl& control, history::Store& store, const std::string& from,
                             const std::string& to, int& shifts);
-
-// An earlier shift's tables (index mode - 1) and its label.
-struct EarlierShift {
-  std::string label;
-  std::array<EarlierTable, 3> tables;
-};
-
-// The shifts before the one shown (newest first, at most `count`): the live shifts after it, then
-// the archived ones, each taken only when its date and start lie before the last one taken, so a
-// shift that is both live and archived counts once. The control is left showing what it showed last.
-std::vector<EarlierShift> readEarlierShifts(history::ProjectControl& control, const ViewChoice& shown,
-                                            int count = 7);
 
 struct ParetoBar {
   std::string number, designation;
