@@ -38,6 +38,16 @@ const QColor kCumulative(180, 30, 30);
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// Without ligatures, so the text taken from the PDF (a search, a copy) is the text written: a
+// simple script is not shaped, a complex one still is.
+QFont reportFont(double points, bool bold = false) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 std::string replaced(std::string text, const std::string& mark, const std::string& by) {
   if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
   return text;
@@ -104,7 +114,7 @@ class Pages {
  private:
   void frame() {
     if (!painter_) return;
-    QFont small("DejaVu Sans", 7);
+    QFont small = reportFont(7);
     text(small, kGrey, QRectF(kLeft, kMargin, kWidth, 12), q(headLine_), Qt::AlignLeft | Qt::AlignVCenter);
     painter_->setPen(QPen(kGrey, 0.5));
     painter_->drawLine(QPointF(kLeft, kMargin + 13), QPointF(kRight, kMargin + 13));
@@ -141,7 +151,7 @@ class ReportLayout {
   std::string t(const char* key) const { return reportText(texts_, key); }
 
   void heading(const std::string& text, double size, double space = 4) {
-    const QFont font("DejaVu Sans", static_cast<int>(size), QFont::Bold);
+    const QFont font = reportFont(size, true);
     // A heading never ends a page: the first lines of what it heads go with it.
     pages_.need(size * 1.6 + space + kRow * 7);
     pages_.text(font, kInk, QRectF(kLeft, pages_.y, kWidth, size * 1.6), q(text), Qt::AlignLeft | Qt::AlignVCenter);
@@ -149,7 +159,7 @@ class ReportLayout {
   }
 
   void line(const std::string& text, const QColor& colour = kInk, bool bold = false) {
-    QFont font("DejaVu Sans", 8, bold ? QFont::Bold : QFont::Normal);
+    QFont font = reportFont(8, bold);
     pages_.need(kRow);
     pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, kRow), pages_.elided(font, q(text), kWidth),
                 Qt::AlignLeft | Qt::AlignVCenter);
@@ -158,7 +168,7 @@ class ReportLayout {
 
   // A paragraph, its lines wrapped at the words.
   void paragraph(const std::string& text, const QColor& colour) {
-    const QFont font("DejaVu Sans", 8);
+    const QFont font = reportFont(8);
     const QRectF box = pages_.bounds(font, QRectF(kLeft, 0, kWidth, 1000), Qt::TextWordWrap, q(text));
     pages_.need(box.height());
     pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, box.height()), q(text), Qt::AlignLeft | Qt::TextWordWrap);
@@ -167,7 +177,7 @@ class ReportLayout {
 
   void headBlock() {
     heading(t("@QMV_ReportTitle.0"), 16, 6);
-    const QFont label("DejaVu Sans", 9, QFont::Bold), value("DejaVu Sans", 9);
+    const QFont label = reportFont(9, true), value = reportFont(9);
     std::vector<std::pair<std::string, std::string>> facts{
         {t("@QMV_ReportMachine.0"), r_.machine},
         {t("@QMV_ReportShift.0"), r_.shift},
@@ -220,15 +230,15 @@ class ReportLayout {
   void table(const std::vector<Column>& given, std::size_t rows, int flexible,
              const std::function<bool(std::size_t)>& strong = {}) {
     std::vector<Column> columns = given;
-    const QFont head("DejaVu Sans", 7, QFont::Bold), body("DejaVu Sans", 7), bold("DejaVu Sans", 7, QFont::Bold);
+    const QFont head = reportFont(7, true), body = reportFont(7), bold = reportFont(7, true);
     // Each fixed column as wide as its caption and its widest cell; the flexible one takes the rest.
     double fixed = 0;
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (static_cast<int>(k) == flexible) continue;
       Column& c = columns[k];
-      c.width = std::max(c.width, pages_.textWidth(head, q(c.caption)) + 6);
+      c.width = std::max(c.width, pages_.textWidth(head, q(c.caption)) + 8);
       for (std::size_t row = 0; row < rows; ++row)
-        c.width = std::max(c.width, pages_.textWidth(strong && strong(row) ? bold : body, q(c.cell(row))) + 6);
+        c.width = std::max(c.width, pages_.textWidth(strong && strong(row) ? bold : body, q(c.cell(row))) + 8);
       fixed += c.width;
     }
     if (flexible >= 0) columns[static_cast<std::size_t>(flexible)].width = std::max(60.0, kWidth - fixed);
@@ -289,26 +299,9 @@ class ReportLayout {
     int flexible = -1;
     for (const TableColumn& tc : tableColumns(rows, r_.language, false)) {
       const TableField field = tc.field;
-      double width = 48;
-      switch (field) {
-        case TableField::Number:
-          width = 44;
-          break;
-        case TableField::Designation:
-          flexible = static_cast<int>(columns.size());
-          break;
-        case TableField::Duration:
-          width = 50;
-          break;
-        case TableField::Marked:
-          width = 44;
-          break;
-        case TableField::Mtbf:
-          width = 56;
-          break;
-        default:
-          break;
-      }
+      // Each column as wide as its caption and its cells; the designation takes the rest.
+      const double width = 0;
+      if (field == TableField::Designation) flexible = static_cast<int>(columns.size());
       columns.push_back({tc.caption, width, field == TableField::Designation || field == TableField::Marked,
                          [&rows, field](std::size_t k) { return fieldText(field, rows.entries[k]); }});
     }
@@ -328,7 +321,7 @@ class ReportLayout {
       pages_.y += 6;
       return;
     }
-    const QFont small("DejaVu Sans", 6), axis("DejaVu Sans", 6);
+    const QFont small = reportFont(6), axis = reportFont(6);
     const double top = pages_.y + 6, bottom = top + kChart;
     const double left = kLeft + kAxis, right = kRight - kAxis, width = right - left;
     const double most = bars.front().value;
