@@ -65,6 +65,74 @@ for part in "Machine" "M1" "27.12.2022" "06:00:00-14:00:00" "Pareto by duration"
   grep -qF "$part" <<<"$text" || fail "the report lacks '$part'"
 done
 
+# The comparison, recomputed from the exports of the 7 shifts before the running one (the sample's
+# shift keys 2..7, then the archived third shift of 24.12.2022): the previous shift's figures, the
+# change, the mean, and the marks of a Poisson upper bound at 1 %.
+for mode in 1 2 3; do
+  for k in 2 3 4 5 6 7; do
+    "$export_" --project "$p" --shift $k --mode $mode --language en --csv "$work/before$k-$mode.csv" >/dev/null
+  done
+  "$export_" --project "$p" --archive 24122203 --mode $mode --language en --csv "$work/before8-$mode.csv" >/dev/null
+done
+python3 - "$work" <<'EOF'
+import csv, math, subprocess, sys
+work = sys.argv[1]
+def table(name):
+    with open(f"{work}/{name}", newline="", encoding="utf-8-sig") as f:
+        header, *rows = list(csv.reader(f, strict=True))
+    at = {c: i for i, c in enumerate(header)}
+    seconds = at.get("Duration [s]")
+    return {int(r[0]): (int(r[at["Count"]]), int(r[seconds]) if seconds is not None else 0) for r in rows}
+def clock(text):
+    sign = -1 if text.startswith("-") else 1
+    h, m, s = (int(x) for x in text.lstrip("+-").split(":"))
+    return sign * (h * 3600 + m * 60 + s)
+def at_least(mean, k):
+    return 1 - sum(math.exp(-mean) * mean**j / math.factorial(j) for j in range(k))
+text = subprocess.run(["pdftotext", "-layout", f"{work}/en1.pdf", "-"], check=True, capture_output=True,
+                      text=True).stdout
+sections = text.split("Compared with earlier shifts")[1:]
+if len(sections) != 3:
+    sys.exit(f"{len(sections)} comparisons, not one per mode")
+for mode, section in zip((1, 2, 3), sections):
+    now = table(f"en1-{mode}.csv")
+    before = [table(f"before{k}-{mode}.csv") for k in range(2, 9)]
+    timed = mode != 3
+    shown = {}
+    for line in section.split('"worse than usual"')[0].splitlines():
+        words = line.split()
+        if not words or not words[0].isdigit() or len(words) < 6:
+            continue
+        mark = ""
+        if words[-1] == "new":
+            mark, words = "new", words[:-1]
+        elif words[-3:] == ["worse", "than", "usual"]:
+            mark, words = "worse", words[:-3]
+        times = [clock(w) for w in words[-3:]] if timed else []
+        counts = words[-7:-3] if timed else words[-4:]
+        shown[int(words[0])] = (counts, times, mark)
+    faults = {f for f, v in now.items() if v != (0, 0)} | {f for f, v in before[0].items() if v != (0, 0)}
+    if set(shown) != faults:
+        sys.exit(f"mode {mode}: the comparison shows {sorted(set(shown) ^ faults)} wrongly")
+    for fault in faults:
+        count, secs = now.get(fault, (0, 0))
+        earlier = [b.get(fault, (0, 0)) for b in before]
+        prev = earlier[0]
+        mean = sum(c for c, _ in earlier) / 7
+        want = [str(count), str(prev[0]), "%+d" % (count - prev[0]) if count != prev[0] else "0", "%.1f" % mean]
+        counts, times, mark = shown[fault]
+        if counts != want:
+            sys.exit(f"mode {mode} fault {fault}: {counts}, not {want}")
+        if timed:
+            mean_secs = sum(s for _, s in earlier) / 7
+            if times[0] != secs or times[1] != secs - prev[1] or abs(times[2] - mean_secs) > 1:
+                sys.exit(f"mode {mode} fault {fault}: durations {times}, not {secs}, {secs - prev[1]}, {mean_secs}")
+        expected = ("new" if count > 0 else "") if mean == 0 else ("worse" if at_least(mean, count) < 0.01 else "")
+        if mark != expected:
+            sys.exit(f"mode {mode} fault {fault}: mark '{mark}', not '{expected}' (mean {mean}, now {count})")
+print("the comparison is the exports' own")
+EOF
+
 # Each page says its number and the number of pages; the table goes on over them, its captions
 # again on top. The long table: every alarm of the running shift with a count.
 python3 - "$p/Data/QMV_M1_1d.csv" <<'EOF'
