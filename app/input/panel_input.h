@@ -34,7 +34,8 @@ class PanelInput : public QObject {
   // The archive dialog's OK (a selection) or Cancel (""); an open dialog closes either way.
   void answerArchive(const std::string& result);
   // A footer key: its code goes to the host (footerKeyPressed, and the footer command when one is
-  // set), or the export key exports, or the key given an action runs it; the exit key ends the panel, the control terminated first.
+  // set), or the export key exports, or the key given an action runs it; the exit key ends the panel, the
+  // control terminated first.
   void pressFooterKey(int key);
   // A press on `hit` of a painted page, the window's and the web view's alike: the event it stands
   // for. `archiveFirst` is the archive dialog's first row shown, which its arrows move by

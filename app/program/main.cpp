@@ -192,7 +192,8 @@ ActionsEnd runActions(const std::vector<Action>& actions, PanelRuntime& runtime,
 // footer key an action presses must be one of them, as the window and the browser offer only
 // those. Checked before any action runs; false after telling the first problem in one line.
 bool checkAgainstPanel(const Options& o, const std::vector<Action>& actions, PanelRuntime& runtime) {
-  for (const auto& [option, key] : {std::pair{"--export-key", o.exportKey}, std::pair{"--print-key", o.printKey}}) {
+  for (const auto& [option, key] :
+       {std::pair{"--export-key", o.exportKey}, std::pair{"--print-key", o.printKey}}) {
     if (!key) continue;
     bool shown = false;
     try {
@@ -365,9 +366,10 @@ int main(int argc, char** argv) {
   PanelInput input(runtime, o.footerCommand, &exports);
   PanelReport reports(runtime);
   if (o.printKey) {
-    reports.setKey(o.printKey,
-                   o.reportFolder.empty() ? runtime.project() / "reports" : std::filesystem::path(o.reportFolder),
-                   o.printCommand);
+    reports.setKey(
+        o.printKey,
+        o.reportFolder.empty() ? runtime.project() / "reports" : std::filesystem::path(o.reportFolder),
+        o.printCommand);
     input.setKeyAction(o.printKey, [&reports] { reports.printShown(); });
   }
   // A run that only draws or dumps one page lives too briefly for a shift to end in it.

@@ -46,12 +46,14 @@ void PanelReport::setKey(int key, std::filesystem::path folder, std::string prin
 std::filesystem::path PanelReport::fileName() const {
   const Control& c = runtime_.control();
   const ViewChoice choice = shownShift(c);
-  std::string name = "report_M" + std::to_string(c.view.MachineNumber) + "_" +
-                     (choice.archive.empty() ? "shift" + std::to_string(choice.shift) : "archive" + choice.archive);
+  std::string name =
+      "report_M" + std::to_string(c.view.MachineNumber) + "_" +
+      (choice.archive.empty() ? "shift" + std::to_string(choice.shift) : "archive" + choice.archive);
   name += "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
   std::filesystem::path file = folder_ / (name + ".pdf");
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(file, ec); ++n) file = folder_ / (name + "-" + std::to_string(n) + ".pdf");
+  for (int n = 2; std::filesystem::exists(file, ec); ++n)
+    file = folder_ / (name + "-" + std::to_string(n) + ".pdf");
   return file;
 }
 
@@ -74,9 +76,10 @@ std::string PanelReport::writeReport(const std::filesystem::path& file) {
                                  [](const report::ModeReport& m) { return m.rows.valid; });
     if (!any) {
       error = "the shift shown has no data to report";
-      message = textOf(texts, "@QMV_ReportNoDataMessage.0",
-                       "Nothing to print: the shift shown has no data. Wait until the shift delivers data, then "
-                       "press the key again.");
+      message =
+          textOf(texts, "@QMV_ReportNoDataMessage.0",
+                 "Nothing to print: the shift shown has no data. Wait until the shift delivers data, then "
+                 "press the key again.");
     } else {
       // Beneath the project, no link leading out; a folder named outside it stays confined to itself.
       const std::filesystem::path project = std::filesystem::absolute(runtime_.project()).lexically_normal();
@@ -86,10 +89,11 @@ std::string PanelReport::writeReport(const std::filesystem::path& file) {
     }
   } catch (const std::exception& e) {
     error = std::string("cannot write ") + e.what();
-    message = textOf(texts, "@QMV_ReportFailed.0",
-                     "The report could not be written in the folder %1. Check the folder and the free space, then "
-                     "press the key again.")
-                  .arg(QString::fromStdString(file.parent_path().string()));
+    message =
+        textOf(texts, "@QMV_ReportFailed.0",
+               "The report could not be written in the folder %1. Check the folder and the free space, then "
+               "press the key again.")
+            .arg(QString::fromStdString(file.parent_path().string()));
   }
   if (error.empty())
     emit reported(QString::fromStdString(file.string()));
@@ -105,11 +109,12 @@ void PanelReport::startCommand(const std::filesystem::path& file) {
   words << QString::fromStdString(file.string());
   const auto failed = [this, program](const QString& why) {
     const hmi::Texts& texts = runtime_.texts();
-    emit reportFailed(QStringLiteral("print command %1: %2").arg(program, why),
-                      textOf(texts, "@QMV_PrintFailed.0",
-                             "The report was written but could not be printed: %1 (%2). Please check the printer "
-                             "and its program.")
-                          .arg(program, why));
+    emit reportFailed(
+        QStringLiteral("print command %1: %2").arg(program, why),
+        textOf(texts, "@QMV_PrintFailed.0",
+               "The report was written but could not be printed: %1 (%2). Please check the printer "
+               "and its program.")
+            .arg(program, why));
   };
   auto* process = new QProcess(this);
   process->setProgram(program);
@@ -139,7 +144,8 @@ void PanelReport::startCommand(const std::filesystem::path& file) {
 void PanelReport::finishCommands(int waitMs) {
   const std::vector<QProcess*> running = running_;
   for (QProcess* process : running)
-    if (std::find(running_.begin(), running_.end(), process) != running_.end()) process->waitForFinished(waitMs);
+    if (std::find(running_.begin(), running_.end(), process) != running_.end())
+      process->waitForFinished(waitMs);
 }
 
 }  // namespace qmv::panel

@@ -52,14 +52,19 @@ const std::array<qmv::cli::Option<Options>, 9> kOptions{{
       .shown = Shown::Required,
       .help = "the panel project (as qmv-panel --project)"},
      [](Options& o, Value v) { o.project = v; }},
-    {{.name = "--shift", .value = "1..7", .help = "the live shift: 1 the running shift, 2..7 the ones before it"},
+    {{.name = "--shift",
+      .value = "1..7",
+      .help = "the live shift: 1 the running shift, 2..7 the ones before it"},
      [](Options& o, Value v) {
        int shift = 0;
        if (!qmv::cli::readNumber(v, shift) || shift < 1 || shift > 7)
          throw BadValue("--shift takes 1 to 7, not " + v);
        o.choice.shift = static_cast<std::int16_t>(shift);
      }},
-    {{.name = "--archive", .value = "DDMMYYSS", .shown = Shown::Alternative, .help = "the archived shift SS of that day"},
+    {{.name = "--archive",
+      .value = "DDMMYYSS",
+      .shown = Shown::Alternative,
+      .help = "the archived shift SS of that day"},
      [](Options& o, Value v) {
        if (!qmv::isArchiveSelection(v))
          throw BadValue("--archive takes DDMMYYSS (day, month, year, shift), not " + v);
@@ -140,14 +145,15 @@ int main(int argc, char** argv) {
   // the report's reader (the program says its own problems).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "qmv-report: " << message.toStdString() << '\n';
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::cerr << "qmv-report: " << message.toStdString() << '\n';
   });
   QGuiApplication app(argc, argv);
 
   std::unique_ptr<qmv::history::ProjectControl> control;
   try {
     control = std::make_unique<qmv::history::ProjectControl>(o.project, o.machine, o.language,
-                                                              std::chrono::seconds(3), "qmv-report");
+                                                             std::chrono::seconds(3), "qmv-report");
   } catch (const std::runtime_error& e) {
     refuse(e.what());
   }

@@ -25,7 +25,7 @@ namespace {
 constexpr double kPageWidth = 595, kPageHeight = 842;
 constexpr double kMargin = 40;
 constexpr double kLeft = kMargin, kRight = kPageWidth - kMargin, kWidth = kRight - kLeft;
-constexpr double kTop = kMargin + 18;              // below the head line
+constexpr double kTop = kMargin + 18;                   // below the head line
 constexpr double kBottom = kPageHeight - kMargin - 14;  // above the foot
 constexpr double kRow = 11.5;
 
@@ -58,7 +58,8 @@ std::string durationText(double days, bool sign = false) {
   const long long total = std::llround(std::fabs(days) * 86400.0);
   char text[40];
   std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld",
-                days < 0 && total ? "-" : (sign && total ? "+" : ""), total / 3600, total / 60 % 60, total % 60);
+                days < 0 && total ? "-" : (sign && total ? "+" : ""), total / 3600, total / 60 % 60,
+                total % 60);
   return text;
 }
 
@@ -74,7 +75,12 @@ class Pages {
  public:
   Pages(QPdfWriter& writer, QPainter* painter, const std::string& headLine, const std::string& pageText,
         const std::string& made, int total)
-      : writer_(writer), painter_(painter), headLine_(headLine), pageText_(pageText), made_(made), total_(total) {
+      : writer_(writer),
+        painter_(painter),
+        headLine_(headLine),
+        pageText_(pageText),
+        made_(made),
+        total_(total) {
     frame();
   }
 
@@ -97,7 +103,9 @@ class Pages {
     frame();
   }
 
-  double textWidth(const QFont& font, const QString& text) const { return QFontMetricsF(font, &writer_).horizontalAdvance(text); }
+  double textWidth(const QFont& font, const QString& text) const {
+    return QFontMetricsF(font, &writer_).horizontalAdvance(text);
+  }
   QRectF bounds(const QFont& font, const QRectF& box, int flags, const QString& text) const {
     return QFontMetricsF(font, &writer_).boundingRect(box, flags, text);
   }
@@ -154,7 +162,8 @@ class ReportLayout {
     const QFont font = reportFont(size, true);
     // A heading never ends a page: the first lines of what it heads go with it.
     pages_.need(size * 1.6 + space + kRow * 7);
-    pages_.text(font, kInk, QRectF(kLeft, pages_.y, kWidth, size * 1.6), q(text), Qt::AlignLeft | Qt::AlignVCenter);
+    pages_.text(font, kInk, QRectF(kLeft, pages_.y, kWidth, size * 1.6), q(text),
+                Qt::AlignLeft | Qt::AlignVCenter);
     pages_.y += size * 1.6 + space;
   }
 
@@ -171,7 +180,8 @@ class ReportLayout {
     const QFont font = reportFont(8);
     const QRectF box = pages_.bounds(font, QRectF(kLeft, 0, kWidth, 1000), Qt::TextWordWrap, q(text));
     pages_.need(box.height());
-    pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, box.height()), q(text), Qt::AlignLeft | Qt::TextWordWrap);
+    pages_.text(font, colour, QRectF(kLeft, pages_.y, kWidth, box.height()), q(text),
+                Qt::AlignLeft | Qt::TextWordWrap);
     pages_.y += box.height();
   }
 
@@ -192,7 +202,8 @@ class ReportLayout {
     if (r_.output) facts.push_back({t("@QMV_ReportOutput.0"), countText(*r_.output)});
     for (const auto& [name, text] : facts) {
       pages_.text(label, kInk, QRectF(kLeft, pages_.y, 90, 14), q(name), Qt::AlignLeft | Qt::AlignVCenter);
-      pages_.text(value, kInk, QRectF(kLeft + 90, pages_.y, kWidth - 90, 14), q(text), Qt::AlignLeft | Qt::AlignVCenter);
+      pages_.text(value, kInk, QRectF(kLeft + 90, pages_.y, kWidth - 90, 14), q(text),
+                  Qt::AlignLeft | Qt::AlignVCenter);
       pages_.y += 14;
     }
     pages_.y += 4;
@@ -206,7 +217,8 @@ class ReportLayout {
       line(m.problem.empty() ? t("@QMV_ReportNoData.0") : m.problem, kGrey);
       return;
     }
-    line(std::to_string(m.rows.entries.size()) + " " + t("@QMV_ReportEntries.0") + " - " + m.rows.source, kGrey);
+    line(std::to_string(m.rows.entries.size()) + " " + t("@QMV_ReportEntries.0") + " - " + m.rows.source,
+         kGrey);
     pages_.y += 2;
     entryTable(m.rows);
     pages_.y += 10;
@@ -238,11 +250,13 @@ class ReportLayout {
       Column& c = columns[k];
       c.width = std::max(c.width, pages_.textWidth(head, q(c.caption)) + 8);
       for (std::size_t row = 0; row < rows; ++row)
-        c.width = std::max(c.width, pages_.textWidth(strong && strong(row) ? bold : body, q(c.cell(row))) + 8);
+        c.width =
+            std::max(c.width, pages_.textWidth(strong && strong(row) ? bold : body, q(c.cell(row))) + 8);
       fixed += c.width;
     }
     if (flexible >= 0) columns[static_cast<std::size_t>(flexible)].width = std::max(60.0, kWidth - fixed);
-    const bool grouped = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.group.empty(); });
+    const bool grouped =
+        std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.group.empty(); });
     const auto header = [&] {
       if (grouped) {
         double x = kLeft;
@@ -252,7 +266,8 @@ class ReportLayout {
           while (!columns[k].group.empty() && end < columns.size() && columns[end].group == columns[k].group)
             span += columns[end++].width;
           if (!columns[k].group.empty()) {
-            pages_.text(head, kInk, QRectF(x + 2, pages_.y, span - 4, kRow), q(columns[k].group), Qt::AlignCenter);
+            pages_.text(head, kInk, QRectF(x + 2, pages_.y, span - 4, kRow), q(columns[k].group),
+                        Qt::AlignCenter);
             if (QPainter* p = pages_.painter()) {
               p->setPen(QPen(kGrey, 0.4));
               p->drawLine(QPointF(x + 4, pages_.y + kRow), QPointF(x + span - 4, pages_.y + kRow));
@@ -346,7 +361,8 @@ class ReportLayout {
         const double x = left + slot * static_cast<double>(k);
         const double h = most > 0 ? kChart * bars[k].value / most : 0;
         p->fillRect(QRectF(x + slot * 0.15, bottom - h, slot * 0.7, h), colour);
-        pages_.text(small, kInk, QRectF(x, bottom + 1, slot, 9), q(bars[k].number), Qt::AlignHCenter | Qt::AlignTop);
+        pages_.text(small, kInk, QRectF(x, bottom + 1, slot, 9), q(bars[k].number),
+                    Qt::AlignHCenter | Qt::AlignTop);
         cumulative << QPointF(x + slot / 2, bottom - kChart * bars[k].cumulativeShare);
       }
       p->setPen(QPen(kCumulative, 1.2));
@@ -360,9 +376,10 @@ class ReportLayout {
     std::vector<Column> columns{
         {"#", 18, false, [](std::size_t k) { return std::to_string(k + 1); }},
         {fieldCaption(TableField::Number, rows), 36, false, [&](std::size_t k) { return bars[k].number; }},
-        {fieldCaption(TableField::Designation, rows), 0, true, [&](std::size_t k) { return bars[k].designation; }},
-        {byDuration ? fieldCaption(TableField::Duration, rows) : fieldCaption(TableField::Count, rows), 60, false,
-         [&](std::size_t k) { return valueText(bars[k].value); }},
+        {fieldCaption(TableField::Designation, rows), 0, true,
+         [&](std::size_t k) { return bars[k].designation; }},
+        {byDuration ? fieldCaption(TableField::Duration, rows) : fieldCaption(TableField::Count, rows), 60,
+         false, [&](std::size_t k) { return valueText(bars[k].value); }},
         {t("@QMV_ReportCumulative.0"), 80, false,
          [&](std::size_t k) {
            char text[16];
@@ -398,10 +415,13 @@ class ReportLayout {
                       change = t("@QMV_ReportChange.0"), mean = t("@QMV_ReportMean.0");
     const std::string count = fieldCaption(TableField::Count, m.rows);
     const std::string time = fieldCaption(TableField::Duration, m.rows);
-    const auto optionalCount = [](const std::optional<double>& v) { return v ? countText(*v) : std::string("-"); };
+    const auto optionalCount = [](const std::optional<double>& v) {
+      return v ? countText(*v) : std::string("-");
+    };
     std::vector<Column> columns{
         {fieldCaption(TableField::Number, m.rows), 34, false, [&](std::size_t k) { return list[k].number; }},
-        {fieldCaption(TableField::Designation, m.rows), 0, true, [&](std::size_t k) { return list[k].designation; }},
+        {fieldCaption(TableField::Designation, m.rows), 0, true,
+         [&](std::size_t k) { return list[k].designation; }},
         {now, 30, false, [&](std::size_t k) { return countText(list[k].count); }, count},
         {previous, 44, false, [&](std::size_t k) { return optionalCount(list[k].previousCount); }, count},
         {change, 28, false,
@@ -421,11 +441,13 @@ class ReportLayout {
       columns.push_back({now, 44, false, [&](std::size_t k) { return durationText(list[k].second); }, time});
       columns.push_back({change, 48, false,
                          [&](std::size_t k) {
-                           return list[k].previousSecond ? durationText(list[k].second - *list[k].previousSecond, true)
-                                                         : "-";
+                           return list[k].previousSecond
+                                      ? durationText(list[k].second - *list[k].previousSecond, true)
+                                      : "-";
                          },
                          time});
-      columns.push_back({mean, 44, false, [&](std::size_t k) { return durationText(list[k].meanSecond); }, time});
+      columns.push_back(
+          {mean, 44, false, [&](std::size_t k) { return durationText(list[k].meanSecond); }, time});
     }
     columns.push_back({t("@QMV_ReportMark.0"), 84, true, [&](std::size_t k) {
                          switch (list[k].judgement.mark) {
@@ -438,7 +460,8 @@ class ReportLayout {
                          }
                          return std::string();
                        }});
-    table(columns, list.size(), 1, [&](std::size_t k) { return list[k].judgement.mark != trend::Mark::None; });
+    table(columns, list.size(), 1,
+          [&](std::size_t k) { return list[k].judgement.mark != trend::Mark::None; });
     pages_.y += 3;
     paragraph(t("@QMV_ReportWorseNote.0"), kGrey);
   }
@@ -461,9 +484,10 @@ QByteArray reportPdf(const ShiftReport& report, const hmi::Texts& texts, const Q
   writer.setTitle(q(reportText(texts, "@QMV_ReportTitle.0") + " " + report.machine + " " + report.date));
   writer.setCreator(QStringLiteral("qmv-report"));
   const std::string headLine = reportText(texts, "@QMV_ReportTitle.0") + " - " + report.machine + " - " +
-                               report.shift + " - " + report.date + (report.times.empty() ? "" : " " + report.times);
-  const std::string madeText =
-      replaced(reportText(texts, "@QMV_ReportMade.0"), "%1", made.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+                               report.shift + " - " + report.date +
+                               (report.times.empty() ? "" : " " + report.times);
+  const std::string madeText = replaced(reportText(texts, "@QMV_ReportMade.0"), "%1",
+                                        made.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
   const std::string pageText = reportText(texts, "@QMV_ReportPage.0");
   int total = 0;
   {
@@ -485,7 +509,8 @@ void writeReportPdf(const ShiftReport& report, const hmi::Texts& texts, const st
   AtomicWriteOptions options;
   options.createFolders = true;
   if (!confinedTo.empty()) options.confinedTo = {confinedTo};
-  writeFileAtomically(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
+  writeFileAtomically(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      options);
 }
 
 }  // namespace qmv::report

@@ -79,8 +79,8 @@ std::optional<TableRows> readTable(history::ProjectControl& control, const ViewC
   switchView(c, asked);
   control.runtime().settle();
   TableRows rows = tableRows(c);
-  const bool sameShift = choice.archive.empty() ? c.view.ShownShift == choice.shift
-                                                : c.view.ShownArchiveDate == choice.archive;
+  const bool sameShift =
+      choice.archive.empty() ? c.view.ShownShift == choice.shift : c.view.ShownArchiveDate == choice.archive;
   if (!rows.valid || c.view.Modus != mode || !sameShift) return std::nullopt;
   return rows;
 }
@@ -93,11 +93,12 @@ std::string headingOf(const hmi::Texts& texts, const Mode& mode, const std::stri
 std::string shiftLabel(const hmi::Texts& texts, const ViewChoice& choice) {
   if (!choice.archive.empty()) {
     const std::string& a = choice.archive;
-    return replaceAll(reportText(texts, "@QMV_ReportArchived.0"), "%1",
-                      a.substr(6, 2) + " (" + a.substr(0, 2) + "." + a.substr(2, 2) + ".20" + a.substr(4, 2) + ")");
+    return replaceAll(
+        reportText(texts, "@QMV_ReportArchived.0"), "%1",
+        a.substr(6, 2) + " (" + a.substr(0, 2) + "." + a.substr(2, 2) + ".20" + a.substr(4, 2) + ")");
   }
-  if (choice.shift == 1) return reportText(texts, "@QMV_ReportShift.0") + " 1 (" +
-                                reportText(texts, "@QMV_ReportRunning.0") + ")";
+  if (choice.shift == 1)
+    return reportText(texts, "@QMV_ReportShift.0") + " 1 (" + reportText(texts, "@QMV_ReportRunning.0") + ")";
   return replaceAll(replaceAll(reportText(texts, "@QMV_ReportBefore.0"), "%1", std::to_string(choice.shift)),
                     "%2", std::to_string(choice.shift - 1));
 }
@@ -164,7 +165,8 @@ std::vector<FaultComparison> compare(const Control& c, const TableRows& rows, co
   }
   const auto rank = [](trend::Mark m) { return m == trend::Mark::Worse ? 0 : m == trend::Mark::New ? 1 : 2; };
   std::stable_sort(list.begin(), list.end(), [&](const FaultComparison& a, const FaultComparison& b) {
-    if (rank(a.judgement.mark) != rank(b.judgement.mark)) return rank(a.judgement.mark) < rank(b.judgement.mark);
+    if (rank(a.judgement.mark) != rank(b.judgement.mark))
+      return rank(a.judgement.mark) < rank(b.judgement.mark);
     return a.count > b.count;
   });
   return list;
@@ -199,7 +201,8 @@ ShiftReport readShiftReport(history::ProjectControl& control, const ViewChoice& 
   report.machine = control.machine();
   report.shift = shiftLabel(texts, choice);
   report.compared = true;
-  const ShownShift shown = choice.archive.empty() ? ShownShift{choice.shift, {}} : ShownShift{8, choice.archive};
+  const ShownShift shown =
+      choice.archive.empty() ? ShownShift{choice.shift, {}} : ShownShift{8, choice.archive};
   EarlierShiftsReader earlierReader;
   for (const Mode& mode : kModes) {
     ModeReport m;
@@ -273,12 +276,14 @@ std::vector<ParetoBar> paretoOf(const TableRows& rows, bool byDuration, std::siz
   std::vector<ParetoBar> bars;
   double total = 0;
   for (const EntryFigures& e : rows.entries) {
-    const double value = byDuration ? (e.hasSecond && e.secondIsDuration ? e.secondValue : 0) : numberOf(e.count);
+    const double value =
+        byDuration ? (e.hasSecond && e.secondIsDuration ? e.secondValue : 0) : numberOf(e.count);
     if (value <= 0) continue;
     total += value;
     bars.push_back({e.number, e.designation, value, 0});
   }
-  std::stable_sort(bars.begin(), bars.end(), [](const ParetoBar& a, const ParetoBar& b) { return a.value > b.value; });
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const ParetoBar& a, const ParetoBar& b) { return a.value > b.value; });
   if (bars.size() > top) bars.resize(top);
   double sum = 0;
   for (ParetoBar& b : bars) {

@@ -35,9 +35,9 @@ struct FaultComparison {
 
 struct ModeReport {
   std::int16_t modus = 0;
-  std::string heading;  // the project's heading of the mode
-  TableRows rows;       // every entry, ordered as the panel orders them
-  std::string problem;  // why the table is missing (rows.valid false)
+  std::string heading;                       // the project's heading of the mode
+  TableRows rows;                            // every entry, ordered as the panel orders them
+  std::string problem;                       // why the table is missing (rows.valid false)
   std::vector<FaultComparison> comparisons;  // faults with a count now or before, worst change first
 };
 
