@@ -157,6 +157,16 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     refuse(e.what());
   }
+  // An archived shift the data folder lacks is said once, not as each mode's failed switch.
+  if (!o.choice.archive.empty()) {
+    const std::vector<qmv::ArchivedShift> archived = control->archived();
+    if (std::none_of(archived.begin(), archived.end(),
+                     [&](const qmv::ArchivedShift& a) { return a.selection == o.choice.archive; })) {
+      std::cerr << "qmv-report: the data folder holds no archived shift " << o.choice.archive << " of "
+                << control->machine() << '\n';
+      return 1;
+    }
+  }
   qmv::report::ShiftReport report;
   try {
     if (o.from.empty()) {

@@ -243,5 +243,11 @@ refused "$panel"  "go with --print-key"                --project "$p" --print-co
 refused "$panel"  "name the same key"                  --project "$p" --print-key 2 --export-key 2 --dump "$work/unused.json"
 refused "$panel"  "footer key 3 is not in use"         --project "$p" --print-key 3 --dump "$work/unused.json"
 # clang-format on
+# A shift the data folder lacks: one line, status 1.
+status=0
+"$report" --project "$p" --archive 01012701 --pdf "$x" >/dev/null 2>"$work/r.err" || status=$?
+[ "$status" = 1 ] || fail "a missing archived shift ended with $status"
+[ "$(cat "$work/r.err")" = "qmv-report: the data folder holds no archived shift 01012701 of M1" ] ||
+  fail "a missing archived shift: $(cat "$work/r.err")"
 [ ! -e "$x" ] || fail "a refused report wrote its file"
 echo "report: ok"
