@@ -70,6 +70,31 @@ std::string countText(double count, bool sign = false) {
   return std::string(text) == "+0" ? "0" : text;
 }
 
+// The value axis: steps of a round size (1, 2 or 5 times a power of ten for counts; for durations,
+// in days, seconds, minutes and hours a clock is read in), at most five of them up to the largest.
+struct ValueAxis {
+  double step = 1;
+  int steps = 1;
+};
+
+ValueAxis valueAxis(double largest, bool duration) {
+  if (largest <= 0) return {};
+  std::vector<double> steps;
+  if (duration) {
+    for (const double seconds : {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 4 * 3600,
+                                 6 * 3600, 12 * 3600, 24 * 3600})
+      steps.push_back(seconds / 86400);
+  } else {
+    for (double power = 1; power < 1e12; power *= 10)
+      for (const double factor : {1.0, 2.0, 5.0}) steps.push_back(factor * power);
+  }
+  for (const double step : steps) {
+    const int count = static_cast<int>(std::ceil(largest / step - 1e-9));
+    if (count <= 5) return {step, std::max(count, 1)};
+  }
+  return {std::ceil(largest / 5), 5};
+}
+
 // The page's painter, or none while the pages are only counted.
 class Pages {
  public:
@@ -339,22 +364,24 @@ class ReportLayout {
     const QFont small = reportFont(6), axis = reportFont(6);
     const double top = pages_.y + 6, bottom = top + kChart;
     const double left = kLeft + kAxis, right = kRight - kAxis, width = right - left;
-    const double most = bars.front().value;
+    const ValueAxis scale = valueAxis(bars.front().value, byDuration);
+    const double most = scale.step * scale.steps;
     const auto valueText = [&](double v) { return byDuration ? durationText(v) : countText(v); };
     if (QPainter* p = pages_.painter()) {
       p->setPen(QPen(kGrey, 0.5));
       p->drawLine(QPointF(left, bottom), QPointF(right, bottom));
       p->drawLine(QPointF(left, top), QPointF(left, bottom));
       p->drawLine(QPointF(right, top), QPointF(right, bottom));
-      for (int k = 0; k <= 4; ++k) {
-        const double y = bottom - kChart * k / 4;
+      for (int k = 0; k <= scale.steps; ++k) {
+        const double y = bottom - kChart * k / scale.steps;
         p->setPen(QPen(QColor(220, 220, 220), 0.4, Qt::DotLine));
         if (k) p->drawLine(QPointF(left, y), QPointF(right, y));
-        pages_.text(axis, kGrey, QRectF(kLeft - 4, y - 5, kAxis, 10), q(valueText(most * k / 4)),
+        pages_.text(axis, kGrey, QRectF(kLeft - 4, y - 5, kAxis, 10), q(valueText(scale.step * k)),
                     Qt::AlignRight | Qt::AlignVCenter);
-        pages_.text(axis, kCumulative, QRectF(right + 3, y - 5, kAxis, 10), QString::number(k * 25) + " %",
-                    Qt::AlignLeft | Qt::AlignVCenter);
       }
+      for (int k = 0; k <= 4; ++k)
+        pages_.text(axis, kCumulative, QRectF(right + 3, bottom - kChart * k / 4 - 5, kAxis, 10),
+                    QString::number(k * 25) + " %", Qt::AlignLeft | Qt::AlignVCenter);
       const double slot = width / static_cast<double>(bars.size());
       QPolygonF cumulative;
       for (std::size_t k = 0; k < bars.size(); ++k) {

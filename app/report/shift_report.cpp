@@ -260,6 +260,7 @@ ShiftReport readRangeReport(history::ProjectControl& control, history::Store& st
       m.problem = reportText(texts, "@QMV_ReportNoData.0");
     } else {
       m.rows = control.rangeRows(sums, mode.number);
+      m.rows.source = from + " - " + to;
       if (mode.fetchesRunTimeAndOutput) {
         report.runTime = sums.runTime;
         report.output = sums.output;
