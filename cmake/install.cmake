@@ -1,6 +1,7 @@
 # Installation (GNUInstallDirs) and the Debian packages (CPack).
 #
 #   runtime  qmv-panel (with its web view's module in lib/qmv), qmv-simulate, qmv-export, qmv-history,
+#            qmv-report,
 #            qmv-make-pictures;
 #            the sample plant with its pictures in
 #            share/qmv/sample; the README
@@ -21,7 +22,7 @@ set_target_properties(qmv_warnings PROPERTIES EXPORT_NAME warnings)
 
 if(TARGET qmv_panel_embed)
   list(APPEND QMV_EXPORTED qmv_panel_host qmv_panel_export qmv_panel_input qmv_panel_view qmv_panel_embed)
-  install(TARGETS qmv-panel qmv-make-pictures RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS qmv-panel qmv-report qmv-make-pictures RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   # The web view's module, where qmv-panel looks for it (QMV_WEB_MODULE_FROM_BIN).
   install(TARGETS qmv-panel-web LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qmv COMPONENT runtime)
   install(FILES ${PROJECT_SOURCE_DIR}/app/embed/status_panel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qmv/panel

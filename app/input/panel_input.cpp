@@ -17,6 +17,11 @@ constexpr int kExitKey = forms::Footer::kKeys;
 PanelInput::PanelInput(PanelRuntime& runtime, std::string footerCommand, PanelExport* exports)
     : runtime_(runtime), footerCommand_(std::move(footerCommand)), exports_(exports) {}
 
+void PanelInput::setKeyAction(int key, std::function<void()> action) {
+  actionKey_ = key;
+  keyAction_ = std::move(action);
+}
+
 bool PanelInput::pressKey(const forms::Key& key) {
   // A key that cannot tell its state is pressable, as the maker's key is by default.
   bool usable = true;
@@ -82,6 +87,10 @@ void PanelInput::pressFooterKey(int key) {
   }
   if (exports_ && key == exports_->key() && key != kExitKey) {
     exports_->exportShown();
+    return;
+  }
+  if (keyAction_ && key == actionKey_ && key != kExitKey) {
+    keyAction_();
     return;
   }
   emit footerKeyPressed(code);

@@ -5,6 +5,7 @@
 // all come through here, so a script does exactly what a finger does.
 
 #include <QObject>
+#include <functional>
 #include <string>
 
 #include "export/panel_export.h"
@@ -20,6 +21,10 @@ class PanelInput : public QObject {
   // `exports`: what the export key does, when the panel has one.
   PanelInput(PanelRuntime& runtime, std::string footerCommand, PanelExport* exports = nullptr);
 
+  // Footer key `key` runs `action` instead of handing its code on (the print key, which a room
+  // above this one makes); 0 for none.
+  void setKeyAction(int key, std::function<void()> action);
+
   // A key's click, when it is usable (shown, enabled, operable); false when it was not.
   bool pressKey(const forms::Key& key);
   // The scroll bar to `position` (clamped to its range); its NeuePos when the position changed.
@@ -29,7 +34,8 @@ class PanelInput : public QObject {
   // The archive dialog's OK (a selection) or Cancel (""); an open dialog closes either way.
   void answerArchive(const std::string& result);
   // A footer key: its code goes to the host (footerKeyPressed, and the footer command when one is
-  // set), or the export key exports; the exit key ends the panel, the control terminated first.
+  // set), or the export key exports, or the key given an action runs it; the exit key ends the panel, the
+  // control terminated first.
   void pressFooterKey(int key);
   // A press on `hit` of a painted page, the window's and the web view's alike: the event it stands
   // for. `archiveFirst` is the archive dialog's first row shown, which its arrows move by
@@ -46,6 +52,8 @@ class PanelInput : public QObject {
   PanelRuntime& runtime_;
   std::string footerCommand_;
   PanelExport* exports_;
+  int actionKey_ = 0;
+  std::function<void()> keyAction_;
 };
 
 }  // namespace qmv::panel

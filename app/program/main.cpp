@@ -27,6 +27,7 @@
 #include "program/options.h"
 #include "program/orderly_end.h"
 #include "program/panel_history.h"
+#include "report/panel_report.h"
 #include "view/dump.h"
 #include "view/panel_widget.h"
 #include "web/web_module.h"
@@ -137,6 +138,7 @@ struct Panel {
   PanelRuntime& runtime;
   PanelInput& input;
   PanelExport& exports;
+  PanelReport& reports;
   bool exportFailed = false;
 };
 
@@ -155,6 +157,14 @@ void reportPresses(Panel& panel) {
   QObject::connect(&panel.exports, &PanelExport::exported,
                    [](const QString& file) { std::cout << "export " << file.toStdString() << std::endl; });
   QObject::connect(&panel.exports, &PanelExport::exportFailed,
+                   [&panel](const QString& reason, const QString& operatorMessage) {
+                     std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
+                     panel.exportFailed = true;
+                     if (!panel.o.headless()) panel.runtime.host().messageBox(operatorMessage.toStdString());
+                   });
+  QObject::connect(&panel.reports, &PanelReport::reported,
+                   [](const QString& file) { std::cout << "report " << file.toStdString() << std::endl; });
+  QObject::connect(&panel.reports, &PanelReport::reportFailed,
                    [&panel](const QString& reason, const QString& operatorMessage) {
                      std::cerr << "qmv-panel: " << reason.toStdString() << '\n';
                      panel.exportFailed = true;
@@ -182,17 +192,19 @@ ActionsEnd runActions(const std::vector<Action>& actions, PanelRuntime& runtime,
 // footer key an action presses must be one of them, as the window and the browser offer only
 // those. Checked before any action runs; false after telling the first problem in one line.
 bool checkAgainstPanel(const Options& o, const std::vector<Action>& actions, PanelRuntime& runtime) {
-  if (o.exportKey) {
+  for (const auto& [option, key] :
+       {std::pair{"--export-key", o.exportKey}, std::pair{"--print-key", o.printKey}}) {
+    if (!key) continue;
     bool shown = false;
     try {
-      shown = runtime.control().ui.Fusszeile.keyVisible(o.exportKey);
+      shown = runtime.control().ui.Fusszeile.keyVisible(key);
     } catch (const qmv::Fault& fault) {
-      reportPanelFault("reading the export key", fault);
+      reportPanelFault(std::string("reading the key of ") + option, fault);
     }
     if (!shown) {
-      std::cerr << "qmv-panel: --export-key " << o.exportKey << ": footer key " << o.exportKey
+      std::cerr << "qmv-panel: " << option << " " << key << ": footer key " << key
                 << " is not in use on this machine ([Machine" << runtime.control().view.MachineNumber << "] F"
-                << o.exportKey << " in QMV_VazezeDur.ini)\n";
+                << key << " in QMV_VazezeDur.ini)\n";
       return false;
     }
   }
@@ -270,6 +282,8 @@ int runHeadless(Panel& panel, const OrderlyEnd& orderly) {
   if (!orderly.ended() &&
       runActions(panel.actions, panel.runtime, panel.input, panel.exports) == ActionsEnd::Refused)
     return 2;
+  // A print command started by the actions is let finish: nobody waits on a headless page.
+  panel.reports.finishCommands();
   if (orderly.ended()) {
     std::cerr << "qmv-panel: ended by a signal before its outputs were written\n";
     return 1;
@@ -350,10 +364,18 @@ int main(int argc, char** argv) {
     exports.setKey(o.exportKey, o.exportFolder.empty() ? runtime.project() / "export"
                                                        : std::filesystem::path(o.exportFolder));
   PanelInput input(runtime, o.footerCommand, &exports);
+  PanelReport reports(runtime);
+  if (o.printKey) {
+    reports.setKey(
+        o.printKey,
+        o.reportFolder.empty() ? runtime.project() / "reports" : std::filesystem::path(o.reportFolder),
+        o.printCommand);
+    input.setKeyAction(o.printKey, [&reports] { reports.printShown(); });
+  }
   // A run that only draws or dumps one page lives too briefly for a shift to end in it.
   std::optional<PanelHistory> history;
   if (!o.headless() && !o.noHistory) history.emplace(runtime);
-  Panel panel{o, actions, runtime, input, exports};
+  Panel panel{o, actions, runtime, input, exports, reports};
   reportPresses(panel);
   // A signal to end is the exit key's end: the control terminates, then the event loop ends.
   const OrderlyEnd orderly([&runtime](int) {

@@ -19,7 +19,7 @@ int intIn(Value v, int lo, int hi, const std::string& refusal) {
   return n;
 }
 
-const std::array<cli::Option<Options>, 20> kOptions{{
+const std::array<cli::Option<Options>, 23> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .help = "the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini and pictures, "
@@ -82,6 +82,30 @@ const std::array<cli::Option<Options>, 20> kOptions{{
        if (v.empty()) throw BadValue("--export-folder needs a folder");
        o.exportFolder = v;
      }},
+    {{.name = "--print-key",
+      .value = "N",
+      .help = "footer key N (1..10, one in use on the machine) writes the shift report of the shift shown "
+              "as a PDF instead of handing its code on; \"report FILE\" is printed for each one written"},
+     [](Options& o, Value v) {
+       o.printKey = intIn(v, 1, 10, "--print-key takes a footer key 1 to 10 (11 is the exit key), not ");
+     }},
+    {{.name = "--report-folder",
+      .value = "DIR",
+      .shown = Shown::Nested,
+      .help = "where the print key writes (default PROJECT/reports)"},
+     [](Options& o, Value v) {
+       if (v.empty()) throw BadValue("--report-folder needs a folder");
+       o.reportFolder = v;
+     }},
+    {{.name = "--print-command",
+      .value = "CMD",
+      .shown = Shown::Nested,
+      .help = "start CMD (words split as --footer-command's, no shell) with the report's file as its last "
+              "argument, e.g. lp"},
+     [](Options& o, Value v) {
+       if (v.empty()) throw BadValue("--print-command needs a command");
+       o.printCommand = v;
+     }},
     {{.name = "--no-history",
       .help = "store no ended shift in the project's history (drive_d/history.sqlite; by default each "
               "shift archived while the panel runs is stored, off the operator's path)"},
@@ -140,6 +164,9 @@ std::string combinationProblem(const Options& o) {
   std::string problem;
   if (o.project.empty()) problem = "--project needs a folder";
   if (!o.exportFolder.empty() && o.exportKey == 0) problem = "--export-folder goes with --export-key";
+  if ((!o.reportFolder.empty() || !o.printCommand.empty()) && o.printKey == 0)
+    problem = "--report-folder and --print-command go with --print-key";
+  if (o.printKey && o.printKey == o.exportKey) problem = "--print-key and --export-key name the same key";
   const bool webOptions = o.webOperate || !o.webTokenFile.empty() || o.webBind != "127.0.0.1";
   if (webOptions && !o.webPort) problem = "--web-bind, --web-operate and --web-token-file go with --web-port";
   if (!o.webHosts.empty() && !o.webPort) problem = "--web-host goes with --web-port";

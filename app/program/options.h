@@ -18,6 +18,9 @@ struct Options {
   std::string footerCommand;          // run with a footer key's code as its last argument
   int exportKey = 0;                  // footer key 1..10 that exports the table; 0: none
   std::string exportFolder;           // where it exports; default <project>/export
+  int printKey = 0;                   // footer key 1..10 that writes the shift report; 0: none
+  std::string reportFolder;           // where it writes; default <project>/reports
+  std::string printCommand;           // started with the report's file as its last argument
   std::optional<int> webPort;         // the web view's port (0: any free one)
   std::string webBind = "127.0.0.1";  // the address it listens on
   std::vector<std::string> webHosts;  // names a request's Host may give besides the address
