@@ -17,6 +17,10 @@ namespace qmv::panel {
 
 namespace {
 
+// Longer than the panel takes to read a changed sheet and draw it; short beside the feed's
+// subscribers' needs.
+constexpr int kAfterPanelMs = 50;
+
 std::string hostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return "panel";
@@ -54,6 +58,12 @@ feed::FeedShift shiftOf(const StatusView& v) {
 
 PanelFeed::PanelFeed(PanelRuntime& runtime, FeedRequest request, QObject* parent)
     : QObject(parent), runtime_(runtime), request_(std::move(request)) {
+  begin_.setSingleShot(true);
+  begin_.setInterval(kAfterPanelMs);
+  connect(&begin_, &QTimer::timeout, this, [this] {
+    nextMode_ = 1;
+    step();
+  });
   next_.setSingleShot(true);
   next_.setInterval(0);
   connect(&next_, &QTimer::timeout, this, &PanelFeed::step);
@@ -105,8 +115,8 @@ void PanelFeed::look() {
     again_ = true;
     return;
   }
-  nextMode_ = 1;
-  next_.start();
+  // Not restarted by the next change: a sheet rewritten every moment still gets its messages.
+  if (!begin_.isActive()) begin_.start();
 }
 
 void PanelFeed::step() {
@@ -117,9 +127,9 @@ void PanelFeed::step() {
   publish(nextMode_);
   if (++nextMode_ > 3) {
     nextMode_ = 0;
-    if (!again_) return;
+    if (again_) look();
     again_ = false;
-    nextMode_ = 1;
+    return;
   }
   next_.start();
 }

@@ -4,7 +4,8 @@
 // thread, one mode per step between the other events, a control of its own for each mode
 // (headless, on a runtime of its own: never the operator's control, which may show another shift)
 // reads the running shift again when a sheet changes; a message that differs from the last one
-// goes to the publisher, whose own thread does all the talking to the broker.
+// goes to the publisher, whose own thread does all the talking to the broker. A round begins a
+// moment after the change, so that the operator's page is drawn first.
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -48,6 +49,7 @@ class PanelFeed : public QObject {
   std::array<std::unique_ptr<history::ProjectControl>, 3> readers_;
   std::array<std::string, 3> sent_;  // the last message of each mode handed to the publisher
   QFileSystemWatcher watcher_;
+  QTimer begin_;      // a round begins a moment after a change, once the panel has drawn it
   QTimer next_;       // the next step, after the events waiting
   int nextMode_ = 0;  // 1..3 while a round reads the modes
   bool again_ = false;
