@@ -147,11 +147,15 @@ void PanelFeed::publish(int mode) {
     }
     reader->runtime().settle();
   } catch (const std::exception& e) {
-    std::cerr << "qmv-panel: mqtt: the running shift of " << machine_ << " cannot be read: " << e.what()
-              << '\n';
+    // Told once, not at every change of a sheet.
+    if (problem_ != e.what())
+      std::cerr << "qmv-panel: mqtt: the running shift of " << machine_ << " cannot be read: " << e.what()
+                << '\n';
+    problem_ = e.what();
     reader.reset();
     return;
   }
+  problem_.clear();
   Control& c = reader->runtime().control();
   feed::FeedTable table{.machine = machine_, .shift = shiftOf(c.view), .rows = tableRows(c)};
   table.rows.modus = static_cast<std::int16_t>(mode);

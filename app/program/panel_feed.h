@@ -48,6 +48,7 @@ class PanelFeed : public QObject {
   std::unique_ptr<feed::MqttPublisher> publisher_;
   std::array<std::unique_ptr<history::ProjectControl>, 3> readers_;
   std::array<std::string, 3> sent_;  // the last message of each mode handed to the publisher
+  std::string problem_;              // the last one told, told again only when it changes
   QFileSystemWatcher watcher_;
   QTimer begin_;      // a round begins a moment after a change, once the panel has drawn it
   QTimer next_;       // the next step, after the events waiting
