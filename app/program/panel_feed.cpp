@@ -18,8 +18,9 @@ namespace qmv::panel {
 namespace {
 
 // Longer than the panel takes to read a changed sheet and draw it; short beside the feed's
-// subscribers' needs.
+// subscribers' needs. Sheets that keep changing wait no longer than the longest wait.
 constexpr int kAfterPanelMs = 50;
+constexpr int kLongestWaitMs = 500;
 
 std::string hostName() {
   char name[256] = {};
@@ -115,8 +116,8 @@ void PanelFeed::look() {
     again_ = true;
     return;
   }
-  // Not restarted by the next change: a sheet rewritten every moment still gets its messages.
-  if (!begin_.isActive()) begin_.start();
+  if (!begin_.isActive()) waiting_.start();
+  if (waiting_.elapsed() < kLongestWaitMs) begin_.start();
 }
 
 void PanelFeed::step() {

@@ -4,9 +4,11 @@
 // thread, one mode per step between the other events, a control of its own for each mode
 // (headless, on a runtime of its own: never the operator's control, which may show another shift)
 // reads the running shift again when a sheet changes; a message that differs from the last one
-// goes to the publisher, whose own thread does all the talking to the broker. A round begins a
-// moment after the change, so that the operator's page is drawn first.
+// goes to the publisher, whose own thread does all the talking to the broker. A round begins when
+// the sheets have been quiet for a moment (or changed for half a second on end), so that the
+// operator's page is drawn first.
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -50,9 +52,10 @@ class PanelFeed : public QObject {
   std::array<std::string, 3> sent_;  // the last message of each mode handed to the publisher
   std::string problem_;              // the last one told, told again only when it changes
   QFileSystemWatcher watcher_;
-  QTimer begin_;      // a round begins a moment after a change, once the panel has drawn it
-  QTimer next_;       // the next step, after the events waiting
-  int nextMode_ = 0;  // 1..3 while a round reads the modes
+  QTimer begin_;           // a round begins once the sheets were quiet a moment and the panel drew them
+  QElapsedTimer waiting_;  // since the first change the coming round answers
+  QTimer next_;            // the next step, after the events waiting
+  int nextMode_ = 0;       // 1..3 while a round reads the modes
   bool again_ = false;
 };
 
