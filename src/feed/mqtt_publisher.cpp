@@ -72,6 +72,7 @@ bool MqttPublisher::publishPending(Link& link, std::unique_lock<std::mutex>& loc
     std::uint64_t version;
     std::string payload;
     mqtt::delivery_token_ptr token;
+    bool acknowledged = false;
   };
   std::vector<Sending> batch;
   for (const auto& [topic, slot] : slots_)
@@ -81,14 +82,15 @@ bool MqttPublisher::publishPending(Link& link, std::unique_lock<std::mutex>& loc
   try {
     for (Sending& s : batch)
       s.token = link.client->publish(mqtt::make_message(s.topic, s.payload, kQos, true));
-    for (Sending& s : batch)
-      if (!s.token->wait_for(kAnswerTimeout)) ok = false, s.token = nullptr;
+    for (Sending& s : batch) {
+      if (!(s.acknowledged = s.token->wait_for(kAnswerTimeout))) ok = false;
+    }
   } catch (const mqtt::exception&) {
     ok = false;
   }
   lock.lock();
   for (const Sending& s : batch) {
-    if (!s.token || s.token->get_return_code() != 0) continue;
+    if (!s.acknowledged) continue;
     Slot& slot = slots_[s.topic];
     slot.sent = std::max(slot.sent, s.version);
     ++delivered_;
