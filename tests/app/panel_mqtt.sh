@@ -3,7 +3,8 @@
 # user and password): the state and the three tables of the running shift arrive retained, match
 # the schema in docs/ and the export's figures, and follow a sheet the simulator rewrites; with the
 # broker killed the panel still draws and takes presses, and says so once in its log; with the
-# broker back it publishes the newest tables again; ended, it says "offline".
+# broker back it publishes the newest tables again; ended, it says "offline". Over TLS it publishes
+# to a broker whose certificate --mqtt-ca vouches for and names the host, and to no other.
 #   panel_mqtt.sh PANEL SIMULATE EXPORT PROJECT WORKDIR
 set -euo pipefail
 panel=$1 simulate=$2 export=$3 project=$4 work=$5
@@ -136,6 +137,56 @@ pid=
 [ "$status" = 0 ] || fail "the panel ended with $status: $(cat "$work/err.txt")"
 state offline
 if grep -rq "$password" "$work/out.txt" "$work/err.txt" "$p/log" 2>/dev/null; then fail "the password was shown"; fi
+
+# TLS: the broker's certificate is checked against --mqtt-ca and must name the host.
+if command -v openssl >/dev/null; then
+  kill "$broker"
+  wait "$broker" 2>/dev/null || true
+  tls=$work/tls
+  mkdir -p "$tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tls/ca.key" -out "$tls/ca.pem" -days 2 \
+    -subj "/CN=qmv test CA" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -keyout "$tls/server.key" -out "$tls/server.csr" -subj "/CN=localhost" 2>/dev/null
+  printf 'subjectAltName=DNS:localhost\n' >"$tls/names"
+  openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
+    -out "$tls/server.pem" -days 2 -extfile "$tls/names" 2>/dev/null
+  chmod 644 "$tls/server.key"  # a broker started as root reads it as the user mosquitto
+  cat >"$work/mosquitto.conf" <<CONF
+listener $port 127.0.0.1
+allow_anonymous true
+persistence false
+cafile $tls/ca.pem
+certfile $tls/server.pem
+keyfile $tls/server.key
+CONF
+  startBroker
+  tlsRun() {  # tlsRun PREFIX HOST ARGS...: the panel for 4 s; its standard error in $tls/PREFIX.err
+    local prefix=$1 host=$2
+    shift 2
+    "$panel" --project "$p" --no-history --mqtt "mqtts://$host:$port" --mqtt-topic "$prefix" "$@" \
+      >/dev/null 2>"$tls/$prefix.err" &
+    pid=$!
+    sleep 4
+    mosquitto_sub -h localhost -p "$port" --cafile "$tls/ca.pem" -t "$prefix/M1/alarms" -C 1 -W 2 \
+      >"$tls/$prefix.json" 2>/dev/null || : >"$tls/$prefix.json"
+    kill -TERM "$pid"
+    wait "$pid" || fail "the panel on TLS ($prefix) ended with $?"
+    pid=
+  }
+  tlsRun trusted localhost --mqtt-ca "$tls/ca.pem"
+  python3 "$here/feed_check.py" validate "$schema" "$tls/trusted.json" || fail "no table over TLS"
+  tlsRun unknown localhost
+  [ -s "$tls/unknown.json" ] && fail "published to a broker whose certificate no CA vouches for"
+  tlsRun misnamed 127.0.0.1 --mqtt-ca "$tls/ca.pem"
+  [ -s "$tls/misnamed.json" ] && fail "published to a broker whose certificate names another host"
+  grep -q "cannot be reached" "$tls/misnamed.err" || fail "the refused certificate was not told: $(cat "$tls/misnamed.err")"
+  kill "$broker"
+  wait "$broker" 2>/dev/null || true
+  broker=
+  echo "panel_mqtt: TLS with the broker's certificate checked"
+else
+  echo "panel_mqtt: openssl is not installed: TLS not tried"
+fi
 
 # Refused at start, before anything is made.
 refused() {  # refused MESSAGE ARGS...
