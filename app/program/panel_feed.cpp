@@ -70,10 +70,6 @@ PanelFeed::PanelFeed(PanelRuntime& runtime, FeedRequest request, QObject* parent
   connect(&next_, &QTimer::timeout, this, &PanelFeed::step);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &PanelFeed::look);
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &PanelFeed::look);
-  // The machine's designation may change with the HMI's variables: each look follows it.
-  connect(&runtime_, &PanelRuntime::changed, this, [this] {
-    if (runtime_.control().view.MachinePrefix != machine_) look();
-  });
   watch();
   begin();
   look();
@@ -81,12 +77,9 @@ PanelFeed::PanelFeed(PanelRuntime& runtime, FeedRequest request, QObject* parent
 
 PanelFeed::~PanelFeed() = default;
 
-// The publisher and the readers of the panel's machine.
+// The publisher of the panel's machine (which the control takes at its start, once).
 void PanelFeed::begin() {
   machine_ = runtime_.control().view.MachinePrefix;
-  for (auto& reader : readers_) reader.reset();
-  for (auto& sent : sent_) sent.clear();
-  publisher_.reset();
   feed::PublisherConfig config;
   config.broker = request_.broker;
   config.clientId =
@@ -121,10 +114,7 @@ void PanelFeed::look() {
 }
 
 void PanelFeed::step() {
-  if (nextMode_ == 1) {
-    watch();
-    if (runtime_.control().view.MachinePrefix != machine_) begin();
-  }
+  if (nextMode_ == 1) watch();
   publish(nextMode_);
   if (++nextMode_ > 3) {
     nextMode_ = 0;
