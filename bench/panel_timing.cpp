@@ -15,7 +15,10 @@
 //             window of the page's size started the same way (a process each, alternating); with
 //             --panel, another build's qmv-panel as well (say, the one before a change), in turn.
 //
-// usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...
+// With --mqtt URL the rename and locked rounds run with the live feed on (the panel's --mqtt to that
+// broker), for a side-by-side run against one without.
+//
+// usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]... [--mqtt URL]
 //        qmv-panel-timing --blank WIDTH HEIGHT      the blank window: prints its first paint
 // Without a display the offscreen platform is used, for the panel processes too; the start-up ratio
 // is the panel PC's only with a display (xvfb-run -a -s "-screen 0 1280x1024x24" qmv-panel-timing).
@@ -36,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -45,6 +49,7 @@
 #include "input/panel_input.h"
 #include "lifecycle/lifecycle.h"
 #include "platform/datalib/sheet_library.h"
+#include "program/panel_feed.h"
 #include "view/panel_widget.h"
 
 extern "C" char** environ;
@@ -56,6 +61,18 @@ using Clock = std::chrono::steady_clock;
 using qmv::panel::PanelInput;
 using qmv::panel::PanelRuntime;
 using qmv::panel::PanelWidget;
+
+// The live feed's broker (--mqtt); empty: no feed.
+std::string feedUrl;
+
+std::unique_ptr<qmv::panel::PanelFeed> makeFeed(PanelRuntime& runtime) {
+  if (feedUrl.empty()) return nullptr;
+  std::string error;
+  qmv::panel::FeedRequest request;
+  request.broker = *qmv::feed::parseBrokerUrl(feedUrl, error);
+  request.prefix = "qmv-timing";
+  return std::make_unique<qmv::panel::PanelFeed>(runtime, request);
+}
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -181,6 +198,7 @@ RenameFigures renameToRepaint(const fs::path& work, int n, int rounds) {
   runtime.show();
   runtime.settle();
   widget.show();
+  const auto feed = makeFeed(runtime);
 
   bool delivered = false, repainted = false;
   Clock::time_point dataAt, paintFrom, paintTo;
@@ -254,6 +272,7 @@ LockedFigures lockedPresses(const fs::path& work, int seconds) {
   runtime.show();
   runtime.settle();
   widget.show();
+  const auto feed = makeFeed(runtime);
   bool painted = false;
   QObject::connect(&widget, &PanelWidget::painted, [&] { painted = true; });
   runtime.waitFor([] { return false; }, 300);
@@ -378,9 +397,15 @@ int main(int argc, char** argv) {
       startups = std::stoi(argv[++i]);
     } else if (a == "--panel" && i + 1 < argc) {
       panels.push_back(argv[++i]);
+    } else if (a == "--mqtt" && i + 1 < argc) {
+      std::string error;
+      if (!qmv::feed::parseBrokerUrl(feedUrl = argv[++i], error)) {
+        std::cerr << "qmv-panel-timing: " << error << '\n';
+        return 2;
+      }
     } else {
-      std::cerr
-          << "usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]...\n";
+      std::cerr << "usage: qmv-panel-timing [--rounds N] [--sizes N,N,...] [--startups N] [--panel PATH]... "
+                   "[--mqtt URL]\n";
       return 2;
     }
   }

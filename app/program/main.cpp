@@ -5,6 +5,7 @@
 // then either the headless outputs or the window, the web view and the event loop.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include "program/display_check.h"
 #include "program/options.h"
 #include "program/orderly_end.h"
+#include "program/panel_feed.h"
 #include "program/panel_history.h"
 #include "report/panel_report.h"
 #include "view/dump.h"
@@ -82,8 +84,30 @@ bool prepareWeb(const Options& o, WebModule*& module, WebRequest& web) {
   return true;
 }
 
+// The live feed's broker and credentials; false after reporting what is wrong.
+bool prepareFeed(const Options& o, std::optional<FeedRequest>& feed) {
+  if (o.mqtt.empty()) return true;
+  std::string problem;
+  FeedRequest r;
+  r.broker = *qmv::feed::parseBrokerUrl(o.mqtt, problem);  // checked with the command line
+  r.prefix = o.mqttTopic;
+  r.caFile = o.mqttCa;
+  if (!o.mqttCredentials.empty() &&
+      !(r.credentials = qmv::feed::readCredentialsFile(o.mqttCredentials, problem))) {
+    std::cerr << "qmv-panel: " << problem << '\n';
+    return false;
+  }
+  if (!r.caFile.empty() && ::access(r.caFile.c_str(), R_OK) != 0) {
+    std::cerr << "qmv-panel: the CA file " << r.caFile << " cannot be read\n";
+    return false;
+  }
+  feed = std::move(r);
+  return true;
+}
+
 // Nothing is created (no log, no presets) before these pass; 0 when they do, else the exit status.
-int checkBeforeStart(const Options& o, std::vector<Action>& actions, WebModule*& module, WebRequest& web) {
+int checkBeforeStart(const Options& o, std::vector<Action>& actions, WebModule*& module, WebRequest& web,
+                     std::optional<FeedRequest>& feed) {
   if (!o.headless()) {
     if (const std::string problem = checkDisplay(); !problem.empty()) {
       std::cerr << "qmv-panel: " << problem << '\n';
@@ -94,7 +118,7 @@ int checkBeforeStart(const Options& o, std::vector<Action>& actions, WebModule*&
     std::cerr << "qmv-panel: " << problem << '\n';
     return 2;
   }
-  if (!prepareActions(o, actions) || !prepareWeb(o, module, web)) return 2;
+  if (!prepareActions(o, actions) || !prepareWeb(o, module, web) || !prepareFeed(o, feed)) return 2;
   return 0;
 }
 
@@ -347,7 +371,8 @@ int main(int argc, char** argv) {
   std::vector<Action> actions;
   WebModule* webModule = nullptr;
   WebRequest web;
-  if (const int rc = checkBeforeStart(o, actions, webModule, web)) return rc;
+  std::optional<FeedRequest> feedRequest;
+  if (const int rc = checkBeforeStart(o, actions, webModule, web, feedRequest)) return rc;
 
   raiseDescriptorLimit();
   // Headless runs need no display; a platform the caller chose is kept.
@@ -375,6 +400,8 @@ int main(int argc, char** argv) {
   // A run that only draws or dumps one page lives too briefly for a shift to end in it.
   std::optional<PanelHistory> history;
   if (!o.headless() && !o.noHistory) history.emplace(runtime);
+  std::optional<PanelFeed> feed;
+  if (feedRequest) feed.emplace(runtime, std::move(*feedRequest));
   Panel panel{o, actions, runtime, input, exports, reports};
   reportPresses(panel);
   // A signal to end is the exit key's end: the control terminates, then the event loop ends.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cli/option_table.h"
+#include "feed/broker.h"
 
 namespace qmv::panel {
 
@@ -19,7 +20,7 @@ int intIn(Value v, int lo, int hi, const std::string& refusal) {
   return n;
 }
 
-const std::array<cli::Option<Options>, 23> kOptions{{
+const std::array<cli::Option<Options>, 27> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .help = "the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini and pictures, "
@@ -139,6 +140,38 @@ const std::array<cli::Option<Options>, 23> kOptions{{
       .shown = Shown::Joined,
       .help = "the token (its first line) a browser must send to operate"},
      [](Options& o, Value v) { o.webTokenFile = v; }},
+    {{.name = "--mqtt",
+      .value = "URL",
+      .help = "publish the running shift's tables to the MQTT broker at URL (mqtt://HOST[:PORT], "
+              "mqtts://HOST[:PORT] for TLS), retained, as PREFIX/MACHINE/alarms|warnings|rejects, and "
+              "PREFIX/MACHINE/state online|offline"},
+     [](Options& o, Value v) {
+       std::string error;
+       if (!feed::parseBrokerUrl(v, error)) throw BadValue(error);
+       o.mqtt = v;
+     }},
+    {{.name = "--mqtt-topic",
+      .value = "PREFIX",
+      .shown = Shown::Nested,
+      .help = "the topics' prefix (default qmv)"},
+     [](Options& o, Value v) {
+       if (v.empty() || v.front() == '/' || v.back() == '/' || v.find_first_of("+#") != std::string::npos ||
+           v.find('\0') != std::string::npos || v.find("//") != std::string::npos)
+         throw BadValue("--mqtt-topic takes topic levels without wildcards (such as plant/qmv), not " + v);
+       o.mqttTopic = v;
+     }},
+    {{.name = "--mqtt-credentials",
+      .value = "FILE",
+      .shown = Shown::Nested,
+      .help = "the broker's user (first line) and password (second line), in a file only the panel's user "
+              "may read"},
+     [](Options& o, Value v) { o.mqttCredentials = v; }},
+    {{.name = "--mqtt-ca",
+      .value = "FILE",
+      .shown = Shown::Nested,
+      .help = "the CA certificates (PEM) that the broker's certificate is checked against, instead of the "
+              "system's (mqtts:// only)"},
+     [](Options& o, Value v) { o.mqttCa = v; }},
     {{.name = "--quit-after-paint",
       .help = "end at the first painted page, printing \"first-paint NS\" (the monotonic clock in "
               "nanoseconds; for start-up timing)"},
@@ -174,6 +207,11 @@ std::string combinationProblem(const Options& o) {
     problem = "--web-operate needs --web-token-file: operating is allowed with a token only";
   if (!o.webTokenFile.empty() && !o.webOperate)
     problem = "--web-token-file goes with --web-operate (viewing needs no token)";
+  if ((o.mqttTopic != "qmv" || !o.mqttCredentials.empty() || !o.mqttCa.empty()) && o.mqtt.empty())
+    problem = "--mqtt-topic, --mqtt-credentials and --mqtt-ca go with --mqtt";
+  if (!o.mqttCa.empty() && !o.mqtt.empty() && o.mqtt.rfind("mqtts://", 0) != 0)
+    problem = "--mqtt-ca goes with an mqtts:// broker";
+  if (!o.mqtt.empty() && o.headless()) problem = "--mqtt publishes a running panel, not --snapshot or --dump";
   if (o.webPort && o.headless()) problem = "--web-port serves a running panel, not --snapshot or --dump";
   return problem;
 }

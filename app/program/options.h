@@ -28,8 +28,12 @@ struct Options {
   std::string webTokenFile;           // the file holding that token
   bool fullscreen = false;            // the page fills the screen, no window frame
   bool hideCursor = false;
-  bool noHistory = false;       // the shifts that end are not stored in the project's history
-  bool quitAfterPaint = false;  // start-up timing: quit at the first painted page
+  std::string mqtt;               // the broker of the live feed (mqtt://, mqtts://); empty: none
+  std::string mqttTopic = "qmv";  // the feed's topic prefix
+  std::string mqttCredentials;    // the file with the broker's user and password
+  std::string mqttCa;             // a private CA for mqtts://
+  bool noHistory = false;         // the shifts that end are not stored in the project's history
+  bool quitAfterPaint = false;    // start-up timing: quit at the first painted page
   bool help = false;
 
   // Headless runs render or dump without showing a window and without waiting for the operator.

@@ -22,13 +22,13 @@ wants() {  # wants ARG: the packages install-deps ARG installs, one a line
 }
 panel=$(wants panel)
 all=$(wants)
-for p in qt6-base-dev qt6-httpserver-dev libgif-dev fonts-dejavu-core g++ cmake ninja-build; do
+for p in qt6-base-dev qt6-httpserver-dev libpaho-mqttpp-dev libgif-dev fonts-dejavu-core g++ cmake ninja-build; do
   grep -qx "$p" <<<"$panel" || fail "scripts/panel does not install $p"
 done
 for p in chromium libgtest-dev libgmock-dev libbenchmark-dev xvfb clang-format file; do
   grep -qx "$p" <<<"$panel" && fail "scripts/panel installs $p"
 done
-for p in $panel chromium libgtest-dev libbenchmark-dev xvfb x11-utils file dpkg-dev; do
+for p in $panel chromium mosquitto mosquitto-clients libgtest-dev libbenchmark-dev xvfb x11-utils file dpkg-dev; do
   grep -qx "$p" <<<"$all" || fail "the test command does not install $p"
 done
 grep -q 'install-deps panel' "$source/scripts/panel" && grep -q -- '--preset panel' "$source/scripts/panel" ||
