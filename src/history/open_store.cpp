@@ -123,7 +123,7 @@ std::unique_ptr<Store> openStore(const DatabaseAddress& address) {
     throw std::runtime_error(problem);
 #ifdef QMV_HAVE_LIBPQ
   const std::string password = address.passwordFile.empty() ? "" : readSecretFile(address.passwordFile);
-  return std::make_unique<PgStore>(address.url, password);
+  return std::make_unique<PgStore>(address.url, password, kSchemaVersion, address.connectTimeoutSeconds);
 #else
   return nullptr;
 #endif

@@ -30,6 +30,7 @@ std::string readSecretFile(const std::filesystem::path& file);
 struct DatabaseAddress {
   std::string url;                     // a path or postgresql://...
   std::filesystem::path passwordFile;  // empty: libpq's own ways
+  int connectTimeoutSeconds = 10;      // unless the URL says
 };
 
 // Opens the store at the address (an SQLite file is created with its folder). Throws the engine's

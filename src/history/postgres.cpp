@@ -9,10 +9,18 @@ namespace qmv::history {
 
 namespace {
 
-// libpq's messages end in a newline; a log line should not.
+// libpq's messages run over lines ("...failed: ...\n\tIs the server running...?\n"); a log line
+// is one.
 std::string trimmed(const char* message) {
-  std::string text = message ? message : "";
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string text;
+  for (const char* c = message ? message : ""; *c; ++c) {
+    if (*c == '\n' || *c == '\t') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += *c;
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 

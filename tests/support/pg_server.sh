@@ -3,6 +3,8 @@
 # 127.0.0.1 with a free port; its address goes to STATE/url, the superuser's password (for the
 # tests of a password over TCP) to STATE/password.
 #   pg_server.sh start STATE | stop STATE
+#   pg_server.sh halt STATE | resume STATE   (the server stopped, its data kept; started again on
+#                                              the same port)
 # Without PostgreSQL installed, start says so and writes no address: the tests on it skip. As root
 # (CI) the server runs as the unprivileged postgres user, as PostgreSQL refuses root.
 set -euo pipefail
@@ -27,6 +29,17 @@ mkdir -p "$state"
 case $command in
   stop)
     stop
+    exit 0
+    ;;
+  halt)
+    $as "$bin/pg_ctl" stop -D "$(cat "$state/folder")/data" -m fast -w >/dev/null
+    exit 0
+    ;;
+  resume)
+    folder=$(cat "$state/folder")
+    port=$(sed 's/.*port=//' "$state/url")
+    $as "$bin/pg_ctl" start -D "$folder/data" -l "$folder/server.log" -w -t 30 \
+      -o "-k $folder -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" >/dev/null
     exit 0
     ;;
   start) ;;
