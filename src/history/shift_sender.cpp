@@ -58,7 +58,7 @@ void ShiftSender::sendQueued(SqliteStore& local, std::unique_ptr<Store>& remote,
 void ShiftSender::run() {
   std::unique_ptr<SqliteStore> local;
   std::unique_ptr<Store> remote;
-  bool down = false;
+  bool down = false, localBroken = false;
   std::chrono::milliseconds pause = pauses_.first;
   for (;;) {
     {
@@ -71,17 +71,27 @@ void ShiftSender::run() {
     }
     bool empty = false;
     try {
-      if (!local) local = std::make_unique<SqliteStore>(local_);
-      if (local->queued().empty()) {
+      // No file yet: no shift has ended, nothing waits (and the panel's folder is not made here).
+      if (!local && std::filesystem::exists(local_)) local = std::make_unique<SqliteStore>(local_);
+      if (!local || local->queued().empty()) {
         empty = true;
       } else {
         if (!remote) remote = makeRemote_();
         sendQueued(*local, remote, empty);
       }
+      localBroken = false;
       if (down && remote)
         log_("the plant's database " + shown_ + " is reachable again; the queued shifts are sent");
       if (remote) down = false;
       pause = pauses_.first;
+    } catch (const SqliteError& e) {
+      // The panel's own file: said once, tried again after the longest pause.
+      local.reset();
+      if (!localBroken)
+        log_("the outbox of " + local_.string() + " cannot be read (" + e.what() +
+             "); its shifts are not sent");
+      localBroken = true;
+      continue;
     } catch (const std::exception& e) {
       remote.reset();
       pause = down ? std::min(pause * 2, pauses_.most) : pauses_.first;
