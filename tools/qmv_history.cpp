@@ -127,7 +127,10 @@ const qmv::cli::Program kProgram{
         "query shows the table of a range of days of one machine and mode: each fault's figures "
         "summed over the range's shifts, MTBF and MPBF over the range's run time and output, "
         "ordered as the panel orders a shift's table (the operator's sort key, the marked faults "
-        "first).",
+        "first).\n"
+        "query --plant gives every machine's faults of the range as CSV, the most time lost first. "
+        "--database names the history in place of the project's file: another SQLite file, or the "
+        "plant's PostgreSQL database (as libpq reads the URL; TLS as its sslmode says).",
     .closing =
         "The operator's presets are read, never written. Exit status: 0; 1 when a shift could not "
         "be read or stored, the range holds no shift, the database cannot be reached, or the file "
