@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "export/panel_export.h"
+#include "history/open_store.h"
 #include "host/panel_faults.h"
 #include "host/panel_runtime.h"
 #include "input/actions.h"
@@ -119,6 +120,15 @@ int checkBeforeStart(const Options& o, std::vector<Action>& actions, WebModule*&
     return 2;
   }
   if (!prepareActions(o, actions) || !prepareWeb(o, module, web) || !prepareFeed(o, feed)) return 2;
+  if (!o.databasePasswordFile.empty()) {
+    // Refused now rather than at the first shift's end, hours later.
+    try {
+      qmv::history::readSecretFile(o.databasePasswordFile);
+    } catch (const std::exception& e) {
+      std::cerr << "qmv-panel: " << e.what() << '\n';
+      return 2;
+    }
+  }
   return 0;
 }
 
@@ -399,7 +409,8 @@ int main(int argc, char** argv) {
   }
   // A run that only draws or dumps one page lives too briefly for a shift to end in it.
   std::optional<PanelHistory> history;
-  if (!o.headless() && !o.noHistory) history.emplace(runtime);
+  if (!o.headless() && !o.noHistory)
+    history.emplace(runtime, qmv::history::DatabaseAddress{o.database, o.databasePasswordFile});
   std::optional<PanelFeed> feed;
   if (feedRequest) feed.emplace(runtime, std::move(*feedRequest));
   Panel panel{o, actions, runtime, input, exports, reports};

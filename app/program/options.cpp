@@ -5,6 +5,7 @@
 
 #include "cli/option_table.h"
 #include "feed/broker.h"
+#include "history/open_store.h"
 
 namespace qmv::panel {
 
@@ -20,7 +21,7 @@ int intIn(Value v, int lo, int hi, const std::string& refusal) {
   return n;
 }
 
-const std::array<cli::Option<Options>, 27> kOptions{{
+const std::array<cli::Option<Options>, 29> kOptions{{
     {{.name = "--project",
       .value = "DIR",
       .help = "the panel project: Parameter/Program.ini, QMV_VazezeDur/ with its .ini and pictures, "
@@ -111,6 +112,18 @@ const std::array<cli::Option<Options>, 27> kOptions{{
       .help = "store no ended shift in the project's history (drive_d/history.sqlite; by default each "
               "shift archived while the panel runs is stored, off the operator's path)"},
      [](Options& o, Value) { o.noHistory = true; }},
+    {{.name = "--database",
+      .value = "URL",
+      .help = "the history in another SQLite file, or in the plant's PostgreSQL database "
+              "(postgresql://[USER@]HOST[:PORT]/DB[?sslmode=...], no password in it): each ended shift "
+              "is kept in the project's history and queued there until the database has it"},
+     [](Options& o, Value v) { o.database = v; }},
+    {{.name = "--database-password-file",
+      .value = "FILE",
+      .shown = Shown::Nested,
+      .help = "the database's password, in a file only the panel's user may read (or libpq's ~/.pgpass, "
+              "PGPASSFILE or a service file)"},
+     [](Options& o, Value v) { o.databasePasswordFile = v; }},
     {{.name = "--web-port",
       .value = "PORT",
       .help = "also serve the page to browsers at http://ADDR:PORT/ (0: a free port; the address is "
@@ -213,6 +226,13 @@ std::string combinationProblem(const Options& o) {
     problem = "--mqtt-ca goes with an mqtts:// broker";
   if (!o.mqtt.empty() && o.headless()) problem = "--mqtt publishes a running panel, not --snapshot or --dump";
   if (o.webPort && o.headless()) problem = "--web-port serves a running panel, not --snapshot or --dump";
+  if (!o.databasePasswordFile.empty() && !history::isPostgresUrl(o.database))
+    problem = "--database-password-file goes with a postgresql:// --database";
+  if (!o.database.empty() && o.noHistory)
+    problem = "--database keeps the history that --no-history leaves out";
+  if (!o.database.empty())
+    if (const std::string refused = history::databaseUrlProblem(o.database); !refused.empty())
+      problem = refused;
   return problem;
 }
 

@@ -33,7 +33,9 @@ struct Options {
   std::string mqttCredentials;    // the file with the broker's user and password
   std::string mqttCa;             // a private CA for mqtts://
   bool noHistory = false;         // the shifts that end are not stored in the project's history
-  bool quitAfterPaint = false;    // start-up timing: quit at the first painted page
+  std::string database;           // the history elsewhere: an SQLite file or postgresql://...
+  std::string databasePasswordFile;
+  bool quitAfterPaint = false;  // start-up timing: quit at the first painted page
   bool help = false;
 
   // Headless runs render or dump without showing a window and without waiting for the operator.

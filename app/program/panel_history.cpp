@@ -14,11 +14,30 @@ std::string sourceOf(const Control& c, const ArchivedShift& a) {
   return archiveSourceName(c.view.Topic, c.view.MachinePrefix, a.selection);
 }
 
+std::unique_ptr<history::ShiftSender> senderTo(const history::DatabaseAddress& database,
+                                               const std::filesystem::path& local) {
+  if (!history::isPostgresUrl(database.url)) return nullptr;
+  history::DatabaseAddress remote = database;
+  // A panel waits less for a server that does not answer: it retries anyway.
+  remote.connectTimeoutSeconds = 5;
+  return std::make_unique<history::ShiftSender>(
+      local, [remote] { return history::openStore(remote); }, history::shownDatabase(database.url),
+      [](const std::string& line) { std::cerr << "qmv-panel: history: " + line + "\n"
+                                              << std::flush; });
+}
+
 }  // namespace
 
-PanelHistory::PanelHistory(PanelRuntime& runtime, QObject* parent)
-    : QObject(parent), runtime_(runtime), writer_([project = runtime.project()] {
-        return std::make_unique<history::SqliteStore>(history::projectHistoryFile(project));
+PanelHistory::PanelHistory(PanelRuntime& runtime, const history::DatabaseAddress& database, QObject* parent)
+    : QObject(parent),
+      runtime_(runtime),
+      sender_(senderTo(database, history::projectHistoryFile(runtime.project()))),
+      writer_([this, file = database.url.empty() || sender_
+                                ? history::projectHistoryFile(runtime.project())
+                                : std::filesystem::path(database.url)]() -> std::unique_ptr<history::Store> {
+        if (sender_) return std::make_unique<history::QueueingStore>(file, *sender_);
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+        return std::make_unique<history::SqliteStore>(file);
       }) {
   for (const ArchivedShift& a : allArchivedShifts(runtime_.control()))
     known_.insert(sourceOf(runtime_.control(), a));

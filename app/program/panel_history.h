@@ -5,6 +5,9 @@
 // own (headless, on a runtime of its own: never the panel's control) reads the shift as the panel
 // would show it; the finished record, a plain value, goes to the history's writer thread, which
 // does nothing but store it. Shifts archived before the panel started are qmv-history ingest's.
+// With the plant's database (--database postgresql://...) the shift is stored and queued in the
+// project's history all the same, and the history's sender (history/shift_sender.h), a thread of
+// its own, sends it on whenever the database is reachable: the operator never waits for it.
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -16,14 +19,17 @@
 
 #include "data/archive.h"
 #include "history/history_writer.h"
+#include "history/open_store.h"
 #include "history/project_control.h"
+#include "history/shift_sender.h"
 #include "host/panel_runtime.h"
 
 namespace qmv::panel {
 
 class PanelHistory : public QObject {
  public:
-  explicit PanelHistory(PanelRuntime& runtime, QObject* parent = nullptr);
+  // `database` empty: the project's history file alone.
+  PanelHistory(PanelRuntime& runtime, const history::DatabaseAddress& database, QObject* parent = nullptr);
   ~PanelHistory() override;
 
   // Shifts stored so far (for the tests).
@@ -41,6 +47,7 @@ class PanelHistory : public QObject {
   history::ShiftRecord record_;
   std::string problem_;
   int nextMode_ = 1;
+  std::unique_ptr<history::ShiftSender> sender_;  // before the writer, which wakes it
   history::HistoryWriter writer_;
   QFileSystemWatcher watcher_;
   QTimer settled_;  // the folder quiet for a moment: the new sheet is written whole

@@ -12,42 +12,6 @@ namespace qmv::history {
 
 namespace {
 
-// Each step takes the schema from the version before it to its own. Steps are never edited once
-// released: a file of any earlier version must arrive at the same schema as a new one.
-constexpr std::array<const char*, kSchemaVersion> kMigrations = {
-    // 1: the shifts and their faults.
-    R"sql(
-CREATE TABLE shifts (
-  id       INTEGER PRIMARY KEY,
-  machine  TEXT    NOT NULL,
-  date     TEXT    NOT NULL,
-  shift    INTEGER NOT NULL,
-  source   TEXT    NOT NULL,
-  run_time REAL,
-  output   REAL,
-  ingested TEXT    NOT NULL,
-  UNIQUE (machine, date, shift)
-);
-CREATE TABLE faults (
-  shift_id INTEGER NOT NULL REFERENCES shifts (id) ON DELETE CASCADE,
-  mode     INTEGER NOT NULL CHECK (mode BETWEEN 1 AND 3),
-  fault    INTEGER NOT NULL,
-  count    REAL    NOT NULL,
-  duration REAL,
-  second   REAL,
-  PRIMARY KEY (shift_id, mode, fault)
-) WITHOUT ROWID;
-)sql",
-    // 2: which tables of a shift were read (a shift of version 1 had all three), and the rows as
-    // one view for whoever reads the file with other tools.
-    R"sql(
-ALTER TABLE shifts ADD COLUMN modes INTEGER NOT NULL DEFAULT 7;
-CREATE VIEW fault_rows AS
-  SELECT s.machine, s.date, s.shift, f.mode, f.fault, f.count, f.duration, f.second, s.run_time, s.output
-  FROM faults f JOIN shifts s ON s.id = f.shift_id;
-)sql",
-};
-
 std::string nowUtc() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -78,7 +42,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file, int upTo) : file_(fi
   for (int version = schemaVersion(); version < upTo; version = schemaVersion()) {
     if (version < 0) throw SqliteError(file.string() + " holds an unknown schema version");
     Transaction t(db_);
-    db_.exec(kMigrations[static_cast<std::size_t>(version)]);
+    // Another program may have taken the step while this one waited for the lock.
+    if (schemaVersion() != version) continue;
+    db_.exec(migrationStep(version + 1, Dialect::Sqlite));
     db_.prepare("UPDATE schema_version SET version = ?").bind(1, std::int64_t{version + 1}).run();
     t.commit();
   }
@@ -97,6 +63,80 @@ int SqliteStore::schemaVersion() {
 
 void SqliteStore::storeShift(const ShiftRecord& r) {
   Transaction t(db_);
+  write(r);
+  t.commit();
+}
+
+void SqliteStore::storeAndQueue(const ShiftRecord& r) {
+  Transaction t(db_);
+  write(r);
+  db_.prepare(
+         "INSERT INTO outbox (machine, date, shift, queued) VALUES (?, ?, ?, 1) "
+         "ON CONFLICT (machine, date, shift) DO UPDATE SET queued = queued + 1")
+      .bind(1, r.key.machine)
+      .bind(2, r.key.date)
+      .bind(3, std::int64_t{r.key.shift})
+      .run();
+  t.commit();
+}
+
+std::vector<QueuedShift> SqliteStore::queued() {
+  Statement s = db_.prepare(
+      "SELECT o.machine, o.date, o.shift, o.queued FROM outbox o "
+      "JOIN shifts s ON s.machine = o.machine AND s.date = o.date AND s.shift = o.shift "
+      "ORDER BY s.id");
+  std::vector<QueuedShift> waiting;
+  while (s.step()) waiting.push_back({{s.text(0), s.text(1), static_cast<int>(s.integer(2))}, s.integer(3)});
+  return waiting;
+}
+
+void SqliteStore::unqueue(const QueuedShift& sent) {
+  db_.prepare("DELETE FROM outbox WHERE machine = ? AND date = ? AND shift = ? AND queued = ?")
+      .bind(1, sent.key.machine)
+      .bind(2, sent.key.date)
+      .bind(3, std::int64_t{sent.key.shift})
+      .bind(4, sent.queued)
+      .run();
+}
+
+std::optional<ShiftRecord> SqliteStore::load(const ShiftKey& key) {
+  Transaction t(db_);
+  Statement s = db_.prepare(
+      "SELECT id, source, run_time, output, modes FROM shifts WHERE machine = ? AND date = ? AND shift = ?");
+  s.bind(1, key.machine).bind(2, key.date).bind(3, std::int64_t{key.shift});
+  if (!s.step()) return std::nullopt;
+  ShiftRecord r;
+  r.key = key;
+  r.source = s.text(1);
+  r.runTime = s.optionalReal(2);
+  r.output = s.optionalReal(3);
+  r.modes = static_cast<unsigned>(s.integer(4));
+  Statement f = db_.prepare(
+      "SELECT mode, fault, count, duration, second FROM faults WHERE shift_id = ? ORDER BY mode, fault");
+  f.bind(1, s.integer(0));
+  while (f.step())
+    r.faults.push_back({static_cast<int>(f.integer(0)), static_cast<int>(f.integer(1)), f.real(2),
+                        f.optionalReal(3), f.optionalReal(4)});
+  t.commit();
+  return r;
+}
+
+std::vector<PlantRow> SqliteStore::plant(const PlantQuery& q) {
+  Statement s = db_.prepare(
+      "SELECT s.machine, f.fault, TOTAL(f.count), TOTAL(f.duration), TOTAL(f.second), COUNT(*) "
+      "FROM shifts s JOIN faults f ON f.shift_id = s.id AND f.mode = ? "
+      "WHERE s.date BETWEEN ? AND ? "
+      "GROUP BY s.machine, f.fault "
+      "ORDER BY 4 DESC, 3 DESC, s.machine, f.fault");
+  s.bind(1, std::int64_t{q.mode}).bind(2, q.from).bind(3, q.to);
+  std::vector<PlantRow> rows;
+  while (s.step())
+    rows.push_back({s.text(0), static_cast<int>(s.integer(1)), s.real(2), s.real(3), s.real(4),
+                    static_cast<int>(s.integer(5))});
+  return rows;
+}
+
+void SqliteStore::write(const ShiftRecord& r) {
   // Replacing the shift drops its old faults with it (ON DELETE CASCADE).
   db_.prepare("DELETE FROM shifts WHERE machine = ? AND date = ? AND shift = ?")
       .bind(1, r.key.machine)
@@ -128,7 +168,6 @@ void SqliteStore::storeShift(const ShiftRecord& r) {
         .run();
     fault.reset();
   }
-  t.commit();
 }
 
 bool SqliteStore::holdsShift(const ShiftKey& key) {

@@ -6,14 +6,22 @@
 // written.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "history/schema.h"
 #include "history/sqlite.h"
 #include "history/store.h"
 
 namespace qmv::history {
 
-inline constexpr int kSchemaVersion = 2;
+// A shift waiting in the outbox to be sent, with the number of times it was queued: one queued
+// again while it was being sent stays for the next round.
+struct QueuedShift {
+  ShiftKey key;
+  std::int64_t queued = 0;
+};
 
 class SqliteStore : public Store {
  public:
@@ -26,6 +34,15 @@ class SqliteStore : public Store {
   bool holdsShift(const ShiftKey& key) override;
   RangeSums query(const RangeQuery& range) override;
   std::vector<ShiftKey> shifts(const std::string& machine) override;
+  std::vector<PlantRow> plant(const PlantQuery& range) override;
+
+  // The shift as stored, none when the file lacks it.
+  std::optional<ShiftRecord> load(const ShiftKey& key);
+  // The outbox of a panel that sends its shifts on: storeShift and its queueing in one transaction,
+  // the shifts waiting (oldest first), and one taken out once sent.
+  void storeAndQueue(const ShiftRecord& shift);
+  std::vector<QueuedShift> queued();
+  void unqueue(const QueuedShift& sent);
 
   int schemaVersion();
   // Moves what the write-ahead log holds into the file and empties the log: readers then look up no
@@ -34,6 +51,7 @@ class SqliteStore : public Store {
   Database& database() { return db_; }
 
  private:
+  void write(const ShiftRecord& shift);
   std::filesystem::path file_;
   Database db_;
 };

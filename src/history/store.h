@@ -57,6 +57,20 @@ struct RangeSums {
   std::vector<FaultSums> faults;  // by fault number
 };
 
+// All machines' shifts of a stretch of days and one mode: which machine loses most time to which
+// fault.
+struct PlantQuery {
+  int mode = 1;
+  std::string from, to;
+};
+
+struct PlantRow {
+  std::string machine;
+  int fault = 0;
+  double count = 0, duration = 0, second = 0;
+  int shifts = 0;  // shifts in which the fault occurred
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -67,6 +81,9 @@ class Store {
   virtual RangeSums query(const RangeQuery& range) = 0;
   // The shifts the store holds of a machine (all machines when empty), oldest first.
   virtual std::vector<ShiftKey> shifts(const std::string& machine) = 0;
+  // Each machine's and fault's sums over the range, the longest duration first (for rejects, which
+  // have none, the highest count), ties by machine and fault.
+  virtual std::vector<PlantRow> plant(const PlantQuery& range) = 0;
 };
 
 }  // namespace qmv::history
