@@ -14,7 +14,7 @@ const char* const kHtml = R"(<!doctype html>
 <script src="/page.js" defer></script>
 </head>
 <body data-operate="@OPERATE@">
-<main><img id="frame" alt="The panel's page"></main>
+<main><canvas id="frame" width="0" height="0" role="img" aria-label="The panel's page"></canvas></main>
 <footer>
 <span id="status">Connecting to the panel&hellip;</span>
 <label id="operating" hidden>Token to operate <input id="token" type="password" autocomplete="off"></label>
@@ -24,32 +24,56 @@ const char* const kHtml = R"(<!doctype html>
 )";
 
 const char* const kScript = R"('use strict';
-// The panel's picture, pushed by the panel whenever its page changes.
+// The panel's picture, pushed by the panel whenever its page changes: the whole page first, then
+// the rectangles that changed, composed onto the canvas in the order they come (web_view.h).
 const frame = document.getElementById('frame');
+const paint = frame.getContext('2d', { alpha: false });
 const status = document.getElementById('status');
 const operate = document.body.dataset.operate === '1';
-const state = { frames: 0, width: 0, height: 0, connected: false, refused: 0 };
+// What the page has shown, for whoever looks after it: pictures, their bytes, the last one's parts.
+const state = { frames: 0, bytes: 0, parts: [], width: 0, height: 0, connected: false, refused: 0 };
 window.qmv = state;
-let shown = null;
+let composed = Promise.resolve();
 
 function say(text) { status.textContent = text; }
 
+// One picture message: every rectangle decoded first, then all drawn at once.
+async function compose(buffer) {
+  const view = new DataView(buffer);
+  const width = view.getUint16(0), height = view.getUint16(2), whole = view.getUint8(4) === 1;
+  const count = view.getUint16(6);
+  // Changes of a picture of another size wait for its whole page.
+  if (!whole && (width !== frame.width || height !== frame.height)) return;
+  const parts = [];
+  let at = 8;
+  for (let i = 0; i < count; ++i) {
+    const x = view.getUint16(at), y = view.getUint16(at + 2), n = view.getUint32(at + 8);
+    const png = new Blob([new Uint8Array(buffer, at + 12, n)], { type: 'image/png' });
+    parts.push({ x, y, bitmap: createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }) });
+    at += 12 + n;
+  }
+  const bitmaps = await Promise.all(parts.map((part) => part.bitmap));
+  if (whole) {
+    frame.width = width;
+    frame.height = height;
+  }
+  parts.forEach((part, i) => paint.drawImage(bitmaps[i], part.x, part.y));
+  state.frames += 1;
+  state.bytes += buffer.byteLength;
+  state.parts = parts.map((part, i) => [part.x, part.y, bitmaps[i].width, bitmaps[i].height]);
+  state.width = frame.width;
+  state.height = frame.height;
+  bitmaps.forEach((bitmap) => bitmap.close());
+  say('Live: last change ' + new Date().toLocaleTimeString());
+}
+
 function connect() {
   const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
-  ws.binaryType = 'blob';
+  ws.binaryType = 'arraybuffer';
   ws.onopen = () => { state.connected = true; say('Live: waiting for the picture'); };
   ws.onmessage = (event) => {
-    if (!(event.data instanceof Blob)) return;
-    const next = URL.createObjectURL(event.data);
-    frame.onload = () => {
-      if (shown) URL.revokeObjectURL(shown);
-      shown = next;
-      state.frames += 1;
-      state.width = frame.naturalWidth;
-      state.height = frame.naturalHeight;
-      say('Live: last change ' + new Date().toLocaleTimeString());
-    };
-    frame.src = next;
+    if (!(event.data instanceof ArrayBuffer)) return;
+    composed = composed.then(() => compose(event.data)).catch(() => say('A picture could not be shown'));
   };
   ws.onclose = () => {
     // The panel restarted or the network went away: try again, the picture stays as it was.
@@ -64,7 +88,7 @@ if (operate) {
   document.getElementById('operating').hidden = false;
   frame.classList.add('operable');
   frame.addEventListener('click', async (event) => {
-    // By the picture shown: while the next one loads, the image has no size of its own.
+    // By the picture shown: before the first one the canvas has no size.
     if (!state.width || !frame.clientWidth) return;
     const x = Math.floor(event.offsetX * state.width / frame.clientWidth);
     const y = Math.floor(event.offsetY * state.height / frame.clientHeight);

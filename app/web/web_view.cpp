@@ -12,9 +12,11 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +48,82 @@ QHttpServerResponse answer(const QByteArray& type, const QByteArray& body, Statu
 
 QHttpServerResponse text(const QByteArray& body, Status status) {
   return answer("text/plain; charset=utf-8", body, status);
+}
+
+// Rows that do not differ between two that do still join them in one rectangle: a rectangle of
+// its own costs more than a few rows of unchanged pixels.
+constexpr int kJoinRows = 4;
+
+// Where `now` differs from `before` (what `now` held in `area`, at its origin), as bands of rows
+// each as narrow as its pixels that differ.
+void differing(const QImage& before, const QImage& now, const QRect& area, std::vector<QRect>& out) {
+  const int w = area.width();
+  int top = -1, bottom = -1, left = w, right = -1;
+  const auto band = [&] {
+    if (top >= 0) out.emplace_back(area.left() + left, area.top() + top, right - left + 1, bottom - top + 1);
+    top = -1;
+    left = w;
+    right = -1;
+  };
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+    const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(area.top() + y)) + area.left();
+    if (std::memcmp(a, b, static_cast<std::size_t>(w) * 4) == 0) {
+      if (top >= 0 && y - bottom > kJoinRows) band();
+      continue;
+    }
+    int l = 0, r = w - 1;
+    while (a[l] == b[l]) ++l;
+    while (a[r] == b[r]) --r;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, l);
+    right = std::max(right, r);
+  }
+  band();
+}
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+void put16(QByteArray& to, int value) {
+  const quint16 v = qToBigEndian(static_cast<quint16>(value));
+  to.append(reinterpret_cast<const char*>(&v), 2);
+}
+
+void put32(QByteArray& to, qsizetype value) {
+  const quint32 v = qToBigEndian(static_cast<quint32>(value));
+  to.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+// A picture message (web_view.h) of the rectangles `parts` of `image`; `pngs` the PNGs of those
+// already made.
+QByteArray pictureMessage(const QImage& image, bool whole, const std::vector<QRect>& parts,
+                          const std::vector<QByteArray>& pngs) {
+  QByteArray m;
+  qsizetype size = 8;
+  for (const QByteArray& png : pngs) size += 12 + png.size();
+  m.reserve(size);
+  put16(m, image.width());
+  put16(m, image.height());
+  m.append(whole ? '\1' : '\0');
+  m.append('\0');
+  put16(m, static_cast<int>(parts.size()));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const QRect& r = parts[i];
+    put16(m, r.x());
+    put16(m, r.y());
+    put16(m, r.width());
+    put16(m, r.height());
+    put32(m, pngs[i].size());
+    m.append(pngs[i]);
+  }
+  return m;
 }
 
 }  // namespace
@@ -128,10 +206,10 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
   using Method = QHttpServerRequest::Method;
   server_.route("/", Method::Get, [this] {
     QHttpServerResponse page = answer("text/html; charset=utf-8", webPageHtml(options_.operate));
-    // Its script and style from here alone, pictures from here and the socket's blobs, and no
-    // framing by another site (a press there would be this panel's).
+    // Its script and style from here alone, and no framing by another site (a press there would be
+    // this panel's); the pictures come over the socket.
     page.setHeader("Content-Security-Policy",
-                   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
+                   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
                    "connect-src 'self'; frame-ancestors 'none'");
     return page;
   });
@@ -139,8 +217,8 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
                 [] { return answer("text/javascript; charset=utf-8", webPageScript()); });
   server_.route("/page.css", Method::Get, [] { return answer("text/css; charset=utf-8", webPageStyle()); });
   server_.route("/frame.png", Method::Get, [this] {
-    if (dirty_) render();
-    return answer("image/png", png_);
+    render();
+    return answer("image/png", wholePng());
   });
   // The server upgrades a request to a WebSocket only where a route takes it and answers nothing;
   // whatever else asks here is told what the address is for.
@@ -151,6 +229,9 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
   server_.route("/press", Method::Post, [this](const QHttpServerRequest& request) { return press(request); });
   connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, &WebView::acceptSockets);
   connect(&runtime_, &PanelRuntime::changed, this, &WebView::pageChanged);
+  clock_.setSingleShot(true);
+  clock_.setTimerType(Qt::PreciseTimer);
+  connect(&clock_, &QTimer::timeout, this, &WebView::tickClock);
 }
 
 WebView::~WebView() {
@@ -180,13 +261,16 @@ QString WebView::address() const {
 }
 
 // A change of the element model or of the language draws the picture again, once for all the
-// changes that come together, while someone watches; it is pushed only when it differs from the one
-// shown.
+// changes that come together, while someone watches; it is pushed only where it differs from the
+// one shown.
 void WebView::pageChanged() {
   const std::uint64_t generation = runtime_.control().ui.journal.generation();
   const std::string& language = runtime_.texts().language();
   const std::uint64_t trend = runtime_.trend() ? runtime_.trend()->reads() : 0;
   if (!redraw_ && generation_ == generation && language_ == language && trendReads_ == trend) return;
+  // What the elements' properties do not show: the texts of a language, the dialog's rows, the
+  // rows' trends.
+  if (redraw_ || language_ != language || trendReads_ != trend) repaintWhole_ = true;
   trendReads_ = trend;
   generation_ = generation;
   language_ = language;
@@ -198,6 +282,13 @@ void WebView::pageChanged() {
     renderQueued_ = false;
     render();
   });
+}
+
+// The header's clock turns on the second while someone watches.
+void WebView::tickClock() {
+  if (sockets_.empty()) return;
+  render();
+  clock_.start(1000 - QTime::currentTime().msec() + 5);
 }
 
 void WebView::render() {
@@ -212,22 +303,57 @@ void WebView::render() {
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
   ctx.archiveFirst = archiveFirst_;
-  QImage image(page, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  std::vector<HitArea> hits;
-  QPainter p(&image);
-  painter_.paint(p, ui, ctx, &hits);
+  const QRect whole(QPoint(0, 0), page);
+  QRegion area = changes_.changedArea(ui, painter_, page) + painter_.drawnArea(ui.Header, page);
+  const bool resized = image_.size() != page;
+  if (resized) {
+    image_ = QImage(page, QImage::Format_RGB32);
+    image_.fill(Qt::black);
+    hits_.clear();
+  }
+  if (resized || repaintWhole_) area = whole;
+  repaintWhole_ = false;
+  area &= whole;
+  if (area.isEmpty()) return;
+  std::vector<QImage> before;
+  if (!resized)
+    for (const QRect& r : area) before.push_back(image_.copy(r));
+  QPainter p(&image_);
+  p.setClipRegion(area);
+  painter_.paintArea(p, ui, ctx, area, hits_);
   p.end();
-  hits_ = std::move(hits);
-  // The header's clock alone never makes a picture: it is drawn as it is when something changed.
-  if (!png_.isEmpty() && image == image_) return;
-  image_ = image;
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  image_.save(&buffer, "PNG");
-  png_ = buffer.data();
+
+  std::vector<QRect> parts;
+  if (resized) {
+    parts.push_back(whole);
+  } else {
+    std::size_t i = 0;
+    for (const QRect& r : area) differing(before[i++], image_, r, parts);
+  }
+  if (parts.empty()) return;
+  png_.clear();
+  whole_.clear();
   ++frames_;
-  for (auto& client : sockets_) send(client);
+  QByteArray message;
+  if (resized) {
+    message = wholeMessage();
+  } else {
+    std::vector<QByteArray> pngs;
+    pngs.reserve(parts.size());
+    for (const QRect& r : parts) pngs.push_back(pngOf(image_.copy(r)));
+    message = pictureMessage(image_, false, parts, pngs);
+  }
+  for (auto& client : sockets_) send(client, message);
+}
+
+const QByteArray& WebView::wholePng() {
+  if (png_.isEmpty()) png_ = pngOf(image_);
+  return png_;
+}
+
+const QByteArray& WebView::wholeMessage() {
+  if (whole_.isEmpty()) whole_ = pictureMessage(image_, true, {image_.rect()}, {wholePng()});
+  return whole_;
 }
 
 qint64 WebView::unsentBytes() const {
@@ -236,17 +362,16 @@ qint64 WebView::unsentBytes() const {
   return n;
 }
 
-// A client still reading the last picture gets the newest one when it is done, never a queue; one
-// that reads nothing for too long is closed.
-void WebView::send(PictureClient& client) {
+// A client still reading what it was sent misses the change and gets the whole page when it is
+// done, never a queue; one that reads nothing for too long is closed.
+void WebView::send(PictureClient& client, const QByteArray& message) {
   if (client.socket->bytesToWrite() > 0) {
-    if (!client.waiting) client.behindSince.start();
-    client.waiting = true;
+    if (!client.behind) client.behindSince.start();
+    client.behind = true;
     if (client.behindSince.elapsed() > kSlowClientMs) client.socket->abort();
     return;
   }
-  client.waiting = false;
-  client.socket->sendBinaryMessage(png_);
+  client.socket->sendBinaryMessage(message);
 }
 
 void WebView::acceptSockets() {
@@ -275,11 +400,14 @@ void WebView::acceptSockets() {
     });
     connect(raw, &QWebSocket::bytesWritten, this, [this, find] {
       const auto it = find();
-      if (it != sockets_.end() && it->waiting) send(*it);
+      if (it == sockets_.end() || !it->behind || it->socket->bytesToWrite() > 0) return;
+      it->behind = false;
+      it->socket->sendBinaryMessage(wholeMessage());
     });
-    if (dirty_) render();
+    render();
     sockets_.push_back({std::move(socket), false, {}});
-    send(sockets_.back());
+    sockets_.back().socket->sendBinaryMessage(wholeMessage());
+    if (!clock_.isActive()) clock_.start(1000 - QTime::currentTime().msec() + 5);
   }
 }
 
@@ -295,8 +423,9 @@ bool WebView::authorized(const QHttpServerRequest& request) const {
 
 const HitArea* WebView::hitAt(QPoint pos) const {
   // The last painted area lies on top.
-  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
-    if (it->rect.contains(pos)) return &*it;
+  for (auto element = hits_.rbegin(); element != hits_.rend(); ++element)
+    for (auto it = element->rbegin(); it != element->rend(); ++it)
+      if (it->rect.contains(pos)) return &*it;
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
-// The web view in a real browser: headless chromium shows the panel's picture, follows a sheet
-// that the line simulator rewrites within a second, and presses a key where it is clicked only with
-// the token. The page is asked through the
-// browser's DevTools protocol what it shows (window.qmv); the page itself never asks the panel.
+// The web view in a real browser: headless chromium shows the panel's picture, pixel for pixel as
+// the panel renders it, follows a sheet that the line simulator rewrites within a second, ticks the
+// header's clock with nothing else sent, and presses a key where it is clicked only with the token. The page
+// is asked through the browser's DevTools protocol what it shows (window.qmv); the page itself never asks the
+// panel.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "app_support.h"
+#include "view/panel_widget.h"
 #include "web/web_view.h"
 #include "web_support.h"
 
@@ -162,18 +164,60 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
       << "no picture in the browser";
   EXPECT_EQ(shown["width"].toInt(), 1280);
   EXPECT_EQ(shown["height"].toInt(), 1024);
+  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
+  const QRect header = painter.pixels(runtime.control().ui.Header);
+  // The canvas as the browser shows it is the page as the panel renders it; the clock may turn
+  // between the two, so it is asked again.
+  const auto showsThePage = [&](std::string& why) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const QString url =
+          page.evaluateJson("({url: document.getElementById('frame').toDataURL('image/png')})")["url"]
+              .toString();
+      const QImage canvas = QImage::fromData(QByteArray::fromBase64(url.section(',', 1).toLatin1()), "PNG")
+                                .convertToFormat(QImage::Format_RGB32);
+      const QImage rendered = panel::renderPage(runtime, painter).convertToFormat(QImage::Format_RGB32);
+      if (canvas == rendered) return true;
+      QRect differ;
+      if (canvas.size() == rendered.size())
+        for (int y = 0; y < canvas.height(); ++y)
+          for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.pixel(x, y) != rendered.pixel(x, y)) differ |= QRect(x, y, 1, 1);
+      why = QStringLiteral("canvas %1x%2, differs in %3,%4 %5x%6")
+                .arg(canvas.width())
+                .arg(canvas.height())
+                .arg(differ.x())
+                .arg(differ.y())
+                .arg(differ.width())
+                .arg(differ.height())
+                .toStdString();
+      runUntil([] { return false; }, 150);
+    }
+    return false;
+  };
+  std::string why;
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // While nothing changes, the browser gets the clock's area once a second and nothing else.
   const int before = shown["frames"].toInt();
+  runUntil([] { return false; }, 2300);
+  shown = page.evaluateJson("window.qmv");
+  EXPECT_GE(shown["frames"].toInt(), before + 2) << "the clock stands still";
+  EXPECT_LE(shown["frames"].toInt(), before + 3);
+  for (const QJsonValue& part : shown["parts"].toArray()) {
+    const QJsonArray r = part.toArray();
+    EXPECT_TRUE(header.contains(QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt())))
+        << "sent beside the clock";
+  }
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // Three minutes of line time on the running shift: its sheet is rewritten, step by step.
+  const int ticked = shown["frames"].toInt();
   const std::uint64_t pushed = web.framesPushed();
   const double runTime = toDouble(runtime.control().view.RunTime);
-  // While nothing changes, the browser gets nothing.
-  runUntil([] { return false; }, 500);
-  EXPECT_EQ(page.evaluateJson("window.qmv")["frames"].toInt(), before);
-
-  // One minute of line time on the running shift: its sheet is rewritten.
   QProcess simulator;
   simulator.setProcessChannelMode(QProcess::ForwardedChannels);
   simulator.start(QMV_SIMULATE_PROGRAM, {"--project", QString::fromStdString(project.string()), "--cycles",
-                                         "1", "--interval", "0.01"});
+                                         "3", "--interval", "0.3"});
   ASSERT_TRUE(runUntil([&] { return simulator.state() == QProcess::NotRunning; }, 10000));
   ASSERT_EQ(simulator.exitCode(), 0);
   QElapsedTimer sinceRewrite;
@@ -181,18 +225,19 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   ASSERT_TRUE(runUntil(
       [&] {
         shown = page.evaluateJson("window.qmv");
-        return shown["frames"].toInt() > before;
+        return toDouble(runtime.control().view.RunTime) > runTime && web.framesPushed() > pushed &&
+               shown["frames"].toInt() > ticked;
       },
       5000))
       << "the browser did not follow the sheet";
   RecordProperty("follow_ms", static_cast<int>(sinceRewrite.elapsed()));
   EXPECT_LT(sinceRewrite.elapsed(), 1000) << "the new picture came after " << sinceRewrite.elapsed() << " ms";
-  EXPECT_GT(web.framesPushed(), pushed);
-  EXPECT_GT(toDouble(runtime.control().view.RunTime), runTime) << "the picture is of the rewritten sheet";
   EXPECT_TRUE(shown["connected"].toBool());
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  EXPECT_TRUE(showsThePage(why)) << why;
 
   // A click on the picture presses shift key 2, with the token typed into the page only.
-  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
   const QPoint key = painter.pixels(runtime.control().ui.SchichtTaste(2)).center();
   const auto click = [&](const QString& token) {
     page.evaluateJson(

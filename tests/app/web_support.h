@@ -1,16 +1,21 @@
 #pragma once
-// Shared pieces of the web view's tests: the event loop run until something happened, and plain
-// HTTP requests answered while it runs.
+// Shared pieces of the web view's tests: the event loop run until something happened, plain HTTP
+// requests answered while it runs, and the web view's picture messages read as its page does.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace qmv::test {
 
@@ -43,6 +48,58 @@ inline HttpAnswer http(const QUrl& url, bool post = false,
   for (const auto& [name, value] : reply->rawHeaderPairs()) a.headers.insert(name.toLower(), value);
   reply->deleteLater();
   return a;
+}
+
+// A picture message of the web view (web_view.h), read strictly: nullopt for one that is not
+// whole, holds more than it says, or a rectangle that is not its PNG's size or not on the page.
+struct PictureMessage {
+  QSize page;
+  bool whole = false;
+  std::vector<QRect> rects;
+  std::vector<QImage> images;
+};
+inline std::optional<PictureMessage> readPictureMessage(const QByteArray& m) {
+  const auto* d = reinterpret_cast<const uchar*>(m.constData());
+  const auto u16 = [&](qsizetype at) { return static_cast<int>(qFromBigEndian<quint16>(d + at)); };
+  if (m.size() < 8 || d[4] > 1 || d[5] != 0) return std::nullopt;
+  PictureMessage r;
+  r.page = QSize(u16(0), u16(2));
+  r.whole = d[4] == 1;
+  const int count = u16(6);
+  qsizetype at = 8;
+  for (int i = 0; i < count; ++i) {
+    if (m.size() - at < 12) return std::nullopt;
+    const QRect rect(u16(at), u16(at + 2), u16(at + 4), u16(at + 6));
+    const qsizetype n = qFromBigEndian<quint32>(d + at + 8);
+    at += 12;
+    if (m.size() - at < n) return std::nullopt;
+    const QImage image = QImage::fromData(m.mid(at, n), "PNG");
+    at += n;
+    if (image.size() != rect.size() || !QRect(QPoint(0, 0), r.page).contains(rect)) return std::nullopt;
+    r.rects.push_back(rect);
+    r.images.push_back(image.convertToFormat(QImage::Format_RGB32));
+  }
+  if (at != m.size()) return std::nullopt;
+  return r;
+}
+
+// Composes picture message `m` onto `picture` as the page does; false when it cannot be read or
+// holds changes for a picture of another size.
+inline bool composePicture(QImage& picture, const QByteArray& m) {
+  const std::optional<PictureMessage> message = readPictureMessage(m);
+  if (!message) return false;
+  if (message->whole) {
+    picture = QImage(message->page, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+  } else if (picture.size() != message->page) {
+    return false;
+  }
+  for (std::size_t i = 0; i < message->rects.size(); ++i)
+    for (int y = 0; y < message->rects[i].height(); ++y)
+      std::memcpy(picture.scanLine(message->rects[i].top() + y) + message->rects[i].left() * 4,
+                  message->images[i].constScanLine(y),
+                  static_cast<std::size_t>(message->rects[i].width()) * 4);
+  return true;
 }
 
 }  // namespace qmv::test

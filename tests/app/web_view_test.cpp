@@ -1,10 +1,13 @@
-// The web view serves the panel's page and pictures, pushes a picture only when the page changed,
-// and takes a press only with the token.
+// The web view serves the panel's page and pictures, pushes what changed on the picture only when
+// the page changed (and the clock's second, once a second), and takes a press only with the token.
 
 #include "web/web_view.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +15,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTcpSocket>
 #include <QWebSocket>
+#include <QtEndian>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_support.h"
@@ -71,9 +78,11 @@ class WebViewTest : public ::testing::Test {
     if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
     return http(url, true, headers);
   }
+  // Of this test's runtime: a painter keeps its project's paths.
   panel::PanelPainter& painter() {
-    static panel::PanelPainter p(runtime->paths(), panel::QtHost::kTwipsPerPixel);
-    return p;
+    if (!painter_)
+      painter_ = std::make_unique<panel::PanelPainter>(runtime->paths(), panel::QtHost::kTwipsPerPixel);
+    return *painter_;
   }
   Elements& ui() { return runtime->control().ui; }
   std::vector<panel::HitArea> hitAreas() {
@@ -88,6 +97,7 @@ class WebViewTest : public ::testing::Test {
   std::unique_ptr<panel::PanelRuntime> runtime;
   std::unique_ptr<panel::PanelInput> input;
   std::unique_ptr<panel::WebView> web;
+  std::unique_ptr<panel::PanelPainter> painter_;
   QUrl base;
 };
 
@@ -119,23 +129,140 @@ TEST_F(WebViewTest, ServesThePageAndThePicture) {
   EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(WebViewTest, PushesAPictureOnlyWhenThePageChanged) {
+TEST_F(WebViewTest, PushesTheWholePageFirstAndThenWhatChanged) {
   start(false);
   auto client = connectClient();
   ASSERT_TRUE(runUntil([&] { return client->frames.size() == 1; }, 3000)) << "the picture at once";
-  // Nothing changes: nothing is sent, the header's clock notwithstanding.
-  runUntil([] { return false; }, 1500);
-  EXPECT_EQ(client->frames.size(), 1u);
+  const std::optional<PictureMessage> first = readPictureMessage(client->frames.front());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->whole);
+  EXPECT_EQ(first->page, QSize(1280, 1024));
+  ASSERT_EQ(first->rects.size(), 1u);
+  EXPECT_EQ(first->rects[0], QRect(0, 0, 1280, 1024));
 
+  // Nothing changes: the clock's area alone, once a second, and nothing else.
+  runUntil([] { return false; }, 2600);
+  const QRect header = painter().pixels(ui().Header);
+  EXPECT_GE(client->frames.size(), 3u) << "the clock stands still";
+  EXPECT_LE(client->frames.size(), 4u);
+  for (std::size_t i = 1; i < client->frames.size(); ++i) {
+    const std::optional<PictureMessage> tick = readPictureMessage(client->frames[i]);
+    ASSERT_TRUE(tick) << i;
+    EXPECT_FALSE(tick->whole);
+    for (const QRect& r : tick->rects) EXPECT_TRUE(header.contains(r)) << i;
+    EXPECT_LT(client->frames[i].size(), 4096) << i;
+  }
+
+  // The pictures composed as the page does are the page, before a change and after it.
+  const auto composedIsThePage = [&] {
+    // The clock may turn between the two: it is asked again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const QImage page =
+          QImage::fromData(http(at("/frame.png")).body, "PNG").convertToFormat(QImage::Format_RGB32);
+      runUntil([] { return false; }, 100);
+      QImage composed;
+      for (const QByteArray& m : client->frames)
+        if (!composePicture(composed, m)) return false;
+      if (composed == page) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(composedIsThePage());
+  const std::size_t before = client->frames.size();
   ASSERT_TRUE(input->pressKey(ui().SchichtTaste(2)));
-  ASSERT_TRUE(runUntil([&] { return client->frames.size() > 1; }, 3000)) << "a picture after the change";
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() > before; }, 3000)) << "a picture after the change";
   runtime->settle();
-  runUntil([] { return false; }, 500);
-  const std::size_t pushed = client->frames.size();
-  EXPECT_EQ(client->frames.back(), http(at("/frame.png")).body) << "the last picture pushed is the page";
-  EXPECT_NE(client->frames.back(), client->frames.front());
-  runUntil([] { return false; }, 1000);
-  EXPECT_EQ(client->frames.size(), pushed);
+  runUntil([] { return false; }, 300);
+  const std::optional<PictureMessage> change = readPictureMessage(client->frames[before]);
+  ASSERT_TRUE(change);
+  EXPECT_FALSE(change->whole);
+  EXPECT_LT(client->frames[before].size(), client->frames.front().size()) << "more than what changed";
+  EXPECT_TRUE(composedIsThePage());
+}
+
+// A client that does not read what it was sent misses the changes that come meanwhile, and gets the
+// page as it is then, whole, once it has read what it has: never a queue of changes.
+TEST_F(WebViewTest, AClientThatFellBehindGetsTheWholePageWhenItCatchesUp) {
+  start(false);
+  // A receive buffer that cannot take the first picture at once, set before the connection.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  const int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<quint16>(base.port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  QTcpSocket raw;
+  ASSERT_TRUE(raw.setSocketDescriptor(fd));
+  raw.setReadBufferSize(1);
+  raw.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(base.port()) +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n\r\n");
+  ASSERT_TRUE(runUntil([&] { return web->clients() == 1; }, 3000));
+  // Far more than the sockets' buffers hold: every change redraws the table.
+  const std::uint64_t pushed = web->framesPushed();
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds; ++round) {
+    input->pressKey(ui().SchichtTaste(round % 2 ? 1 : 2));
+    runtime->settle();
+    runUntil([] { return false; }, 20);
+  }
+  ASSERT_GE(web->framesPushed(), pushed + kRounds);
+  const qint64 whole = http(at("/frame.png")).body.size();
+  EXPECT_LE(web->unsentBytes(), whole + 1024) << "the changes were queued";
+
+  // Now it reads: fewer messages than changes, and a whole page after the first one.
+  raw.setReadBufferSize(0);
+  QByteArray stream;
+  std::vector<QByteArray> messages;
+  QByteArray message;
+  const auto take = [&] {
+    stream += raw.readAll();
+    const qsizetype head = stream.indexOf("\r\n\r\n");
+    if (head >= 0 && stream.startsWith("HTTP/1.1 101"))
+      stream.remove(0, head + 4);
+    else if (stream.startsWith("HTTP/"))
+      return;
+    // Frames from the server are not masked: FIN and opcode, a length of 7, 16 or 64 bits.
+    while (stream.size() >= 2) {
+      const auto* d = reinterpret_cast<const uchar*>(stream.constData());
+      qsizetype at = 2;
+      quint64 n = d[1] & 0x7f;
+      if (n == 126) {
+        if (stream.size() < 4) return;
+        n = qFromBigEndian<quint16>(d + 2);
+        at = 4;
+      } else if (n == 127) {
+        if (stream.size() < 10) return;
+        n = qFromBigEndian<quint64>(d + 2);
+        at = 10;
+      }
+      if (static_cast<quint64>(stream.size() - at) < n) return;
+      message += stream.mid(at, static_cast<qsizetype>(n));
+      if (d[0] & 0x80) messages.push_back(std::exchange(message, {}));
+      stream.remove(0, at + static_cast<qsizetype>(n));
+    }
+  };
+  runUntil(
+      [&] {
+        take();
+        return false;
+      },
+      3000);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_LT(messages.size(), static_cast<std::size_t>(kRounds)) << "a queue of changes";
+  QImage composed;
+  std::size_t lastWhole = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    ASSERT_TRUE(composePicture(composed, messages[i])) << i;
+    if (readPictureMessage(messages[i])->whole) lastWhole = i;
+  }
+  EXPECT_GT(lastWhole, 0u) << "no whole page after it caught up";
+  QImage page = QImage::fromData(http(at("/frame.png")).body, "PNG").convertToFormat(QImage::Format_RGB32);
+  for (QImage* i : {&composed, &page}) QPainter(i).fillRect(painter().pixels(ui().Header), Qt::black);
+  EXPECT_TRUE(composed == page);
 }
 
 TEST_F(WebViewTest, APageOfAnotherSiteGetsNoPicture) {
