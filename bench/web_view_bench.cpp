@@ -52,15 +52,15 @@ bool runUntil(Done done, int ms) {
   t.start();
   while (!done()) {
     if (t.elapsed() > ms) return false;
-    QEventLoop loop;
-    QTimer::singleShot(2, &loop, &QEventLoop::quit);
-    loop.exec();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   }
   return true;
 }
 
 void idle(int ms) {
-  runUntil([] { return false; }, ms);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 bool simulate(const std::vector<std::string>& args) {

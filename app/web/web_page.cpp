@@ -37,7 +37,7 @@ let composed = Promise.resolve();
 
 function say(text) { status.textContent = text; }
 
-// One picture message: every rectangle decoded first, then all drawn at once.
+// One picture message: its picture decoded, then each rectangle drawn from it at once.
 async function compose(buffer) {
   const view = new DataView(buffer);
   const width = view.getUint16(0), height = view.getUint16(2), whole = view.getUint8(4) === 1;
@@ -46,24 +46,24 @@ async function compose(buffer) {
   if (!whole && (width !== frame.width || height !== frame.height)) return;
   const parts = [];
   let at = 8;
-  for (let i = 0; i < count; ++i) {
-    const x = view.getUint16(at), y = view.getUint16(at + 2), n = view.getUint32(at + 8);
-    const png = new Blob([new Uint8Array(buffer, at + 12, n)], { type: 'image/png' });
-    parts.push({ x, y, bitmap: createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }) });
-    at += 12 + n;
+  for (let i = 0; i < count; ++i, at += 12) {
+    const [x, y, w, h, sx, sy] = [0, 2, 4, 6, 8, 10].map((k) => view.getUint16(at + k));
+    parts.push({ x, y, w, h, sx, sy });
   }
-  const bitmaps = await Promise.all(parts.map((part) => part.bitmap));
+  const png = new Blob([new Uint8Array(buffer, at + 4, view.getUint32(at))], { type: 'image/png' });
+  const picture = await createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
   if (whole) {
     frame.width = width;
     frame.height = height;
   }
-  parts.forEach((part, i) => paint.drawImage(bitmaps[i], part.x, part.y));
+  paint.imageSmoothingEnabled = false;
+  for (const p of parts) paint.drawImage(picture, p.sx, p.sy, p.w, p.h, p.x, p.y, p.w, p.h);
+  picture.close();
   state.frames += 1;
   state.bytes += buffer.byteLength;
-  state.parts = parts.map((part, i) => [part.x, part.y, bitmaps[i].width, bitmaps[i].height]);
+  state.parts = parts.map((p) => [p.x, p.y, p.w, p.h]);
   state.width = frame.width;
   state.height = frame.height;
-  bitmaps.forEach((bitmap) => bitmap.close());
   say('Live: last change ' + new Date().toLocaleTimeString());
 }
 

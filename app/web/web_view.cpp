@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "view/panel_widget.h"
 #include "web/connection_guard.h"
+#include "web/picture_message.h"
 #include "web/web_page.h"
 
 namespace qmv::panel {
@@ -48,82 +48,6 @@ QHttpServerResponse answer(const QByteArray& type, const QByteArray& body, Statu
 
 QHttpServerResponse text(const QByteArray& body, Status status) {
   return answer("text/plain; charset=utf-8", body, status);
-}
-
-// Rows that do not differ between two that do still join them in one rectangle: a rectangle of
-// its own costs more than a few rows of unchanged pixels.
-constexpr int kJoinRows = 4;
-
-// Where `now` differs from `before` (what `now` held in `area`, at its origin), as bands of rows
-// each as narrow as its pixels that differ.
-void differing(const QImage& before, const QImage& now, const QRect& area, std::vector<QRect>& out) {
-  const int w = area.width();
-  int top = -1, bottom = -1, left = w, right = -1;
-  const auto band = [&] {
-    if (top >= 0) out.emplace_back(area.left() + left, area.top() + top, right - left + 1, bottom - top + 1);
-    top = -1;
-    left = w;
-    right = -1;
-  };
-  for (int y = 0; y < area.height(); ++y) {
-    const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
-    const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(area.top() + y)) + area.left();
-    if (std::memcmp(a, b, static_cast<std::size_t>(w) * 4) == 0) {
-      if (top >= 0 && y - bottom > kJoinRows) band();
-      continue;
-    }
-    int l = 0, r = w - 1;
-    while (a[l] == b[l]) ++l;
-    while (a[r] == b[r]) --r;
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::min(left, l);
-    right = std::max(right, r);
-  }
-  band();
-}
-
-QByteArray pngOf(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
-
-void put16(QByteArray& to, int value) {
-  const quint16 v = qToBigEndian(static_cast<quint16>(value));
-  to.append(reinterpret_cast<const char*>(&v), 2);
-}
-
-void put32(QByteArray& to, qsizetype value) {
-  const quint32 v = qToBigEndian(static_cast<quint32>(value));
-  to.append(reinterpret_cast<const char*>(&v), 4);
-}
-
-// A picture message (web_view.h) of the rectangles `parts` of `image`; `pngs` the PNGs of those
-// already made.
-QByteArray pictureMessage(const QImage& image, bool whole, const std::vector<QRect>& parts,
-                          const std::vector<QByteArray>& pngs) {
-  QByteArray m;
-  qsizetype size = 8;
-  for (const QByteArray& png : pngs) size += 12 + png.size();
-  m.reserve(size);
-  put16(m, image.width());
-  put16(m, image.height());
-  m.append(whole ? '\1' : '\0');
-  m.append('\0');
-  put16(m, static_cast<int>(parts.size()));
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const QRect& r = parts[i];
-    put16(m, r.x());
-    put16(m, r.y());
-    put16(m, r.width());
-    put16(m, r.height());
-    put32(m, pngs[i].size());
-    m.append(pngs[i]);
-  }
-  return m;
 }
 
 }  // namespace
@@ -328,21 +252,13 @@ void WebView::render() {
     parts.push_back(whole);
   } else {
     std::size_t i = 0;
-    for (const QRect& r : area) differing(before[i++], image_, r, parts);
+    for (const QRect& r : area) appendDiffering(before[i++], image_, r, parts);
   }
   if (parts.empty()) return;
   png_.clear();
   whole_.clear();
   ++frames_;
-  QByteArray message;
-  if (resized) {
-    message = wholeMessage();
-  } else {
-    std::vector<QByteArray> pngs;
-    pngs.reserve(parts.size());
-    for (const QRect& r : parts) pngs.push_back(pngOf(image_.copy(r)));
-    message = pictureMessage(image_, false, parts, pngs);
-  }
+  const QByteArray message = resized ? wholeMessage() : changesMessage(image_, parts);
   for (auto& client : sockets_) send(client, message);
 }
 
@@ -352,7 +268,7 @@ const QByteArray& WebView::wholePng() {
 }
 
 const QByteArray& WebView::wholeMessage() {
-  if (whole_.isEmpty()) whole_ = pictureMessage(image_, true, {image_.rect()}, {wholePng()});
+  if (whole_.isEmpty()) whole_ = wholePageMessage(image_.size(), wholePng());
   return whole_;
 }
 

@@ -17,7 +17,8 @@
 //   u8  0
 //   u16 count               rectangles that follow, each:
 //     u16 x, u16 y, u16 w, u16 h   where it lies on the page
-//     u32 n, n bytes               its pixels as a PNG of w x h
+//     u16 sx, u16 sy               where its w x h pixels lie in the picture below
+//   u32 n, n bytes          the picture: a PNG that holds the rectangles' pixels side by side
 //
 // A change is drawn once where the elements changed (page_changes.h) and the clock's area, and
 // only the rectangles whose pixels differ from the picture before are encoded, once for every

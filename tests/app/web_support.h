@@ -51,12 +51,12 @@ inline HttpAnswer http(const QUrl& url, bool post = false,
 }
 
 // A picture message of the web view (web_view.h), read strictly: nullopt for one that is not
-// whole, holds more than it says, or a rectangle that is not its PNG's size or not on the page.
+// whole, holds more than it says, or a rectangle that is not on the page or not in its picture.
 struct PictureMessage {
   QSize page;
   bool whole = false;
   std::vector<QRect> rects;
-  std::vector<QImage> images;
+  std::vector<QImage> images;  // of each rectangle
 };
 inline std::optional<PictureMessage> readPictureMessage(const QByteArray& m) {
   const auto* d = reinterpret_cast<const uchar*>(m.constData());
@@ -67,19 +67,21 @@ inline std::optional<PictureMessage> readPictureMessage(const QByteArray& m) {
   r.whole = d[4] == 1;
   const int count = u16(6);
   qsizetype at = 8;
-  for (int i = 0; i < count; ++i) {
-    if (m.size() - at < 12) return std::nullopt;
-    const QRect rect(u16(at), u16(at + 2), u16(at + 4), u16(at + 6));
-    const qsizetype n = qFromBigEndian<quint32>(d + at + 8);
-    at += 12;
-    if (m.size() - at < n) return std::nullopt;
-    const QImage image = QImage::fromData(m.mid(at, n), "PNG");
-    at += n;
-    if (image.size() != rect.size() || !QRect(QPoint(0, 0), r.page).contains(rect)) return std::nullopt;
-    r.rects.push_back(rect);
-    r.images.push_back(image.convertToFormat(QImage::Format_RGB32));
+  if (m.size() < at + 12 * count + 4) return std::nullopt;
+  std::vector<QPoint> from;
+  for (int i = 0; i < count; ++i, at += 12) {
+    r.rects.emplace_back(u16(at), u16(at + 2), u16(at + 4), u16(at + 6));
+    from.emplace_back(u16(at + 8), u16(at + 10));
   }
-  if (at != m.size()) return std::nullopt;
+  const qsizetype n = qFromBigEndian<quint32>(d + at);
+  if (m.size() != at + 4 + n) return std::nullopt;
+  const QImage picture = QImage::fromData(m.mid(at + 4, n), "PNG").convertToFormat(QImage::Format_RGB32);
+  for (int i = 0; i < count; ++i) {
+    const QRect source(from[i], r.rects[i].size());
+    if (!QRect(QPoint(0, 0), r.page).contains(r.rects[i]) || !picture.rect().contains(source))
+      return std::nullopt;
+    r.images.push_back(picture.copy(source));
+  }
   return r;
 }
 

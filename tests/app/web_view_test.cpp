@@ -211,7 +211,8 @@ TEST_F(WebViewTest, AClientThatFellBehindGetsTheWholePageWhenItCatchesUp) {
   }
   ASSERT_GE(web->framesPushed(), pushed + kRounds);
   const qint64 whole = http(at("/frame.png")).body.size();
-  EXPECT_LE(web->unsentBytes(), whole + 1024) << "the changes were queued";
+  // One message on its way at most (a whole page of an earlier picture may be a little larger).
+  EXPECT_LE(web->unsentBytes(), 2 * whole) << "the changes were queued";
 
   // Now it reads: fewer messages than changes, and a whole page after the first one.
   raw.setReadBufferSize(0);
