@@ -178,6 +178,15 @@ TEST_F(WebViewTest, PushesTheWholePageFirstAndThenWhatChanged) {
   EXPECT_FALSE(change->whole);
   EXPECT_LT(client->frames[before].size(), client->frames.front().size()) << "more than what changed";
   EXPECT_TRUE(composedIsThePage());
+
+  // Another language changes texts that no element's properties hold.
+  const std::vector<std::string>& languages = runtime->texts().languages();
+  ASSERT_GE(languages.size(), 2u);
+  const std::size_t spoken = client->frames.size();
+  input->chooseLanguage(languages[languages[0] == runtime->texts().language() ? 1 : 0]);
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() > spoken; }, 3000)) << "nothing after the language";
+  runtime->settle();
+  EXPECT_TRUE(composedIsThePage());
 }
 
 // A client that does not read what it was sent misses the changes that come meanwhile, and gets the
