@@ -37,31 +37,41 @@ let composed = Promise.resolve();
 
 function say(text) { status.textContent = text; }
 
-// One picture message: its picture decoded, then each rectangle drawn from it at once.
+// One picture message: its pictures decoded, then each rectangle drawn from them at once.
 async function compose(buffer) {
   const view = new DataView(buffer);
   const width = view.getUint16(0), height = view.getUint16(2), whole = view.getUint8(4) === 1;
-  const count = view.getUint16(6);
   // Changes of a picture of another size wait for its whole page.
   if (!whole && (width !== frame.width || height !== frame.height)) return;
+  const pictures = [];
   const parts = [];
   let at = 8;
-  for (let i = 0; i < count; ++i, at += 12) {
-    const [x, y, w, h, sx, sy] = [0, 2, 4, 6, 8, 10].map((k) => view.getUint16(at + k));
-    parts.push({ x, y, w, h, sx, sy });
+  for (let k = view.getUint16(6); k > 0; --k) {
+    const rects = [];
+    for (let i = view.getUint16(at), j = at + 2; i > 0; --i, j += 12) {
+      const [x, y, w, h, sx, sy] = [0, 2, 4, 6, 8, 10].map((o) => view.getUint16(j + o));
+      rects.push({ x, y, w, h, sx, sy });
+    }
+    at += 2 + 12 * rects.length;
+    const n = view.getUint32(at);
+    const png = new Blob([new Uint8Array(buffer, at + 4, n)], { type: 'image/png' });
+    at += 4 + n;
+    pictures.push({ rects, bitmap: createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }) });
+    parts.push(...rects);
   }
-  const png = new Blob([new Uint8Array(buffer, at + 4, view.getUint32(at))], { type: 'image/png' });
-  const picture = await createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  const bitmaps = await Promise.all(pictures.map((p) => p.bitmap));
   if (whole) {
     frame.width = width;
     frame.height = height;
   }
   paint.imageSmoothingEnabled = false;
-  for (const p of parts) paint.drawImage(picture, p.sx, p.sy, p.w, p.h, p.x, p.y, p.w, p.h);
-  picture.close();
+  pictures.forEach((p, i) => {
+    for (const r of p.rects) paint.drawImage(bitmaps[i], r.sx, r.sy, r.w, r.h, r.x, r.y, r.w, r.h);
+    bitmaps[i].close();
+  });
   state.frames += 1;
   state.bytes += buffer.byteLength;
-  state.parts = parts.map((p) => [p.x, p.y, p.w, p.h]);
+  state.parts = parts.map((r) => [r.x, r.y, r.w, r.h]);
   state.width = frame.width;
   state.height = frame.height;
   say('Live: last change ' + new Date().toLocaleTimeString());

@@ -15,10 +15,13 @@
 //   u8  kind                1: the whole page (the canvas takes the page's size first, and one
 //                           rectangle covers it), 0: changes onto the picture shown
 //   u8  0
-//   u16 count               rectangles that follow, each:
-//     u16 x, u16 y, u16 w, u16 h   where it lies on the page
-//     u16 sx, u16 sy               where its w x h pixels lie in the picture below
-//   u32 n, n bytes          the picture: a PNG that holds the rectangles' pixels side by side
+//   u16 pictures            pictures that follow, each:
+//     u16 count               rectangles drawn from it, each:
+//       u16 x, u16 y, u16 w, u16 h   where it lies on the page
+//       u16 sx, u16 sy               where its w x h pixels lie in the picture
+//     u32 n, n bytes          the picture: a PNG of the rectangles' pixels side by side
+//
+// A change comes in one message: its pictures are drawn together, once all are decoded.
 //
 // A change is drawn once where the elements changed (page_changes.h) and the clock's area, and
 // only the rectangles whose pixels differ from the picture before are encoded, once for every

@@ -65,23 +65,29 @@ inline std::optional<PictureMessage> readPictureMessage(const QByteArray& m) {
   PictureMessage r;
   r.page = QSize(u16(0), u16(2));
   r.whole = d[4] == 1;
-  const int count = u16(6);
   qsizetype at = 8;
-  if (m.size() < at + 12 * count + 4) return std::nullopt;
-  std::vector<QPoint> from;
-  for (int i = 0; i < count; ++i, at += 12) {
-    r.rects.emplace_back(u16(at), u16(at + 2), u16(at + 4), u16(at + 6));
-    from.emplace_back(u16(at + 8), u16(at + 10));
+  for (int pictures = u16(6); pictures > 0; --pictures) {
+    if (m.size() < at + 2) return std::nullopt;
+    const int count = u16(at);
+    at += 2;
+    if (m.size() < at + 12 * count + 4) return std::nullopt;
+    std::vector<QRect> sources;
+    for (int i = 0; i < count; ++i, at += 12) {
+      r.rects.emplace_back(u16(at), u16(at + 2), u16(at + 4), u16(at + 6));
+      sources.emplace_back(QPoint(u16(at + 8), u16(at + 10)), r.rects.back().size());
+    }
+    const qsizetype n = qFromBigEndian<quint32>(d + at);
+    if (m.size() < at + 4 + n) return std::nullopt;
+    const QImage picture = QImage::fromData(m.mid(at + 4, n), "PNG").convertToFormat(QImage::Format_RGB32);
+    at += 4 + n;
+    for (const QRect& source : sources) {
+      const QRect& rect = r.rects[r.images.size()];
+      if (!QRect(QPoint(0, 0), r.page).contains(rect) || !picture.rect().contains(source))
+        return std::nullopt;
+      r.images.push_back(picture.copy(source));
+    }
   }
-  const qsizetype n = qFromBigEndian<quint32>(d + at);
-  if (m.size() != at + 4 + n) return std::nullopt;
-  const QImage picture = QImage::fromData(m.mid(at + 4, n), "PNG").convertToFormat(QImage::Format_RGB32);
-  for (int i = 0; i < count; ++i) {
-    const QRect source(from[i], r.rects[i].size());
-    if (!QRect(QPoint(0, 0), r.page).contains(r.rects[i]) || !picture.rect().contains(source))
-      return std::nullopt;
-    r.images.push_back(picture.copy(source));
-  }
+  if (at != m.size()) return std::nullopt;
   return r;
 }
 
