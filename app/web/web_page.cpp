@@ -30,7 +30,8 @@ const frame = document.getElementById('frame');
 const paint = frame.getContext('2d', { alpha: false });
 const status = document.getElementById('status');
 const operate = document.body.dataset.operate === '1';
-// What the page has shown, for whoever looks after it: pictures, their bytes, the last one's parts.
+// What the page has shown, for whoever looks after it: pictures, their bytes, the rectangles of the
+// last few.
 const state = { frames: 0, bytes: 0, parts: [], width: 0, height: 0, connected: false, refused: 0 };
 window.qmv = state;
 let composed = Promise.resolve();
@@ -71,7 +72,7 @@ async function compose(buffer) {
   });
   state.frames += 1;
   state.bytes += buffer.byteLength;
-  state.parts = parts.map((r) => [r.x, r.y, r.w, r.h]);
+  state.parts = state.parts.concat(parts.map((r) => [state.frames, r.x, r.y, r.w, r.h])).slice(-200);
   state.width = frame.width;
   state.height = frame.height;
   say('Live: last change ' + new Date().toLocaleTimeString());
