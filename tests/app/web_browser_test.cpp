@@ -85,6 +85,11 @@ class DevTools {
 };
 
 TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
+#if defined(__SANITIZE_THREAD__)
+  // QProcess starts the browser and the simulator by vfork; a thread that Qt starts after the second
+  // of them is refused by the thread sanitizer, which ends the process.
+  GTEST_SKIP() << "not under the thread sanitizer (threads after a multi-threaded vfork)";
+#endif
   const QString chromium = findChromium();
   if (chromium.isEmpty()) GTEST_SKIP() << "no chromium on the PATH (or in QMV_CHROMIUM)";
   ensureApplication();
@@ -173,15 +178,16 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
       const QString url =
           page.evaluateJson("({url: document.getElementById('frame').toDataURL('image/png')})")["url"]
               .toString();
-      const QImage canvas = QImage::fromData(QByteArray::fromBase64(url.section(',', 1).toLatin1()), "PNG")
-                                .convertToFormat(QImage::Format_RGB32);
-      const QImage rendered = panel::renderPage(runtime, painter).convertToFormat(QImage::Format_RGB32);
-      if (canvas == rendered) return true;
+      // Compared pixel by pixel, not converted: a conversion of a large picture starts threads,
+      // which the thread sanitizer does not allow after the simulator's start.
+      const QImage canvas = QImage::fromData(QByteArray::fromBase64(url.section(',', 1).toLatin1()), "PNG");
+      const QImage rendered = panel::renderPage(runtime, painter);
       QRect differ;
       if (canvas.size() == rendered.size())
         for (int y = 0; y < canvas.height(); ++y)
           for (int x = 0; x < canvas.width(); ++x)
-            if (canvas.pixel(x, y) != rendered.pixel(x, y)) differ |= QRect(x, y, 1, 1);
+            if ((canvas.pixel(x, y) ^ rendered.pixel(x, y)) & 0xffffff) differ |= QRect(x, y, 1, 1);
+      if (canvas.size() == rendered.size() && differ.isEmpty()) return true;
       why = QStringLiteral("canvas %1x%2, differs in %3,%4 %5x%6")
                 .arg(canvas.width())
                 .arg(canvas.height())
