@@ -212,6 +212,8 @@ void WebView::pageChanged() {
 void WebView::tickClock() {
   if (sockets_.empty()) return;
   render();
+  // Whatever the order its socket's news came in, a client never stays on a page it was left on.
+  catchUp();
   clock_.start(1000 - QTime::currentTime().msec() + 5);
 }
 
@@ -258,8 +260,31 @@ void WebView::render() {
   png_.clear();
   whole_.clear();
   ++frames_;
-  const QByteArray message = resized ? wholeMessage() : changesMessage(image_, parts);
-  for (auto& client : sockets_) send(client, message);
+  const std::uint64_t base = version_++;
+  const QByteArray change = resized ? QByteArray() : changesMessage(image_, parts);
+  for (QWebSocket* socket : watching()) {
+    PictureClient* c = client(socket);
+    if (!c) continue;
+    send(*c, c->feed.changed(base, version_, !resized, c->socket->bytesToWrite() > 0), change);
+  }
+}
+
+std::vector<QWebSocket*> WebView::watching() const {
+  std::vector<QWebSocket*> r;
+  for (const PictureClient& c : sockets_) r.push_back(c.socket.get());
+  return r;
+}
+
+WebView::PictureClient* WebView::client(const QWebSocket* socket) {
+  const auto it = std::find_if(sockets_.begin(), sockets_.end(),
+                               [socket](const auto& c) { return c.socket.get() == socket; });
+  return it == sockets_.end() ? nullptr : &*it;
+}
+
+void WebView::catchUp() {
+  for (QWebSocket* socket : watching())
+    if (PictureClient* c = client(socket))
+      send(*c, c->feed.written(version_, socket->bytesToWrite() > 0), {});
 }
 
 const QByteArray& WebView::wholePng() {
@@ -280,14 +305,25 @@ qint64 WebView::unsentBytes() const {
 
 // A client still reading what it was sent misses the change and gets the whole page when it is
 // done, never a queue; one that reads nothing for too long is closed.
-void WebView::send(PictureClient& client, const QByteArray& message) {
-  if (client.socket->bytesToWrite() > 0) {
-    if (!client.behind) client.behindSince.start();
-    client.behind = true;
-    if (client.behindSince.elapsed() > kSlowClientMs) client.socket->abort();
-    return;
+void WebView::send(PictureClient& client, PictureFeed::Send what, const QByteArray& change) {
+  if (client.feed.held() == version_) {
+    client.behindSince.invalidate();
+  } else if (!client.behindSince.isValid()) {
+    client.behindSince.start();
+  } else if (client.behindSince.elapsed() > kSlowClientMs) {
+    // Closed once the clients are gone through: its going takes it out of sockets_.
+    QMetaObject::invokeMethod(client.socket.get(), &QWebSocket::abort, Qt::QueuedConnection);
   }
-  client.socket->sendBinaryMessage(message);
+  switch (what) {
+    case PictureFeed::Send::Nothing:
+      return;
+    case PictureFeed::Send::Change:
+      client.socket->sendBinaryMessage(change);
+      return;
+    case PictureFeed::Send::WholePage:
+      client.socket->sendBinaryMessage(wholeMessage());
+      return;
+  }
 }
 
 void WebView::acceptSockets() {
@@ -304,24 +340,18 @@ void WebView::acceptSockets() {
     socket->setMaxAllowedIncomingFrameSize(1024);
     socket->setMaxAllowedIncomingMessageSize(1024);
     QWebSocket* raw = socket.get();
-    const auto find = [this, raw] {
-      return std::find_if(sockets_.begin(), sockets_.end(),
-                          [raw](const auto& c) { return c.socket.get() == raw; });
-    };
-    connect(raw, &QWebSocket::disconnected, this, [this, find] {
-      const auto it = find();
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
+      const auto it = std::find_if(sockets_.begin(), sockets_.end(),
+                                   [raw](const auto& c) { return c.socket.get() == raw; });
       if (it == sockets_.end()) return;
       it->socket.release()->deleteLater();
       sockets_.erase(it);
     });
-    connect(raw, &QWebSocket::bytesWritten, this, [this, find] {
-      const auto it = find();
-      if (it == sockets_.end() || !it->behind || it->socket->bytesToWrite() > 0) return;
-      it->behind = false;
-      it->socket->sendBinaryMessage(wholeMessage());
+    connect(raw, &QWebSocket::bytesWritten, this, [this, raw] {
+      if (PictureClient* c = client(raw)) send(*c, c->feed.written(version_, raw->bytesToWrite() > 0), {});
     });
     render();
-    sockets_.push_back({std::move(socket), false, {}});
+    sockets_.push_back({std::move(socket), PictureFeed(version_), {}});
     sockets_.back().socket->sendBinaryMessage(wholeMessage());
     if (!clock_.isActive()) clock_.start(1000 - QTime::currentTime().msec() + 5);
   }

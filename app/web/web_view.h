@@ -28,6 +28,7 @@
 // client. A client gets the whole page when it connects, after the page's size changed, and when
 // it did not read the last change in time: a client still reading gets the whole page as it is
 // once it has read what it has, never a queue, and is closed when it reads nothing for too long.
+// A change goes only to a client that holds the page it was drawn onto (picture_feed.h).
 //
 // Viewing is open to whoever reaches the address (127.0.0.1 unless another is bound). Operating
 // needs --web-operate and the token of a file, sent as "Authorization: Bearer TOKEN"; without it,
@@ -58,6 +59,7 @@
 #include "view/page_changes.h"
 #include "view/panel_painter.h"
 #include "web/connection_guard.h"
+#include "web/picture_feed.h"
 
 namespace qmv::panel {
 
@@ -113,10 +115,17 @@ class WebView : public QObject {
   bool authorized(const QHttpServerRequest& request) const;
   struct PictureClient {
     std::unique_ptr<QWebSocket> socket;
-    bool behind = false;  // it missed a change: the whole page once it has read what it has
-    QElapsedTimer behindSince;
+    PictureFeed feed;
+    QElapsedTimer behindSince;  // since it first missed a change it has not caught up with
   };
-  void send(PictureClient& client, const QByteArray& message);
+  PictureClient* client(const QWebSocket* socket);
+  // The clients' sockets as they are now: sending may close one, and its going changes sockets_.
+  std::vector<QWebSocket*> watching() const;
+  // Sends `client` what its feed says: `change` (of the version before to this one), the whole page
+  // or nothing; one that reads nothing for too long is closed.
+  void send(PictureClient& client, PictureFeed::Send what, const QByteArray& change);
+  // Every client that has written all it was sent but holds another version: the whole page.
+  void catchUp();
   // The picture as it is now: a PNG, and a picture message of the whole page; made when asked.
   const QByteArray& wholePng();
   const QByteArray& wholeMessage();
@@ -136,6 +145,7 @@ class WebView : public QObject {
   QByteArray png_;
   QByteArray whole_;
   std::uint64_t frames_ = 0;
+  std::uint64_t version_ = 0;  // of image_: one more with every change drawn
   std::optional<std::uint64_t> generation_;
   std::uint64_t trendReads_ = 0;  // the trend the picture shows, by its reads of the earlier shifts
   std::string language_;
