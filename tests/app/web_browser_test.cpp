@@ -1,8 +1,8 @@
 // The web view in a real browser: headless chromium shows the panel's picture, pixel for pixel as
-// the panel renders it, follows a sheet that the line simulator rewrites within a second, ticks the
-// header's clock with nothing else sent, and presses a key where it is clicked only with the token. The page
-// is asked through the browser's DevTools protocol what it shows (window.qmv); the page itself never asks the
-// panel.
+// the panel renders it, follows a sheet that the line simulator rewrites within a second and a
+// burst of presses, ticks the header's clock with nothing else sent, and presses a key where it is
+// clicked only with the token. The page is asked through the browser's DevTools protocol what it
+// shows (window.qmv); the page itself never asks the panel.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -246,6 +246,22 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   RecordProperty("follow_ms", static_cast<int>(sinceRewrite.elapsed()));
   EXPECT_LT(sinceRewrite.elapsed(), 1000) << "the new picture came after " << sinceRewrite.elapsed() << " ms";
   EXPECT_TRUE(shown["connected"].toBool());
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // A burst of changes, each pushed while the one before may still be on its way, and among them two
+  // changes of language that redraw the whole page: the browser ends on the page the panel shows.
+  const std::vector<std::string>& languages = runtime.texts().languages();
+  const std::string spoken = runtime.texts().language();
+  ASSERT_GE(languages.size(), 2u);
+  for (int round = 0; round < 40; ++round) {
+    input.pressKey(runtime.control().ui.SchichtTaste(round % 2 ? 1 : 2));
+    if (round == 10) input.chooseLanguage(languages[languages[0] == spoken ? 1 : 0]);
+    if (round == 30) input.chooseLanguage(spoken);
+    runtime.settle();
+    runUntil([] { return false; }, round % 3 == 0 ? 1 : 10);
+  }
   runtime.settle();
   runUntil([] { return false; }, 300);
   EXPECT_TRUE(showsThePage(why)) << why;
