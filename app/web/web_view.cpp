@@ -33,8 +33,6 @@ namespace {
 using Status = QHttpServerResponse::StatusCode;
 
 constexpr qsizetype kMaxTokenFile = 4096;
-// A picture socket whose client has not read the last picture for this long is closed.
-constexpr qint64 kSlowClientMs = 30'000;
 constexpr int kExitKey = forms::Footer::kKeys;
 
 // What every answer carries: nothing is kept by caches, nothing is guessed to be another type, and
@@ -306,24 +304,18 @@ qint64 WebView::unsentBytes() const {
 // A client still reading what it was sent misses the change and gets the whole page when it is
 // done, never a queue; one that reads nothing for too long is closed.
 void WebView::send(PictureClient& client, PictureFeed::Send what, const QByteArray& change) {
-  if (client.feed.held() == version_) {
-    client.behindSince.invalidate();
-  } else if (!client.behindSince.isValid()) {
-    client.behindSince.start();
-  } else if (client.behindSince.elapsed() > kSlowClientMs) {
-    // Closed once the clients are gone through: its going takes it out of sockets_.
-    QMetaObject::invokeMethod(client.socket.get(), &QWebSocket::abort, Qt::QueuedConnection);
+  QWebSocket& socket = *client.socket;
+  if (what == PictureFeed::Send::Nothing) {
+    if (socket.bytesToWrite() > 0 && client.stalled.elapsed() > options_.limits.unreadPictureMs)
+      // Closed once the clients are gone through: its going takes it out of sockets_.
+      QMetaObject::invokeMethod(&socket, &QWebSocket::abort, Qt::QueuedConnection);
+    return;
   }
-  switch (what) {
-    case PictureFeed::Send::Nothing:
-      return;
-    case PictureFeed::Send::Change:
-      client.socket->sendBinaryMessage(change);
-      return;
-    case PictureFeed::Send::WholePage:
-      client.socket->sendBinaryMessage(wholeMessage());
-      return;
-  }
+  socket.sendBinaryMessage(what == PictureFeed::Send::Change ? change : wholeMessage());
+  client.stalled.start();
+  // Handed to the system at once where it takes it, so that only a client that does not read is
+  // still writing when the next change comes, not one the event loop has not yet come back to.
+  socket.flush();
 }
 
 void WebView::acceptSockets() {
@@ -348,11 +340,14 @@ void WebView::acceptSockets() {
       sockets_.erase(it);
     });
     connect(raw, &QWebSocket::bytesWritten, this, [this, raw] {
-      if (PictureClient* c = client(raw)) send(*c, c->feed.written(version_, raw->bytesToWrite() > 0), {});
+      PictureClient* c = client(raw);
+      if (!c) return;
+      c->stalled.start();
+      send(*c, c->feed.written(version_, raw->bytesToWrite() > 0), {});
     });
     render();
     sockets_.push_back({std::move(socket), PictureFeed(version_), {}});
-    sockets_.back().socket->sendBinaryMessage(wholeMessage());
+    send(sockets_.back(), PictureFeed::Send::WholePage, {});
     if (!clock_.isActive()) clock_.start(1000 - QTime::currentTime().msec() + 5);
   }
 }

@@ -116,7 +116,7 @@ class WebView : public QObject {
   struct PictureClient {
     std::unique_ptr<QWebSocket> socket;
     PictureFeed feed;
-    QElapsedTimer behindSince;  // since it first missed a change it has not caught up with
+    QElapsedTimer stalled;  // since its socket last wrote a byte, or took a message at once
   };
   PictureClient* client(const QWebSocket* socket);
   // The clients' sockets as they are now: sending may close one, and its going changes sockets_.

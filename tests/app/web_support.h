@@ -2,6 +2,11 @@
 // Shared pieces of the web view's tests: the event loop run until something happened, plain HTTP
 // requests answered while it runs, and the web view's picture messages read as its page does.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,11 +14,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +55,32 @@ inline HttpAnswer http(const QUrl& url, bool post = false,
   for (const auto& [name, value] : reply->rawHeaderPairs()) a.headers.insert(name.toLower(), value);
   reply->deleteLater();
   return a;
+}
+
+// A picture client on 127.0.0.1:`port` that reads nothing: its receive buffer cannot take a whole
+// page at once (set before the connection), and Qt takes no more than a byte of it until the test
+// sets another read buffer size. Null when the connection failed.
+inline std::unique_ptr<QTcpSocket> connectNonReader(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return nullptr;
+  const int small = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto raw = std::make_unique<QTcpSocket>();
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      !raw->setSocketDescriptor(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  raw->setReadBufferSize(1);
+  raw->write(
+      "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+      "Sec-WebSocket-Version: 13\r\n\r\n");
+  return raw;
 }
 
 // A picture message of the web view (web_view.h), read strictly: nullopt for one that is not

@@ -37,7 +37,7 @@ const QByteArray kToken = "a-token-of-this-panel-7f3e9";
 
 class WebViewTest : public ::testing::Test {
  protected:
-  void start(bool operate, QByteArray token = kToken) {
+  void start(bool operate, QByteArray token = kToken, panel::WebLimits limits = {}) {
     runtime = sampleRuntime(temp);
     input = std::make_unique<panel::PanelInput>(*runtime, "");
     runtime->start();
@@ -46,6 +46,7 @@ class WebViewTest : public ::testing::Test {
     panel::WebOptions options;
     options.operate = operate;
     options.token = std::move(token);
+    options.limits = limits;
     web = std::make_unique<panel::WebView>(*runtime, *input, options);
     std::string error;
     ASSERT_NE(web->listen(error), 0) << error;
@@ -192,23 +193,13 @@ TEST_F(WebViewTest, PushesTheWholePageFirstAndThenWhatChanged) {
 // A client that does not read what it was sent misses the changes that come meanwhile, and gets the
 // page as it is then, whole, once it has read what it has: never a queue of changes.
 TEST_F(WebViewTest, AClientThatFellBehindGetsTheWholePageWhenItCatchesUp) {
-  start(false);
-  // A receive buffer that cannot take the first picture at once, set before the connection.
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  const int small = 4096;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<quint16>(base.port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  QTcpSocket raw;
-  ASSERT_TRUE(raw.setSocketDescriptor(fd));
-  raw.setReadBufferSize(1);
-  raw.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(base.port()) +
-            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-            "Sec-WebSocket-Version: 13\r\n\r\n");
+  // Not closed for reading nothing while the changes come, however slow this machine draws them.
+  panel::WebLimits limits;
+  limits.unreadPictureMs = 600'000;
+  start(false, kToken, limits);
+  const std::unique_ptr<QTcpSocket> client = connectNonReader(static_cast<quint16>(base.port()));
+  ASSERT_TRUE(client);
+  QTcpSocket& raw = *client;
   ASSERT_TRUE(runUntil([&] { return web->clients() == 1; }, 3000));
   // Far more than the sockets' buffers hold: every change redraws the table.
   const std::uint64_t pushed = web->framesPushed();
