@@ -328,7 +328,7 @@ void PanelPainter::rowTrend(QPainter& p, const QRect& r, const RowTrend& t, cons
   const int margin = std::max(2, r.height() / 6);
   const int bottom = r.bottom() - margin, height = r.height() - 2 * margin;
   p.save();
-  p.setClipRect(r);
+  p.setClipRect(r, Qt::IntersectClip);
   p.setRenderHint(QPainter::Antialiasing, false);
   int x = r.left() + room.gap + 2;
   for (const std::optional<double>& v : t.earlier) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app_support.h"
+#include "support/trend_plant.h"
 #include "view/panel_widget.h"
 #include "web_support.h"
 
@@ -275,6 +276,55 @@ TEST_F(WebViewTest, AClientThatFellBehindGetsTheWholePageWhenItCatchesUp) {
     QImage composed;
     for (std::size_t i = 0; i < messages.size(); ++i) ASSERT_TRUE(composePicture(composed, messages[i])) << i;
     for (QImage* i : {&composed, &page}) QPainter(i).fillRect(painter().pixels(ui().Header), Qt::black);
+    same = composed == page;
+  }
+  EXPECT_TRUE(same);
+}
+
+// The rows' trends are no element's properties: an earlier shift read anew redraws them, and the
+// browser gets them as the panel draws them.
+TEST(WebViewTrend, AnEarlierShiftReadAnewReachesTheBrowser) {
+  TempDir temp;
+  makeTrendPlant(sampleProject(), temp.path() / "plant", true);
+  ensureApplication();
+  RuntimeConfig config;
+  config.project = temp.path() / "plant";
+  panel::PanelRuntime runtime(config, true);
+  panel::PanelInput input(runtime, "");
+  runtime.start();
+  runtime.show();
+  runtime.settle();
+  panel::WebView web(runtime, input, {});
+  std::string error;
+  ASSERT_NE(web.listen(error), 0) << error;
+  QWebSocket socket;
+  std::vector<QByteArray> frames;
+  QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                   [&](const QByteArray& m) { frames.push_back(m); });
+  QUrl ws(web.address() + "ws");
+  ws.setScheme("ws");
+  socket.open(ws);
+  ASSERT_TRUE(runUntil([&] { return frames.size() == 1; }, 3000));
+
+  const std::uint64_t reads = runtime.trend()->reads();
+  std::string text = temp.read("plant/Data/QMV_M1_2d.csv");
+  const std::size_t row = text.find("\n,3,") + 1;
+  const std::size_t count = text.find(',', row + 3) + 1;
+  text.replace(count, text.find(',', count) - count, "12");
+  temp.write("plant/Data/QMV_M1_2d.csv", text);
+  ASSERT_TRUE(runtime.waitFor([&] { return runtime.trend()->reads() > reads; }, 5000));
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
+  bool same = false;
+  for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+    QImage page = panel::renderPage(runtime, painter).convertToFormat(QImage::Format_RGB32);
+    runUntil([] { return false; }, 100);
+    QImage composed;
+    for (const QByteArray& m : frames) ASSERT_TRUE(composePicture(composed, m));
+    // But for the clock, which may turn between the two.
+    for (QImage* i : {&composed, &page})
+      QPainter(i).fillRect(painter.pixels(runtime.control().ui.Header), Qt::black);
     same = composed == page;
   }
   EXPECT_TRUE(same);
