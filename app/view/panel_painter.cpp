@@ -308,7 +308,8 @@ void PanelPainter::label(QPainter& p, const forms::Label& e, const PaintContext&
   }
   const std::string text = read([&] { return e.caption(); }, std::string());
   if (text.empty()) return;
-  p.setClipRect(r);
+  // Intersected, so that a repaint of part of the page stays within that part.
+  p.setClipRect(r, Qt::IntersectClip);
   p.setFont(fontOf(e.font(), fontPoints(e.font())));
   p.setPen(colourOf(e, &forms::Label::foreColor, 0));
   drawFitted(p, r, static_cast<int>(alignment(a) | Qt::AlignVCenter) | Qt::TextSingleLine,
@@ -327,7 +328,7 @@ void PanelPainter::rowTrend(QPainter& p, const QRect& r, const RowTrend& t, cons
   const int margin = std::max(2, r.height() / 6);
   const int bottom = r.bottom() - margin, height = r.height() - 2 * margin;
   p.save();
-  p.setClipRect(r);
+  p.setClipRect(r, Qt::IntersectClip);
   p.setRenderHint(QPainter::Antialiasing, false);
   int x = r.left() + room.gap + 2;
   for (const std::optional<double>& v : t.earlier) {
@@ -383,7 +384,7 @@ void PanelPainter::textIndex(QPainter& p, const forms::TextIndex& e, const Paint
   }
   const forms::Alignment a = read([&] { return e.alignment(); }, forms::Alignment::Centre);
   const bool mirrored = read([&] { return e.mirrored(); }, false);
-  p.setClipRect(r);
+  p.setClipRect(r, Qt::IntersectClip);
   p.setFont(fontOf(e.font(), points));
   p.setPen(colourOf(e, &forms::TextIndex::foreColor, forms::rgb(255, 255, 255)));
   if (mirrored) p.setLayoutDirection(Qt::RightToLeft);
@@ -433,7 +434,7 @@ void PanelPainter::key(QPainter& p, const forms::Key& e, bool held, std::vector<
     }
   }
   if (!text.empty()) {
-    p.setClipRect(r);
+    p.setClipRect(r, Qt::IntersectClip);
     p.setFont(uiFont(std::max(8, r.height() * 2 / 5)));
     QColor ink = base.lightness() > 140 ? QColor(0, 0, 0) : QColor(255, 255, 255);
     if (!enabled) ink = base.lightness() > 140 ? base.darker(140) : base.lighter(150);

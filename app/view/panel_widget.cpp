@@ -210,28 +210,7 @@ void PanelWidget::repaintIfChanged() {
 }
 
 QRegion PanelWidget::changedArea() {
-  const QSize page = painter_.pageSize(runtime_.control().ui);
-  QRegion changed;
-  std::size_t k = 0;
-  runtime_.control().ui.forEach([&](const forms::Element& e) {
-    if (seen_.size() <= k) seen_.resize(k + 1);
-    Seen& seen = seen_[k++];
-    forms::PicturePtr picture;
-    if (e.kind() == forms::Kind::Surface || e.kind() == forms::Kind::Key ||
-        e.kind() == forms::Kind::PictureBox) {
-      try {
-        picture = e.picture();
-      } catch (const Fault&) {
-        // Drawn without its picture, which the painter reports.
-      }
-    }
-    if (seen.properties == e.properties() && seen.picture == picture) return;
-    const QRect area = painter_.drawnArea(e, page);
-    changed += seen.area;
-    changed += area;
-    seen = {area, e.properties(), std::move(picture)};
-  });
-  return changed;
+  return changes_.changedArea(runtime_.control().ui, painter_, painter_.pageSize(runtime_.control().ui));
 }
 
 void PanelWidget::updatePage(const QRegion& pageArea) {

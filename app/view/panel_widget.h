@@ -3,9 +3,7 @@
 // header's language keys, the footer and the archive dialog into the control's events through
 // PanelInput, and repaints whenever the element model changed.
 //
-// A change repaints only what changed: each element's properties and picture as last drawn are
-// kept, and an element that differs repaints where it was and where it is now, with whatever lies
-// under and over it there.
+// A change repaints only what changed (page_changes.h), with whatever lies under and over it there.
 //
 // A finger and the mouse press alike: a touch's first point is a pointer as the left button is.
 // In a window the widget has the page's own size; made to fill a screen (setFillsScreen), it
@@ -20,6 +18,7 @@
 
 #include "host/panel_runtime.h"
 #include "input/panel_input.h"
+#include "view/page_changes.h"
 #include "view/panel_painter.h"
 
 namespace qmv::panel {
@@ -111,13 +110,7 @@ class PanelWidget : public QWidget, public MessagePresenter {
   std::vector<QString> messages_;
   std::vector<QEventLoop*> messageLoops_;
   std::vector<HitArea> messageHits_;
-  // Each element as it was last seen (Elements::forEach order): where it drew, what it held.
-  struct Seen {
-    QRect area;
-    forms::Properties properties;
-    forms::PicturePtr picture;
-  };
-  std::vector<Seen> seen_;
+  PageChanges changes_;
   bool repaintWhole_ = false;
   std::uint64_t generation_ = 0;
   std::uint64_t trendReads_ = 0;  // the trend the page shows, by its reads of the earlier shifts

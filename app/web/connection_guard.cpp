@@ -232,6 +232,10 @@ bool ConnectionGuard::headDone() {
     }
     state_ = State::Upgraded;
     timer_.stop();
+    // What the system holds for a picture client is bounded too: one that does not read is found
+    // still writing after a page or so, not after megabytes of changes it would see too late.
+    socket_.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
+                            static_cast<int>(server_.limits().pictureSendBuffer));
     return true;
   }
   bodyLeft_ = body;

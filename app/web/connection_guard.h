@@ -15,6 +15,9 @@
 //                             a request open is closed after idleTimeoutMs
 //   answers not read          at most maxUnsentBytes waiting, and at most maxPipelined requests in
 //                             one read, else the connection is closed
+//   pictures not read         the system holds at most pictureSendBuffer for a picture socket;
+//                             one that takes none of what waits for unreadPictureMs is closed (by
+//                             the web view)
 //   connections               at most maxPerAddress from one address: beyond, its oldest refused
 //                             or idle one gives way, or the new one is refused; at most
 //                             maxConnections in all: the oldest refused one gives way, else the
@@ -42,6 +45,8 @@ struct WebLimits {
   int requestTimeoutMs = 10'000;
   int idleTimeoutMs = 120'000;
   qint64 maxUnsentBytes = 2 * 1024 * 1024;
+  qint64 unreadPictureMs = 30'000;
+  qsizetype pictureSendBuffer = 256 * 1024;
   int maxPipelined = 4;
   int maxConnections = 64;
   int maxPerAddress = 16;

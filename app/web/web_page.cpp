@@ -14,7 +14,7 @@ const char* const kHtml = R"(<!doctype html>
 <script src="/page.js" defer></script>
 </head>
 <body data-operate="@OPERATE@">
-<main><img id="frame" alt="The panel's page"></main>
+<main><canvas id="frame" width="0" height="0" role="img" aria-label="The panel's page"></canvas></main>
 <footer>
 <span id="status">Connecting to the panel&hellip;</span>
 <label id="operating" hidden>Token to operate <input id="token" type="password" autocomplete="off"></label>
@@ -24,32 +24,67 @@ const char* const kHtml = R"(<!doctype html>
 )";
 
 const char* const kScript = R"('use strict';
-// The panel's picture, pushed by the panel whenever its page changes.
+// The panel's picture, pushed by the panel whenever its page changes: the whole page first, then
+// the rectangles that changed, composed onto the canvas in the order they come (web_view.h).
 const frame = document.getElementById('frame');
+const paint = frame.getContext('2d', { alpha: false });
 const status = document.getElementById('status');
 const operate = document.body.dataset.operate === '1';
-const state = { frames: 0, width: 0, height: 0, connected: false, refused: 0 };
+// What the page has shown, for whoever looks after it: pictures, their bytes, the rectangles of the
+// last few.
+const state = { frames: 0, bytes: 0, parts: [], width: 0, height: 0, connected: false, refused: 0 };
 window.qmv = state;
-let shown = null;
+let composed = Promise.resolve();
 
 function say(text) { status.textContent = text; }
 
+// One picture message: its pictures decoded, then each rectangle drawn from them at once.
+async function compose(buffer) {
+  const view = new DataView(buffer);
+  const width = view.getUint16(0), height = view.getUint16(2), whole = view.getUint8(4) === 1;
+  // Changes of a picture of another size wait for its whole page.
+  if (!whole && (width !== frame.width || height !== frame.height)) return;
+  const pictures = [];
+  const parts = [];
+  let at = 8;
+  for (let k = view.getUint16(6); k > 0; --k) {
+    const rects = [];
+    for (let i = view.getUint16(at), j = at + 2; i > 0; --i, j += 12) {
+      const [x, y, w, h, sx, sy] = [0, 2, 4, 6, 8, 10].map((o) => view.getUint16(j + o));
+      rects.push({ x, y, w, h, sx, sy });
+    }
+    at += 2 + 12 * rects.length;
+    const n = view.getUint32(at);
+    const png = new Blob([new Uint8Array(buffer, at + 4, n)], { type: 'image/png' });
+    at += 4 + n;
+    pictures.push({ rects, bitmap: createImageBitmap(png, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' }) });
+    parts.push(...rects);
+  }
+  const bitmaps = await Promise.all(pictures.map((p) => p.bitmap));
+  if (whole) {
+    frame.width = width;
+    frame.height = height;
+  }
+  paint.imageSmoothingEnabled = false;
+  pictures.forEach((p, i) => {
+    for (const r of p.rects) paint.drawImage(bitmaps[i], r.sx, r.sy, r.w, r.h, r.x, r.y, r.w, r.h);
+    bitmaps[i].close();
+  });
+  state.frames += 1;
+  state.bytes += buffer.byteLength;
+  state.parts = state.parts.concat(parts.map((r) => [state.frames, r.x, r.y, r.w, r.h])).slice(-200);
+  state.width = frame.width;
+  state.height = frame.height;
+  say('Live: last change ' + new Date().toLocaleTimeString());
+}
+
 function connect() {
   const ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/ws');
-  ws.binaryType = 'blob';
+  ws.binaryType = 'arraybuffer';
   ws.onopen = () => { state.connected = true; say('Live: waiting for the picture'); };
   ws.onmessage = (event) => {
-    if (!(event.data instanceof Blob)) return;
-    const next = URL.createObjectURL(event.data);
-    frame.onload = () => {
-      if (shown) URL.revokeObjectURL(shown);
-      shown = next;
-      state.frames += 1;
-      state.width = frame.naturalWidth;
-      state.height = frame.naturalHeight;
-      say('Live: last change ' + new Date().toLocaleTimeString());
-    };
-    frame.src = next;
+    if (!(event.data instanceof ArrayBuffer)) return;
+    composed = composed.then(() => compose(event.data)).catch(() => say('A picture could not be shown'));
   };
   ws.onclose = () => {
     // The panel restarted or the network went away: try again, the picture stays as it was.
@@ -64,7 +99,7 @@ if (operate) {
   document.getElementById('operating').hidden = false;
   frame.classList.add('operable');
   frame.addEventListener('click', async (event) => {
-    // By the picture shown: while the next one loads, the image has no size of its own.
+    // By the picture shown: before the first one the canvas has no size.
     if (!state.width || !frame.clientWidth) return;
     const x = Math.floor(event.offsetX * state.width / frame.clientWidth);
     const y = Math.floor(event.offsetY * state.height / frame.clientHeight);

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -22,6 +23,7 @@
 
 #include "view/panel_widget.h"
 #include "web/connection_guard.h"
+#include "web/picture_message.h"
 #include "web/web_page.h"
 
 namespace qmv::panel {
@@ -31,8 +33,6 @@ namespace {
 using Status = QHttpServerResponse::StatusCode;
 
 constexpr qsizetype kMaxTokenFile = 4096;
-// A picture socket whose client has not read the last picture for this long is closed.
-constexpr qint64 kSlowClientMs = 30'000;
 constexpr int kExitKey = forms::Footer::kKeys;
 
 // What every answer carries: nothing is kept by caches, nothing is guessed to be another type, and
@@ -128,10 +128,10 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
   using Method = QHttpServerRequest::Method;
   server_.route("/", Method::Get, [this] {
     QHttpServerResponse page = answer("text/html; charset=utf-8", webPageHtml(options_.operate));
-    // Its script and style from here alone, pictures from here and the socket's blobs, and no
-    // framing by another site (a press there would be this panel's).
+    // Its script and style from here alone, and no framing by another site (a press there would be
+    // this panel's); the pictures come over the socket.
     page.setHeader("Content-Security-Policy",
-                   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' blob:; "
+                   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
                    "connect-src 'self'; frame-ancestors 'none'");
     return page;
   });
@@ -139,8 +139,8 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
                 [] { return answer("text/javascript; charset=utf-8", webPageScript()); });
   server_.route("/page.css", Method::Get, [] { return answer("text/css; charset=utf-8", webPageStyle()); });
   server_.route("/frame.png", Method::Get, [this] {
-    if (dirty_) render();
-    return answer("image/png", png_);
+    render();
+    return answer("image/png", wholePng());
   });
   // The server upgrades a request to a WebSocket only where a route takes it and answers nothing;
   // whatever else asks here is told what the address is for.
@@ -151,6 +151,9 @@ WebView::WebView(PanelRuntime& runtime, PanelInput& input, WebOptions options, Q
   server_.route("/press", Method::Post, [this](const QHttpServerRequest& request) { return press(request); });
   connect(&server_, &QAbstractHttpServer::newWebSocketConnection, this, &WebView::acceptSockets);
   connect(&runtime_, &PanelRuntime::changed, this, &WebView::pageChanged);
+  clock_.setSingleShot(true);
+  clock_.setTimerType(Qt::PreciseTimer);
+  connect(&clock_, &QTimer::timeout, this, &WebView::tickClock);
 }
 
 WebView::~WebView() {
@@ -180,13 +183,16 @@ QString WebView::address() const {
 }
 
 // A change of the element model or of the language draws the picture again, once for all the
-// changes that come together, while someone watches; it is pushed only when it differs from the one
-// shown.
+// changes that come together, while someone watches; it is pushed only where it differs from the
+// one shown.
 void WebView::pageChanged() {
   const std::uint64_t generation = runtime_.control().ui.journal.generation();
   const std::string& language = runtime_.texts().language();
   const std::uint64_t trend = runtime_.trend() ? runtime_.trend()->reads() : 0;
   if (!redraw_ && generation_ == generation && language_ == language && trendReads_ == trend) return;
+  // What the elements' properties do not show: the texts of a language, the dialog's rows, the
+  // rows' trends.
+  if (redraw_ || language_ != language || trendReads_ != trend) repaintWhole_ = true;
   trendReads_ = trend;
   generation_ = generation;
   language_ = language;
@@ -198,6 +204,15 @@ void WebView::pageChanged() {
     renderQueued_ = false;
     render();
   });
+}
+
+// The header's clock turns on the second while someone watches.
+void WebView::tickClock() {
+  if (sockets_.empty()) return;
+  render();
+  // Whatever the order its socket's news came in, a client never stays on a page it was left on.
+  catchUp();
+  clock_.start(1000 - QTime::currentTime().msec() + 5);
 }
 
 void WebView::render() {
@@ -212,22 +227,72 @@ void WebView::render() {
       archiveFirst_, 0,
       std::max(0, static_cast<int>(ctx.archive.size()) - PanelPainter::archiveRowsShown(ctx.page)));
   ctx.archiveFirst = archiveFirst_;
-  QImage image(page, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  std::vector<HitArea> hits;
-  QPainter p(&image);
-  painter_.paint(p, ui, ctx, &hits);
+  const QRect whole(QPoint(0, 0), page);
+  QRegion area = changes_.changedArea(ui, painter_, page) + painter_.drawnArea(ui.Header, page);
+  const bool resized = image_.size() != page;
+  if (resized) {
+    image_ = QImage(page, QImage::Format_RGB32);
+    image_.fill(Qt::black);
+    hits_.clear();
+  }
+  if (resized || repaintWhole_) area = whole;
+  repaintWhole_ = false;
+  area &= whole;
+  if (area.isEmpty()) return;
+  std::vector<QImage> before;
+  if (!resized)
+    for (const QRect& r : area) before.push_back(image_.copy(r));
+  QPainter p(&image_);
+  p.setClipRegion(area);
+  painter_.paintArea(p, ui, ctx, area, hits_);
   p.end();
-  hits_ = std::move(hits);
-  // The header's clock alone never makes a picture: it is drawn as it is when something changed.
-  if (!png_.isEmpty() && image == image_) return;
-  image_ = image;
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  image_.save(&buffer, "PNG");
-  png_ = buffer.data();
+
+  std::vector<QRect> parts;
+  if (resized) {
+    parts.push_back(whole);
+  } else {
+    std::size_t i = 0;
+    for (const QRect& r : area) appendDiffering(before[i++], image_, r, parts);
+  }
+  if (parts.empty()) return;
+  png_.clear();
+  whole_.clear();
   ++frames_;
-  for (auto& client : sockets_) send(client);
+  const std::uint64_t base = version_++;
+  const QByteArray change = resized ? QByteArray() : changesMessage(image_, parts);
+  for (QWebSocket* socket : watching()) {
+    PictureClient* c = client(socket);
+    if (!c) continue;
+    send(*c, c->feed.changed(base, version_, !resized, c->socket->bytesToWrite() > 0), change);
+  }
+}
+
+std::vector<QWebSocket*> WebView::watching() const {
+  std::vector<QWebSocket*> r;
+  for (const PictureClient& c : sockets_) r.push_back(c.socket.get());
+  return r;
+}
+
+WebView::PictureClient* WebView::client(const QWebSocket* socket) {
+  const auto it = std::find_if(sockets_.begin(), sockets_.end(),
+                               [socket](const auto& c) { return c.socket.get() == socket; });
+  return it == sockets_.end() ? nullptr : &*it;
+}
+
+void WebView::catchUp() {
+  for (QWebSocket* socket : watching())
+    if (PictureClient* c = client(socket))
+      send(*c, c->feed.written(version_, socket->bytesToWrite() > 0), {});
+}
+
+const QByteArray& WebView::wholePng() {
+  if (png_.isEmpty()) png_ = pngOf(image_);
+  return png_;
+}
+
+const QByteArray& WebView::wholeMessage() {
+  if (whole_.isEmpty()) whole_ = wholePageMessage(image_.size(), wholePng());
+  return whole_;
 }
 
 qint64 WebView::unsentBytes() const {
@@ -236,17 +301,21 @@ qint64 WebView::unsentBytes() const {
   return n;
 }
 
-// A client still reading the last picture gets the newest one when it is done, never a queue; one
-// that reads nothing for too long is closed.
-void WebView::send(PictureClient& client) {
-  if (client.socket->bytesToWrite() > 0) {
-    if (!client.waiting) client.behindSince.start();
-    client.waiting = true;
-    if (client.behindSince.elapsed() > kSlowClientMs) client.socket->abort();
+// A client still reading what it was sent misses the change and gets the whole page when it is
+// done, never a queue; one that reads nothing for too long is closed.
+void WebView::send(PictureClient& client, PictureFeed::Send what, const QByteArray& change) {
+  QWebSocket& socket = *client.socket;
+  if (what == PictureFeed::Send::Nothing) {
+    if (socket.bytesToWrite() > 0 && client.stalled.elapsed() > options_.limits.unreadPictureMs)
+      // Closed once the clients are gone through: its going takes it out of sockets_.
+      QMetaObject::invokeMethod(&socket, &QWebSocket::abort, Qt::QueuedConnection);
     return;
   }
-  client.waiting = false;
-  client.socket->sendBinaryMessage(png_);
+  socket.sendBinaryMessage(what == PictureFeed::Send::Change ? change : wholeMessage());
+  client.stalled.start();
+  // Handed to the system at once where it takes it, so that only a client that does not read is
+  // still writing when the next change comes, not one the event loop has not yet come back to.
+  socket.flush();
 }
 
 void WebView::acceptSockets() {
@@ -263,23 +332,23 @@ void WebView::acceptSockets() {
     socket->setMaxAllowedIncomingFrameSize(1024);
     socket->setMaxAllowedIncomingMessageSize(1024);
     QWebSocket* raw = socket.get();
-    const auto find = [this, raw] {
-      return std::find_if(sockets_.begin(), sockets_.end(),
-                          [raw](const auto& c) { return c.socket.get() == raw; });
-    };
-    connect(raw, &QWebSocket::disconnected, this, [this, find] {
-      const auto it = find();
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
+      const auto it = std::find_if(sockets_.begin(), sockets_.end(),
+                                   [raw](const auto& c) { return c.socket.get() == raw; });
       if (it == sockets_.end()) return;
       it->socket.release()->deleteLater();
       sockets_.erase(it);
     });
-    connect(raw, &QWebSocket::bytesWritten, this, [this, find] {
-      const auto it = find();
-      if (it != sockets_.end() && it->waiting) send(*it);
+    connect(raw, &QWebSocket::bytesWritten, this, [this, raw] {
+      PictureClient* c = client(raw);
+      if (!c) return;
+      c->stalled.start();
+      send(*c, c->feed.written(version_, raw->bytesToWrite() > 0), {});
     });
-    if (dirty_) render();
-    sockets_.push_back({std::move(socket), false, {}});
-    send(sockets_.back());
+    render();
+    sockets_.push_back({std::move(socket), PictureFeed(version_), {}});
+    send(sockets_.back(), PictureFeed::Send::WholePage, {});
+    if (!clock_.isActive()) clock_.start(1000 - QTime::currentTime().msec() + 5);
   }
 }
 
@@ -295,8 +364,9 @@ bool WebView::authorized(const QHttpServerRequest& request) const {
 
 const HitArea* WebView::hitAt(QPoint pos) const {
   // The last painted area lies on top.
-  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
-    if (it->rect.contains(pos)) return &*it;
+  for (auto element = hits_.rbegin(); element != hits_.rend(); ++element)
+    for (auto it = element->rbegin(); it != element->rend(); ++it)
+      if (it->rect.contains(pos)) return &*it;
   return nullptr;
 }
 

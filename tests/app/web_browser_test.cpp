@@ -1,7 +1,8 @@
-// The web view in a real browser: headless chromium shows the panel's picture, follows a sheet
-// that the line simulator rewrites within a second, and presses a key where it is clicked only with
-// the token. The page is asked through the
-// browser's DevTools protocol what it shows (window.qmv); the page itself never asks the panel.
+// The web view in a real browser: headless chromium shows the panel's picture, pixel for pixel as
+// the panel renders it, follows a sheet that the line simulator rewrites within a second and a
+// burst of presses, ticks the header's clock with nothing else sent, and presses a key where it is
+// clicked only with the token. The page is asked through the browser's DevTools protocol what it
+// shows (window.qmv); the page itself never asks the panel.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "app_support.h"
+#include "view/panel_widget.h"
 #include "web/web_view.h"
 #include "web_support.h"
 
@@ -83,6 +85,11 @@ class DevTools {
 };
 
 TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
+#if defined(__SANITIZE_THREAD__)
+  // QProcess starts the browser and the simulator by vfork; a thread that Qt starts after the second
+  // of them is refused by the thread sanitizer, which ends the process.
+  GTEST_SKIP() << "not under the thread sanitizer (threads after a multi-threaded vfork)";
+#endif
   const QString chromium = findChromium();
   if (chromium.isEmpty()) GTEST_SKIP() << "no chromium on the PATH (or in QMV_CHROMIUM)";
   ensureApplication();
@@ -162,18 +169,68 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
       << "no picture in the browser";
   EXPECT_EQ(shown["width"].toInt(), 1280);
   EXPECT_EQ(shown["height"].toInt(), 1024);
-  const int before = shown["frames"].toInt();
+  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
+  const QRect header = painter.pixels(runtime.control().ui.Header);
+  // The canvas as the browser shows it is the page as the panel renders it; the clock may turn
+  // between the two, so it is asked again.
+  const auto showsThePage = [&](std::string& why) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      const QString url =
+          page.evaluateJson("({url: document.getElementById('frame').toDataURL('image/png')})")["url"]
+              .toString();
+      // Compared pixel by pixel, not converted: a conversion of a large picture starts threads,
+      // which the thread sanitizer does not allow after the simulator's start.
+      const QImage canvas = QImage::fromData(QByteArray::fromBase64(url.section(',', 1).toLatin1()), "PNG");
+      const QImage rendered = panel::renderPage(runtime, painter);
+      QRect differ;
+      if (canvas.size() == rendered.size())
+        for (int y = 0; y < canvas.height(); ++y)
+          for (int x = 0; x < canvas.width(); ++x)
+            if ((canvas.pixel(x, y) ^ rendered.pixel(x, y)) & 0xffffff) differ |= QRect(x, y, 1, 1);
+      if (canvas.size() == rendered.size() && differ.isEmpty()) return true;
+      why = QStringLiteral("canvas %1x%2, differs in %3,%4 %5x%6")
+                .arg(canvas.width())
+                .arg(canvas.height())
+                .arg(differ.x())
+                .arg(differ.y())
+                .arg(differ.width())
+                .arg(differ.height())
+                .toStdString();
+      runUntil([] { return false; }, 150);
+    }
+    return false;
+  };
+  std::string why;
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // While nothing changes, the browser gets the clock's area once a second and nothing else. A
+  // window in which the page did change (news of the start-up coming late) is looked at again.
+  for (int window = 0; window < 3; ++window) {
+    const std::uint64_t generation = runtime.control().ui.journal.generation();
+    const int before = page.evaluateJson("window.qmv")["frames"].toInt();
+    runUntil([] { return false; }, 2600);
+    shown = page.evaluateJson("window.qmv");
+    if (runtime.control().ui.journal.generation() != generation) continue;
+    EXPECT_GE(shown["frames"].toInt(), before + 2) << "the clock stands still";
+    // [picture, x, y, w, h]
+    for (const QJsonValue& part : shown["parts"].toArray()) {
+      const QJsonArray r = part.toArray();
+      if (r[0].toInt() <= before) continue;
+      EXPECT_TRUE(header.contains(QRect(r[1].toInt(), r[2].toInt(), r[3].toInt(), r[4].toInt())))
+          << "sent beside the clock";
+    }
+    break;
+  }
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // Three minutes of line time on the running shift: its sheet is rewritten, step by step.
+  const int ticked = shown["frames"].toInt();
   const std::uint64_t pushed = web.framesPushed();
   const double runTime = toDouble(runtime.control().view.RunTime);
-  // While nothing changes, the browser gets nothing.
-  runUntil([] { return false; }, 500);
-  EXPECT_EQ(page.evaluateJson("window.qmv")["frames"].toInt(), before);
-
-  // One minute of line time on the running shift: its sheet is rewritten.
   QProcess simulator;
   simulator.setProcessChannelMode(QProcess::ForwardedChannels);
   simulator.start(QMV_SIMULATE_PROGRAM, {"--project", QString::fromStdString(project.string()), "--cycles",
-                                         "1", "--interval", "0.01"});
+                                         "3", "--interval", "0.3"});
   ASSERT_TRUE(runUntil([&] { return simulator.state() == QProcess::NotRunning; }, 10000));
   ASSERT_EQ(simulator.exitCode(), 0);
   QElapsedTimer sinceRewrite;
@@ -181,18 +238,35 @@ TEST(WebBrowser, ShowsThePanelAndFollowsASheetRewrittenByTheSimulator) {
   ASSERT_TRUE(runUntil(
       [&] {
         shown = page.evaluateJson("window.qmv");
-        return shown["frames"].toInt() > before;
+        return toDouble(runtime.control().view.RunTime) > runTime && web.framesPushed() > pushed &&
+               shown["frames"].toInt() > ticked;
       },
       5000))
       << "the browser did not follow the sheet";
   RecordProperty("follow_ms", static_cast<int>(sinceRewrite.elapsed()));
   EXPECT_LT(sinceRewrite.elapsed(), 1000) << "the new picture came after " << sinceRewrite.elapsed() << " ms";
-  EXPECT_GT(web.framesPushed(), pushed);
-  EXPECT_GT(toDouble(runtime.control().view.RunTime), runTime) << "the picture is of the rewritten sheet";
   EXPECT_TRUE(shown["connected"].toBool());
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  EXPECT_TRUE(showsThePage(why)) << why;
+
+  // A burst of changes, each pushed while the one before may still be on its way, and among them two
+  // changes of language that redraw the whole page: the browser ends on the page the panel shows.
+  const std::vector<std::string>& languages = runtime.texts().languages();
+  const std::string spoken = runtime.texts().language();
+  ASSERT_GE(languages.size(), 2u);
+  for (int round = 0; round < 40; ++round) {
+    input.pressKey(runtime.control().ui.SchichtTaste(round % 2 ? 1 : 2));
+    if (round == 10) input.chooseLanguage(languages[languages[0] == spoken ? 1 : 0]);
+    if (round == 30) input.chooseLanguage(spoken);
+    runtime.settle();
+    runUntil([] { return false; }, round % 3 == 0 ? 1 : 10);
+  }
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  EXPECT_TRUE(showsThePage(why)) << why;
 
   // A click on the picture presses shift key 2, with the token typed into the page only.
-  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
   const QPoint key = painter.pixels(runtime.control().ui.SchichtTaste(2)).center();
   const auto click = [&](const QString& token) {
     page.evaluateJson(

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app_support.h"
@@ -251,6 +253,39 @@ TEST_F(WebLimitsTest, APictureClientThatReadsNothingGetsTheNewestPictureOnly) {
   }
   const qint64 frame = http(QUrl(QStringLiteral("http://127.0.0.1:%1/frame.png").arg(port))).body.size();
   EXPECT_LE(web->unsentBytes(), 2 * frame + 1024);
+}
+
+TEST_F(WebLimitsTest, APictureClientThatReadsNothingForTooLongIsClosed) {
+  panel::WebLimits limits;
+  limits.unreadPictureMs = 1000;
+  start(limits);
+  QWebSocket reader;
+  int pictures = 0;
+  QObject::connect(&reader, &QWebSocket::binaryMessageReceived, [&](const QByteArray&) { ++pictures; });
+  reader.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+  const std::unique_ptr<QTcpSocket> stalled = connectNonReader(port);
+  ASSERT_TRUE(stalled);
+  ASSERT_TRUE(runUntil([&] { return web->clients() == 2; }, 3000));
+  // Changes of language redraw every text: the one that reads nothing soon has a message waiting.
+  const std::vector<std::string> languages = runtime->texts().languages();
+  ASSERT_GE(languages.size(), 2u);
+  QElapsedTimer t;
+  t.start();
+  for (int round = 0; web->clients() == 2 && t.elapsed() < 20'000; ++round) {
+    input->chooseLanguage(languages[round % 2]);
+    runtime->settle();
+    runUntil([] { return false; }, 50);
+  }
+  EXPECT_EQ(web->clients(), 1) << "the client that reads nothing stayed";
+  // What it has is read now, and then it finds its connection closed.
+  stalled->setReadBufferSize(0);
+  EXPECT_TRUE(closed(*stalled));
+  EXPECT_GE(t.elapsed(), 1000) << "closed before its time";
+  // The client that reads is served on.
+  EXPECT_EQ(reader.state(), QAbstractSocket::ConnectedState);
+  const int before = pictures;
+  input->chooseLanguage(languages[0] == runtime->texts().language() ? languages[1] : languages[0]);
+  EXPECT_TRUE(runUntil([&] { return pictures > before; }, 3000));
 }
 
 }  // namespace

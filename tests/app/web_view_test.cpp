@@ -1,10 +1,13 @@
-// The web view serves the panel's page and pictures, pushes a picture only when the page changed,
-// and takes a press only with the token.
+// The web view serves the panel's page and pictures, pushes what changed on the picture only when
+// the page changed (and the clock's second, once a second), and takes a press only with the token.
 
 #include "web/web_view.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +15,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTcpSocket>
 #include <QWebSocket>
+#include <QtEndian>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_support.h"
+#include "support/trend_plant.h"
 #include "view/panel_widget.h"
 #include "web_support.h"
 
@@ -30,7 +38,7 @@ const QByteArray kToken = "a-token-of-this-panel-7f3e9";
 
 class WebViewTest : public ::testing::Test {
  protected:
-  void start(bool operate, QByteArray token = kToken) {
+  void start(bool operate, QByteArray token = kToken, panel::WebLimits limits = {}) {
     runtime = sampleRuntime(temp);
     input = std::make_unique<panel::PanelInput>(*runtime, "");
     runtime->start();
@@ -39,6 +47,7 @@ class WebViewTest : public ::testing::Test {
     panel::WebOptions options;
     options.operate = operate;
     options.token = std::move(token);
+    options.limits = limits;
     web = std::make_unique<panel::WebView>(*runtime, *input, options);
     std::string error;
     ASSERT_NE(web->listen(error), 0) << error;
@@ -71,9 +80,11 @@ class WebViewTest : public ::testing::Test {
     if (!authorization.isEmpty()) headers.append({"Authorization", authorization});
     return http(url, true, headers);
   }
+  // Of this test's runtime: a painter keeps its project's paths.
   panel::PanelPainter& painter() {
-    static panel::PanelPainter p(runtime->paths(), panel::QtHost::kTwipsPerPixel);
-    return p;
+    if (!painter_)
+      painter_ = std::make_unique<panel::PanelPainter>(runtime->paths(), panel::QtHost::kTwipsPerPixel);
+    return *painter_;
   }
   Elements& ui() { return runtime->control().ui; }
   std::vector<panel::HitArea> hitAreas() {
@@ -88,6 +99,7 @@ class WebViewTest : public ::testing::Test {
   std::unique_ptr<panel::PanelRuntime> runtime;
   std::unique_ptr<panel::PanelInput> input;
   std::unique_ptr<panel::WebView> web;
+  std::unique_ptr<panel::PanelPainter> painter_;
   QUrl base;
 };
 
@@ -119,23 +131,203 @@ TEST_F(WebViewTest, ServesThePageAndThePicture) {
   EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(WebViewTest, PushesAPictureOnlyWhenThePageChanged) {
+TEST_F(WebViewTest, PushesTheWholePageFirstAndThenWhatChanged) {
   start(false);
   auto client = connectClient();
   ASSERT_TRUE(runUntil([&] { return client->frames.size() == 1; }, 3000)) << "the picture at once";
-  // Nothing changes: nothing is sent, the header's clock notwithstanding.
-  runUntil([] { return false; }, 1500);
-  EXPECT_EQ(client->frames.size(), 1u);
+  const std::optional<PictureMessage> first = readPictureMessage(client->frames.front());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->whole);
+  EXPECT_EQ(first->page, QSize(1280, 1024));
+  ASSERT_EQ(first->rects.size(), 1u);
+  EXPECT_EQ(first->rects[0], QRect(0, 0, 1280, 1024));
 
+  // Nothing changes: the clock's area alone, once a second, and nothing else.
+  runUntil([] { return false; }, 2600);
+  const QRect header = painter().pixels(ui().Header);
+  EXPECT_GE(client->frames.size(), 3u) << "the clock stands still";
+  EXPECT_LE(client->frames.size(), 4u);
+  for (std::size_t i = 1; i < client->frames.size(); ++i) {
+    const std::optional<PictureMessage> tick = readPictureMessage(client->frames[i]);
+    ASSERT_TRUE(tick) << i;
+    EXPECT_FALSE(tick->whole);
+    for (const QRect& r : tick->rects) EXPECT_TRUE(header.contains(r)) << i;
+    EXPECT_LT(client->frames[i].size(), 4096) << i;
+  }
+
+  // The pictures composed as the page does are the page, before a change and after it.
+  const auto composedIsThePage = [&] {
+    // The clock may turn between the two: it is asked again.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      const QImage page =
+          QImage::fromData(http(at("/frame.png")).body, "PNG").convertToFormat(QImage::Format_RGB32);
+      runUntil([] { return false; }, 100);
+      QImage composed;
+      for (const QByteArray& m : client->frames)
+        if (!composePicture(composed, m)) return false;
+      if (composed == page) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(composedIsThePage());
+  const std::size_t before = client->frames.size();
   ASSERT_TRUE(input->pressKey(ui().SchichtTaste(2)));
-  ASSERT_TRUE(runUntil([&] { return client->frames.size() > 1; }, 3000)) << "a picture after the change";
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() > before; }, 3000)) << "a picture after the change";
   runtime->settle();
-  runUntil([] { return false; }, 500);
-  const std::size_t pushed = client->frames.size();
-  EXPECT_EQ(client->frames.back(), http(at("/frame.png")).body) << "the last picture pushed is the page";
-  EXPECT_NE(client->frames.back(), client->frames.front());
-  runUntil([] { return false; }, 1000);
-  EXPECT_EQ(client->frames.size(), pushed);
+  runUntil([] { return false; }, 300);
+  const std::optional<PictureMessage> change = readPictureMessage(client->frames[before]);
+  ASSERT_TRUE(change);
+  EXPECT_FALSE(change->whole);
+  EXPECT_LT(client->frames[before].size(), client->frames.front().size()) << "more than what changed";
+  EXPECT_TRUE(composedIsThePage());
+
+  // Another language changes texts that no element's properties hold.
+  const std::vector<std::string>& languages = runtime->texts().languages();
+  ASSERT_GE(languages.size(), 2u);
+  const std::size_t spoken = client->frames.size();
+  input->chooseLanguage(languages[languages[0] == runtime->texts().language() ? 1 : 0]);
+  ASSERT_TRUE(runUntil([&] { return client->frames.size() > spoken; }, 3000)) << "nothing after the language";
+  runtime->settle();
+  EXPECT_TRUE(composedIsThePage());
+}
+
+// A client that does not read what it was sent misses the changes that come meanwhile, and gets the
+// page as it is then, whole, once it has read what it has: never a queue of changes.
+TEST_F(WebViewTest, AClientThatFellBehindGetsTheWholePageWhenItCatchesUp) {
+  // Not closed for reading nothing while the changes come, however slow this machine draws them.
+  panel::WebLimits limits;
+  limits.unreadPictureMs = 600'000;
+  start(false, kToken, limits);
+  const std::unique_ptr<QTcpSocket> client = connectNonReader(static_cast<quint16>(base.port()));
+  ASSERT_TRUE(client);
+  QTcpSocket& raw = *client;
+  ASSERT_TRUE(runUntil([&] { return web->clients() == 1; }, 3000));
+  // Far more than the sockets' buffers hold: every change redraws the table.
+  const std::uint64_t pushed = web->framesPushed();
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds; ++round) {
+    input->pressKey(ui().SchichtTaste(round % 2 ? 1 : 2));
+    runtime->settle();
+    runUntil([] { return false; }, 20);
+  }
+  // Changes that come together are drawn once: on a busy machine fewer than the presses.
+  const std::uint64_t changes = web->framesPushed() - pushed;
+  ASSERT_GE(changes, static_cast<std::uint64_t>(kRounds / 2));
+  const qint64 whole = http(at("/frame.png")).body.size();
+  // One message on its way at most (a whole page of an earlier picture may be a little larger).
+  EXPECT_LE(web->unsentBytes(), 2 * whole) << "the changes were queued";
+
+  // Now it reads: fewer messages than changes, and a whole page after the first one.
+  raw.setReadBufferSize(0);
+  QByteArray stream;
+  std::vector<QByteArray> messages;
+  QByteArray message;
+  const auto take = [&] {
+    stream += raw.readAll();
+    const qsizetype head = stream.indexOf("\r\n\r\n");
+    if (head >= 0 && stream.startsWith("HTTP/1.1 101"))
+      stream.remove(0, head + 4);
+    else if (stream.startsWith("HTTP/"))
+      return;
+    // Frames from the server are not masked: FIN and opcode, a length of 7, 16 or 64 bits.
+    while (stream.size() >= 2) {
+      const auto* d = reinterpret_cast<const uchar*>(stream.constData());
+      qsizetype at = 2;
+      quint64 n = d[1] & 0x7f;
+      if (n == 126) {
+        if (stream.size() < 4) return;
+        n = qFromBigEndian<quint16>(d + 2);
+        at = 4;
+      } else if (n == 127) {
+        if (stream.size() < 10) return;
+        n = qFromBigEndian<quint64>(d + 2);
+        at = 10;
+      }
+      if (static_cast<quint64>(stream.size() - at) < n) return;
+      message += stream.mid(at, static_cast<qsizetype>(n));
+      if (d[0] & 0x80) messages.push_back(std::exchange(message, {}));
+      stream.remove(0, at + static_cast<qsizetype>(n));
+    }
+  };
+  // Until a whole page came after the first one, and then a little longer.
+  const auto caughtUp = [&] {
+    take();
+    for (std::size_t i = 1; i < messages.size(); ++i)
+      if (messages[i].size() > 4 && messages[i][4] == '\1') return true;
+    return false;
+  };
+  EXPECT_TRUE(runUntil(caughtUp, 30000)) << "no whole page after it caught up";
+  const auto readFor = [&](int ms) {
+    runUntil(
+        [&] {
+          take();
+          return false;
+        },
+        ms);
+  };
+  readFor(300);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_LT(messages.size(), changes) << "a queue of changes";
+  // What it composes is the page, but for the clock; a change still on its way is waited for.
+  bool same = false;
+  for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+    QImage page = QImage::fromData(http(at("/frame.png")).body, "PNG").convertToFormat(QImage::Format_RGB32);
+    readFor(300);
+    QImage composed;
+    for (std::size_t i = 0; i < messages.size(); ++i) ASSERT_TRUE(composePicture(composed, messages[i])) << i;
+    for (QImage* i : {&composed, &page}) QPainter(i).fillRect(painter().pixels(ui().Header), Qt::black);
+    same = composed == page;
+  }
+  EXPECT_TRUE(same);
+}
+
+// The rows' trends are no element's properties: an earlier shift read anew redraws them, and the
+// browser gets them as the panel draws them.
+TEST(WebViewTrend, AnEarlierShiftReadAnewReachesTheBrowser) {
+  TempDir temp;
+  makeTrendPlant(sampleProject(), temp.path() / "plant", true);
+  ensureApplication();
+  RuntimeConfig config;
+  config.project = temp.path() / "plant";
+  panel::PanelRuntime runtime(config, true);
+  panel::PanelInput input(runtime, "");
+  runtime.start();
+  runtime.show();
+  runtime.settle();
+  panel::WebView web(runtime, input, {});
+  std::string error;
+  ASSERT_NE(web.listen(error), 0) << error;
+  QWebSocket socket;
+  std::vector<QByteArray> frames;
+  QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                   [&](const QByteArray& m) { frames.push_back(m); });
+  QUrl ws(web.address() + "ws");
+  ws.setScheme("ws");
+  socket.open(ws);
+  ASSERT_TRUE(runUntil([&] { return frames.size() == 1; }, 3000));
+
+  const std::uint64_t reads = runtime.trend()->reads();
+  std::string text = temp.read("plant/Data/QMV_M1_2d.csv");
+  const std::size_t row = text.find("\n,3,") + 1;
+  const std::size_t count = text.find(',', row + 3) + 1;
+  text.replace(count, text.find(',', count) - count, "12");
+  temp.write("plant/Data/QMV_M1_2d.csv", text);
+  ASSERT_TRUE(runtime.waitFor([&] { return runtime.trend()->reads() > reads; }, 5000));
+  runtime.settle();
+  runUntil([] { return false; }, 300);
+  panel::PanelPainter painter(runtime.paths(), panel::QtHost::kTwipsPerPixel);
+  bool same = false;
+  for (int attempt = 0; attempt < 5 && !same; ++attempt) {
+    QImage page = panel::renderPage(runtime, painter).convertToFormat(QImage::Format_RGB32);
+    runUntil([] { return false; }, 100);
+    QImage composed;
+    for (const QByteArray& m : frames) ASSERT_TRUE(composePicture(composed, m));
+    // But for the clock, which may turn between the two.
+    for (QImage* i : {&composed, &page})
+      QPainter(i).fillRect(painter.pixels(runtime.control().ui.Header), Qt::black);
+    same = composed == page;
+  }
+  EXPECT_TRUE(same);
 }
 
 TEST_F(WebViewTest, APageOfAnotherSiteGetsNoPicture) {
