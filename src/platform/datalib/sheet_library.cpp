@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <map>
@@ -233,15 +234,24 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 // bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
 // version when no table holds it any more: converting a large range into memory it holds already
 // faults in no fresh pages.
+// Names for what a table delivered holds (Table::origin): one per range version and order, never
+// used twice in the process.
+std::uint64_t newOrigin() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct ParsedRange {
   struct Order {
     int column;
     std::vector<std::uint32_t> rows;  // the range's rows in the order the column gives
+    std::uint64_t origin = newOrigin();
   };
   Range range;
   std::uint64_t version = 0;            // of the sheet the cells were converted from; 0 before the first
   std::shared_ptr<Table::Cells> cells;  // row by row, in file order
   std::vector<Order> orders;            // of `version`
+  std::uint64_t fileOrder = 0;          // the origin of the cells in file order
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
   std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
@@ -258,6 +268,7 @@ struct ParsedRange {
   void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
     orders.clear();
+    fileOrder = newOrigin();
   }
   // Converts every cell from `sheet`.
   void convert(const SheetText& sheet, std::uint64_t sheetVersion) {
@@ -272,10 +283,10 @@ struct ParsedRange {
 
   // The rows in the order column offset `column` gives, found when first asked for; null for file
   // order.
-  const std::vector<std::uint32_t>* rowsBy(int column, RowSorter& sorter) {
+  const Order* rowsBy(int column, RowSorter& sorter) {
     if (column < 0) return nullptr;
     for (const Order& o : orders)
-      if (o.column == column) return &o.rows;
+      if (o.column == column) return &o;
     sorter.begin();
     const std::size_t w = width();
     const Value* cell = cells->data() + column;
@@ -283,15 +294,16 @@ struct ParsedRange {
       sorter.add(static_cast<std::uint32_t>(row), *cell);
     Order& o = orders.emplace_back(Order{column, {}});
     sorter.order(o.rows);
-    return &o.rows;
+    return &o;
   }
 
   // Fills `result` with the cells, the rows in the order column offset `order` gives (-1: file
   // order). The table shares the cells and takes a copy of the order.
   void deliver(int order, RowSorter& sorter, Table& result) {
-    const std::vector<std::uint32_t>* rowsInOrder = rowsBy(order, sorter);
+    const Order* rowsInOrder = rowsBy(order, sorter);
     result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, cells,
-                            rowsInOrder ? *rowsInOrder : std::vector<std::uint32_t>());
+                            rowsInOrder ? rowsInOrder->rows : std::vector<std::uint32_t>(),
+                            rowsInOrder ? rowsInOrder->origin : fileOrder);
   }
 };
 
