@@ -149,27 +149,29 @@ class RowSorter {
   void begin() {
     keyed_.clear();
     others_.clear();
+    whole_ = true;
   }
   void add(std::uint32_t row, const Value& key) {
-    if (key.isNumeric())
-      keyed_.push_back({std::bit_cast<std::uint64_t>(key.number()), row});
-    else
+    if (!key.isNumeric()) {
       others_.push_back(row);
+      return;
+    }
+    const double x = key.number();
+    keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
+    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
+    // exponent as well, and take more passes. Compared with its integer part by conversion:
+    // std::trunc is a library call on plain x86-64.
+    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
   }
   // The rows added, ordered by their cells: numbers (dates too) largest first, stably, then the rows
   // whose cell is empty or text, in file order.
   void order(std::vector<std::uint32_t>& rows) {
-    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
-    // exponent as well, and take more passes.
-    bool whole = true;
-    for (const KeyedRow& k : keyed_) {
-      const double x = std::bit_cast<double>(k.key);
-      // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-      whole = whole && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
-    }
-    for (KeyedRow& k : keyed_) {
-      const double x = std::bit_cast<double>(k.key);
-      k.key = whole ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
+    if (whole_) {
+      for (KeyedRow& k : keyed_)
+        k.key =
+            kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(std::bit_cast<double>(k.key)));
+    } else {
+      for (KeyedRow& k : keyed_) k.key = descendingKey(std::bit_cast<double>(k.key));
     }
     rows.resize(keyed_.size() + others_.size());
     sortInto(rows);
@@ -219,6 +221,7 @@ class RowSorter {
   std::vector<KeyedRow> keyed_, scratch_;
   std::vector<std::uint32_t> others_;  // rows whose cell is no number
   std::vector<std::uint32_t> counts_;
+  bool whole_ = true;  // every number added is a whole one from 0 to kMaxWhole
 };
 
 // --- values of a range ----------------------------------------------------------------------------
@@ -444,7 +447,6 @@ struct SheetLibrary::State {
     e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
     e.tooLarge = false;
     try {
-      e.size = fs::file_size(e.file, ec);
       if (!e.spare) e.spare = std::make_unique<SheetText>();
       // The ranges asked for are asked for again: the largest (the fault table beside its single
       // cells) is converted as the split passes its bytes.
@@ -455,6 +457,7 @@ struct SheetLibrary::State {
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
       readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, e.confinedTo);
+      e.size = e.spare->fileSize();
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;
       std::swap(e.sheet, e.spare);
@@ -462,6 +465,7 @@ struct SheetLibrary::State {
       ++e.version;
       if (large) large->converted(e.version);
     } catch (const Fault& f) {
+      e.size = fs::file_size(e.file, ec);
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
       e.parsed.clear();

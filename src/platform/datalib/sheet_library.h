@@ -87,6 +87,8 @@ class SheetText {
   std::string_view content() const { return {bytes_.data(), contentEnd_}; }
   // Whether the last cell is a quoted one that never closes: a file cut off while it was written.
   bool cutOff() const { return cutOff_; }
+  // The size of the file when it was opened (0 for a sheet not read from a file).
+  std::uintmax_t fileSize() const { return fileSize_; }
 
  private:
   friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
@@ -109,6 +111,7 @@ class SheetText {
   std::vector<Span> cells_;
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
   bool cutOff_ = false;
+  std::uintmax_t fileSize_ = 0;
 };
 
 // Reads and splits one sheet file up to its row `rows` (all of it by default). A file of up to

@@ -383,6 +383,7 @@ void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const Va
   // A file that shrinks while being read gives what was there; the next change is seen anew.
   std::string& bytes = into.bytes_;
   const auto size = static_cast<std::uintmax_t>(st.st_size);
+  into.fileSize_ = size;
   if (rows == SIZE_MAX || size <= kWholeRead) {
     // One read into the buffer kept from the last time; the split stops at the last row asked for.
     if (size > kMaxSheetRead) throw tooLarge(name);
