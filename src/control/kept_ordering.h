@@ -19,10 +19,11 @@ struct KeptOrdering {
   Flag sort = 0, withRejectCounter = 0;
   std::int16_t numberOfTags = 0;
   std::vector<std::int16_t> tags;
-  // What it made: the entry count, and the order from position `first` on.
+  // What it made: the entry count, and the block each position shows (Table::blockAt), as from
+  // position `first` on it read them.
   std::int16_t entryCount = 0;
   int first = 0;
-  std::vector<int> order;
+  std::vector<std::uint32_t> blocks;
 };
 
 }  // namespace qmv

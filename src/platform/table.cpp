@@ -102,6 +102,15 @@ std::vector<std::uint32_t>& Table::entries() {
   return entries_;
 }
 
+void Table::showEntries(std::vector<std::uint32_t> blocks) {
+  const std::size_t count = blockCount();
+  std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
+  for (const std::uint32_t b : blocks) beyond |= b >= count;
+  if (!holds_ || blocks.size() != entryCount() || beyond != 0) throw invalidCall();
+  origin_ = 0;
+  entries_ = std::move(blocks);
+}
+
 void Table::reorderEntries(int first, const std::vector<int>& order) {
   const std::size_t n = order.size();
   if (n == 0) return;

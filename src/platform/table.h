@@ -75,6 +75,10 @@ class Table {
   // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
   // nothing changes).
   void reorderEntries(int first, const std::vector<int>& order);
+  // Position lower2 + k shows block blocks[k] from here on: the order a reader kept of this table
+  // (blockAt of every position), set again at once. A count that does not fit the bounds or a block
+  // beyond the cells is an invalid call, and nothing changes.
+  void showEntries(std::vector<std::uint32_t> blocks);
 
  private:
   std::size_t offset(int i, int j) const {

@@ -253,7 +253,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
       kept.numberOfTags == v.NumberOfTags && kept.first == lo && kept.tags == tags) {
     v.EntryCount = kept.entryCount;
     keepScrollInRange();
-    p.step([&] { table.reorderEntries(lo, kept.order); });
+    p.step([&] { table.showEntries(kept.blocks); });
     p.step([&] { ScalaAnzeigen(c); });
     return;
   }
@@ -322,11 +322,13 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     reportUnreadableMark(p);
     pinning.pin(p, m, 0);
   }
-  std::vector<int> pinned = pinning.result();
   // Kept only when nothing was reported: a repeat takes the result, and would report nothing.
-  if (p.step([&] { table.reorderEntries(lo, pinned); }) && p.reports() == 0 && origin != 0)
+  if (p.step([&] { table.reorderEntries(lo, pinning.result()); }) && p.reports() == 0 && origin != 0) {
+    std::vector<std::uint32_t> blocks(static_cast<std::size_t>(t.ubound(2) - t.lbound(2) + 1));
+    for (std::size_t k = 0; k < blocks.size(); ++k) blocks[k] = t.blockAt(t.lbound(2) + static_cast<int>(k));
     kept = KeptOrdering{origin,         N,    v.Modus,      v.Sort, v.WithRejectCounter,
-                        v.NumberOfTags, tags, v.EntryCount, lo,     std::move(pinned)};
+                        v.NumberOfTags, tags, v.EntryCount, lo,     std::move(blocks)};
+  }
 
   p.step([&] { ScalaAnzeigen(c); });
 }
