@@ -110,26 +110,37 @@ class MarkIndex {
   MarkPlace* markOf(std::size_t k) {
     const std::int32_t number = numbers_[k];
     // Most fault numbers carry no mark: the bit set answers those without a look-up.
-    const auto bit = static_cast<unsigned>(number - INT16_MIN);
-    if (number == kNoMark || !(marked_[bit / 64] >> (bit % 64) & 1)) return nullptr;
+    if (!isMarked(number)) return nullptr;
     return places_.find(static_cast<std::int16_t>(number));
   }
 
  private:
   // The same as read when every fault number is a number or empty (nothing to report), the cells
-  // read in the order they are stored; false, with nothing noted, when one is a text.
+  // read in the order they are stored; false, with nothing noted, when one is a text. Only the
+  // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
   bool readInStorageOrder(const Table& t, const std::vector<int>& order) {
-    byBlock_.resize(t.blockCount());
-    for (std::size_t b = 0; b < byBlock_.size(); ++b) {
+    const auto numberOf = [&](std::size_t block) {
+      const Value& cell = t.stored(block, 0);
+      return markable(cell.isNumeric() ? cell.number() : 0);
+    };
+    const std::size_t blocks = t.blockCount();
+    markedBlocks_.assign((blocks + 63) / 64, 0);
+    for (std::size_t b = 0; b < blocks; ++b) {
       const Value& cell = t.stored(b, 0);
       if (!cell.isNumeric() && !cell.isEmpty()) return false;
-      byBlock_[b] = markable(cell.isNumeric() ? cell.number() : 0);
+      markedBlocks_[b / 64] |= std::uint64_t{isMarked(numberOf(b))} << (b % 64);
     }
     for (std::size_t k = 0; k < order.size(); ++k) {
-      numbers_[k] = byBlock_[t.blockAt(order[k])];
+      const std::uint32_t b = t.blockAt(order[k]);
+      if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) continue;
+      numbers_[k] = numberOf(b);
       if (MarkPlace* place = markOf(k); place && place->first < 0) place->first = static_cast<int>(k);
     }
     return true;
+  }
+  bool isMarked(std::int32_t number) const {
+    const auto bit = static_cast<unsigned>(number - INT16_MIN);
+    return number != kNoMark && (marked_[bit / 64] >> (bit % 64) & 1);
   }
 
   static constexpr std::int32_t kNoMark = INT32_MIN;  // a number no 16-bit mark can equal
@@ -139,8 +150,8 @@ class MarkIndex {
     return static_cast<int>(number);
   }
 
-  std::vector<std::int32_t> numbers_;  // by index of the order: the number, or kNoMark
-  std::vector<std::int32_t> byBlock_;  // the same by block of the table's cells
+  std::vector<std::int32_t> numbers_;        // by index of the order: the number, or kNoMark
+  std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
   MarkPlaces places_;
   std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether places_ holds it
 };
@@ -324,8 +335,10 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   }
   // Kept only when nothing was reported: a repeat takes the result, and would report nothing.
   if (p.step([&] { table.reorderEntries(lo, pinning.result()); }) && p.reports() == 0 && origin != 0) {
-    std::vector<std::uint32_t> blocks(static_cast<std::size_t>(t.ubound(2) - t.lbound(2) + 1));
-    for (std::size_t k = 0; k < blocks.size(); ++k) blocks[k] = t.blockAt(t.lbound(2) + static_cast<int>(k));
+    const int firstPosition = t.lbound(2);
+    std::vector<std::uint32_t> blocks(static_cast<std::size_t>(t.ubound(2) - firstPosition + 1));
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      blocks[k] = t.blockAt(firstPosition + static_cast<int>(k));
     kept = KeptOrdering{origin,         N,    v.Modus,      v.Sort, v.WithRejectCounter,
                         v.NumberOfTags, tags, v.EntryCount, lo,     std::move(blocks)};
   }
