@@ -555,6 +555,28 @@ TEST_F(OrderingTest, EachOrderIsRightWhenFileOrderIsNeverAskedFor) {
 
 // The library converts each version of a sheet anew into the buffers it kept, whichever order is
 // asked for first; the tables callers hold of an earlier version stay as they were.
+// A table's origin names the range version and order it holds: the same again for the same
+// request, another for another order, range or version, and none once the caller changed it.
+TEST_F(OrderingTest, TheSameTableDeliveredAgainHasTheSameOrigin) {
+  auto o = open("s!A1-C6,B2-C3");
+  const std::uint64_t byCount = get(*o, 0, 1).origin(), inFileOrder = get(*o, 0, -1).origin();
+  EXPECT_NE(byCount, 0u);
+  EXPECT_NE(inFileOrder, 0u);
+  EXPECT_EQ(get(*o, 0, 1).origin(), byCount);
+  EXPECT_EQ(get(*o, 0, -1).origin(), inFileOrder);
+  EXPECT_NE(inFileOrder, byCount);
+  EXPECT_NE(get(*o, 0, 2).origin(), byCount);
+  EXPECT_NE(get(*o, 1, -1).origin(), inFileOrder);
+  Table written = get(*o, 0, 1), moved = get(*o, 0, 1);
+  written.at(1, 0) = Value::dbl(1);
+  moved.reorderEntries(0, {1, 0});
+  EXPECT_EQ(written.origin(), 0u);
+  EXPECT_EQ(moved.origin(), 0u);
+  sheet("s.csv", "e1,5,1\ne2,8,2\n");
+  lib.filesChanged();
+  EXPECT_NE(get(*o, 0, 1).origin(), byCount);
+}
+
 TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   const auto text = [](int version, int rows) {
     std::string s;

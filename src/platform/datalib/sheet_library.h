@@ -32,8 +32,9 @@
 //   order (the largest range asked for while the new version is split), and each row order asked
 //   for. A request hands the caller a table that shares those cells and holds its own copy of the
 //   order (4-byte row numbers); the table is still a plain value, copying the cells before it
-//   writes one. A range of a version that is gone keeps its buffer for the next one when no table
-//   shares it, so that a large range converted anew faults in no fresh pages.
+//   writes one. Its origin (Table::origin) names that range version and order, so that a caller
+//   can tell the same table delivered again. A range of a version that is gone keeps its buffer for the next
+//   one when no table shares it, so that a large range converted anew faults in no fresh pages.
 
 #include <cstddef>
 #include <cstdint>
