@@ -3,6 +3,7 @@
 // Every procedure above this layer works on it.
 
 #include "control/elements.h"
+#include "control/kept_ordering.h"
 #include "services/process.h"
 #include "services/status_view.h"
 
@@ -16,6 +17,7 @@ struct Control {
   Process& process;
   StatusView view;
   Elements ui;
+  KeptOrdering keptOrdering;
 
   // Short ways to the shared pieces the procedures use most.
   Platform& platform() { return process.platform; }

@@ -26,19 +26,20 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
     : Table(lower1, upper1, lower2, upper2, std::make_shared<Cells>(std::move(cells)), {}) {}
 
 Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-                     std::vector<std::uint32_t> entries) {
-  return Table(lower1, upper1, lower2, upper2, std::move(cells), std::move(entries));
+                     std::vector<std::uint32_t> entries, std::uint64_t origin) {
+  return Table(lower1, upper1, lower2, upper2, std::move(cells), std::move(entries), origin);
 }
 
 Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-             std::vector<std::uint32_t> entries)
+             std::vector<std::uint32_t> entries, std::uint64_t origin)
     : holds_(true),
       lower1_(lower1),
       upper1_(upper1),
       lower2_(lower2),
       upper2_(upper2),
       cells_(std::move(cells)),
-      entries_(std::move(entries)) {
+      entries_(std::move(entries)),
+      origin_(origin) {
   const std::size_t count = cellCount(lower1, upper1, lower2, upper2);
   const std::size_t entriesCount = static_cast<std::size_t>(std::max(0, upper2 - lower2 + 1));
   bool fits = cells_ != nullptr;
@@ -59,6 +60,7 @@ void Table::clear() {
   upper1_ = upper2_ = -1;
   cells_.reset();
   entries_.clear();
+  origin_ = 0;
 }
 
 Table::Cells Table::takeCells() {
@@ -100,6 +102,15 @@ std::vector<std::uint32_t>& Table::entries() {
   return entries_;
 }
 
+void Table::showEntries(std::vector<std::uint32_t> blocks) {
+  const std::size_t count = blockCount();
+  std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
+  for (const std::uint32_t b : blocks) beyond |= b >= count;
+  if (!holds_ || blocks.size() != entryCount() || beyond != 0) throw invalidCall();
+  origin_ = 0;
+  entries_ = std::move(blocks);
+}
+
 void Table::reorderEntries(int first, const std::vector<int>& order) {
   const std::size_t n = order.size();
   if (n == 0) return;
@@ -118,6 +129,7 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
       throw invalidCall();
     named[static_cast<std::size_t>(from)] = 1;
   }
+  origin_ = 0;
   std::vector<std::uint32_t>& blocks = entries();
   const std::vector<std::uint32_t> before(blocks.begin() + (first - lower2_),
                                           blocks.begin() + (last - lower2_) + 1);

@@ -27,8 +27,14 @@ class Table {
   // The same bounds over cells shared with their maker, who changes them no more while another
   // holds them: position lower2 + k shows block entries[k] of `cells` (block k when `entries` is
   // empty). A count that does not fit the bounds is an invalid call.
+  // `origin`, when not 0, is the maker's name for exactly these cells in this order (see origin()).
   static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-                       std::vector<std::uint32_t> entries);
+                       std::vector<std::uint32_t> entries, std::uint64_t origin = 0);
+
+  // The maker's name for what the table holds, while it holds that: 0 once a cell may have been
+  // written, entries were moved, or for a table made otherwise. Two tables of one origin hold the
+  // same, so a reader may keep what it made of one for the other.
+  std::uint64_t origin() const { return origin_; }
 
   bool holdsNothing() const { return !holds_; }
   // Holds nothing from here on.
@@ -44,15 +50,35 @@ class Table {
   // table's own first.
   Value& at(int i, int j) {
     const std::size_t k = offset(i, j);
+    origin_ = 0;
     if (cells_.use_count() > 1) own();
     return (*cells_)[k];
   }
   const Value& at(int i, int j) const { return (*cells_)[offset(i, j)]; }
 
+  // The cells as they are stored, for a reader that visits every entry and need not know in which
+  // position each stands: walking the cells in storage order rather than jumping through them by
+  // position keeps a large table's reads in the cache. Blocks 0 .. blockCount() - 1; the block of
+  // position j (within the bounds, else a subscript fault), and field i of a block (unchecked: i
+  // within the bounds, block below blockCount()).
+  std::size_t blockCount() const { return holds_ && width() != 0 ? cells_->size() / width() : 0; }
+  std::uint32_t blockAt(int j) const {
+    if (!holds_ || j < lower2_ || j > upper2_) throwSubscript();
+    const auto position = static_cast<std::uint32_t>(j - lower2_);
+    return entries_.empty() ? position : entries_[position];
+  }
+  const Value& stored(std::size_t block, int i) const {
+    return (*cells_)[block * width() + static_cast<std::size_t>(i - lower1_)];
+  }
+
   // Position first + k receives the entry that stood at position order[k]; the others stay. The
   // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
   // nothing changes).
   void reorderEntries(int first, const std::vector<int>& order);
+  // Position lower2 + k shows block blocks[k] from here on: the order a reader kept of this table
+  // (blockAt of every position), set again at once. A count that does not fit the bounds or a block
+  // beyond the cells is an invalid call, and nothing changes.
+  void showEntries(std::vector<std::uint32_t> blocks);
 
  private:
   std::size_t offset(int i, int j) const {
@@ -65,7 +91,7 @@ class Table {
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   std::size_t entryCount() const { return static_cast<std::size_t>(upper2_ - lower2_ + 1); }
   Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-        std::vector<std::uint32_t> entries);
+        std::vector<std::uint32_t> entries, std::uint64_t origin = 0);
   // Cells no one else holds.
   void own();
   // The block of each position, spelt out.
@@ -75,6 +101,7 @@ class Table {
   int lower1_ = 0, upper1_ = -1, lower2_ = 0, upper2_ = -1;
   std::shared_ptr<Cells> cells_;
   std::vector<std::uint32_t> entries_;  // block of each position; empty: block k at position k
+  std::uint64_t origin_ = 0;
 };
 
 }  // namespace qmv

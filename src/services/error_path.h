@@ -134,7 +134,12 @@ class Procedure {
          std::forward<Body>(body));
   }
 
-  void report(const Fault& f) { errors_.ErrMessage(f.number(), f.description(), f.source(), name_); }
+  void report(const Fault& f) {
+    ++reports_;
+    errors_.ErrMessage(f.number(), f.description(), f.source(), name_);
+  }
+  // How many failures this procedure reported so far.
+  std::size_t reports() const { return reports_; }
 
  private:
   template <class T>
@@ -160,6 +165,7 @@ class Procedure {
 
   ErrorPath& errors_;
   std::string name_;
+  std::size_t reports_ = 0;
 };
 
 }  // namespace qmv

@@ -89,6 +89,7 @@ class MarkIndex {
   void read(Procedure& p, const Table& t, const std::vector<int>& order) {
     numbers_.assign(order.size(), kNoMark);
     if (order.empty() || !p.step([&] { static_cast<void>(t.at(0, order.front())); })) return;
+    if (readInStorageOrder(t, order)) return;
     for (std::size_t k = 0; k < order.size(); ++k) {
       const Value& cell = t.at(0, order[k]);
       double number = cell.isNumeric() ? cell.number() : 0;
@@ -109,12 +110,39 @@ class MarkIndex {
   MarkPlace* markOf(std::size_t k) {
     const std::int32_t number = numbers_[k];
     // Most fault numbers carry no mark: the bit set answers those without a look-up.
-    const auto bit = static_cast<unsigned>(number - INT16_MIN);
-    if (number == kNoMark || !(marked_[bit / 64] >> (bit % 64) & 1)) return nullptr;
+    if (!isMarked(number)) return nullptr;
     return places_.find(static_cast<std::int16_t>(number));
   }
 
  private:
+  // The same as read when every fault number is a number or empty (nothing to report), the cells
+  // read in the order they are stored; false, with nothing noted, when one is a text. Only the
+  // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
+  bool readInStorageOrder(const Table& t, const std::vector<int>& order) {
+    const auto numberOf = [&](std::size_t block) {
+      const Value& cell = t.stored(block, 0);
+      return markable(cell.isNumeric() ? cell.number() : 0);
+    };
+    const std::size_t blocks = t.blockCount();
+    markedBlocks_.assign((blocks + 63) / 64, 0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const Value& cell = t.stored(b, 0);
+      if (!cell.isNumeric() && !cell.isEmpty()) return false;
+      markedBlocks_[b / 64] |= std::uint64_t{isMarked(numberOf(b))} << (b % 64);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::uint32_t b = t.blockAt(order[k]);
+      if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) continue;
+      numbers_[k] = numberOf(b);
+      if (MarkPlace* place = markOf(k); place && place->first < 0) place->first = static_cast<int>(k);
+    }
+    return true;
+  }
+  bool isMarked(std::int32_t number) const {
+    const auto bit = static_cast<unsigned>(number - INT16_MIN);
+    return number != kNoMark && (marked_[bit / 64] >> (bit % 64) & 1);
+  }
+
   static constexpr std::int32_t kNoMark = INT32_MIN;  // a number no 16-bit mark can equal
   static std::int32_t markable(double number) {
     // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
@@ -122,7 +150,8 @@ class MarkIndex {
     return static_cast<int>(number);
   }
 
-  std::vector<std::int32_t> numbers_;  // by index of the order: the number, or kNoMark
+  std::vector<std::int32_t> numbers_;        // by index of the order: the number, or kNoMark
+  std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
   MarkPlaces places_;
   std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether places_ holds it
 };
@@ -186,12 +215,15 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   if (n <= 0) return false;
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
-  std::int16_t positives = 0;
-  for (int e = 0; e < n; ++e) {
-    const Value& cell = t.at(f, e);
+  // Read in the order the cells are stored, then counted by position.
+  std::vector<char> positiveBlock(t.blockCount());
+  for (std::size_t b = 0; b < positiveBlock.size(); ++b) {
+    const Value& cell = t.stored(b, f);
     if (!cell.isNumeric() && !cell.isEmpty()) return false;
-    positives += cell.isNumeric() && cell.number() > 0;  // at most n, which is 16-bit
+    positiveBlock[b] = cell.isNumeric() && cell.number() > 0;
   }
+  std::int16_t positives = 0;
+  for (int e = 0; e < n; ++e) positives += positiveBlock[t.blockAt(e)];  // at most n, which is 16-bit
   count = positives;
   return true;
 }
@@ -214,6 +246,31 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     lo = std::max(0, t.lbound(2));
     hi = std::min(N - 1, t.ubound(2));
   });
+
+  // The marks as far as Tag holds them.
+  const int readable = std::clamp(static_cast<int>(v.NumberOfTags), 0, v.Tag.upper() + 1);
+  const std::vector<std::int16_t> tags(&v.Tag(0), &v.Tag(0) + readable);
+
+  const auto keepScrollInRange = [&] {
+    if (p.test([&] { return add16(v.ScrollOffset, 19) > v.EntryCount; }))
+      p.step([&] { v.ScrollOffset = sub16(v.EntryCount, 19); });
+    if (v.ScrollOffset < 0) v.ScrollOffset = 0;
+  };
+
+  // The table the last ordering read, ordered the same way again: its result, without the work.
+  KeptOrdering& kept = c.keptOrdering;
+  if (t.origin() != 0 && kept.origin == t.origin() && kept.entries == N && kept.modus == v.Modus &&
+      kept.sort == v.Sort && kept.withRejectCounter == v.WithRejectCounter &&
+      kept.numberOfTags == v.NumberOfTags && kept.first == lo && kept.tags == tags) {
+    v.EntryCount = kept.entryCount;
+    keepScrollInRange();
+    p.step([&] { table.showEntries(kept.blocks); });
+    p.step([&] { ScalaAnzeigen(c); });
+    return;
+  }
+  const std::uint64_t origin = t.origin();
+  kept.origin = 0;
+
   std::vector<int> order(static_cast<std::size_t>(std::max(0, hi - lo + 1)));  // entry at position lo + k
   std::iota(order.begin(), order.end(), lo);
 
@@ -252,9 +309,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     std::copy(rest.begin(), rest.end(), order.begin() + static_cast<std::ptrdiff_t>(gathered));
   }
 
-  // The marks as far as Tag holds them, and where their numbers stand.
-  const int readable = std::clamp(static_cast<int>(v.NumberOfTags), 0, v.Tag.upper() + 1);
-  const std::vector<std::int16_t> tags(&v.Tag(0), &v.Tag(0) + readable);
+  // Where the marks' numbers stand.
   MarkIndex marks(tags);
   if (!tags.empty()) marks.read(p, t, order);
 
@@ -268,9 +323,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   addRows(p, v.EntryCount, rows);
   for (int m = readable; m < v.NumberOfTags; ++m) reportUnreadableMark(p);
 
-  if (p.test([&] { return add16(v.ScrollOffset, 19) > v.EntryCount; }))
-    p.step([&] { v.ScrollOffset = sub16(v.EntryCount, 19); });
-  if (v.ScrollOffset < 0) v.ScrollOffset = 0;
+  keepScrollInRange();
 
   // The marked entries pinned to the top in the order of marking; a mark that cannot be read
   // leaves its position the entry standing there.
@@ -280,7 +333,15 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     reportUnreadableMark(p);
     pinning.pin(p, m, 0);
   }
-  p.step([&] { table.reorderEntries(lo, pinning.result()); });
+  // Kept only when nothing was reported: a repeat takes the result, and would report nothing.
+  if (p.step([&] { table.reorderEntries(lo, pinning.result()); }) && p.reports() == 0 && origin != 0) {
+    const int firstPosition = t.lbound(2);
+    std::vector<std::uint32_t> blocks(static_cast<std::size_t>(t.ubound(2) - firstPosition + 1));
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      blocks[k] = t.blockAt(firstPosition + static_cast<int>(k));
+    kept = KeptOrdering{origin,         N,    v.Modus,      v.Sort, v.WithRejectCounter,
+                        v.NumberOfTags, tags, v.EntryCount, lo,     std::move(blocks)};
+  }
 
   p.step([&] { ScalaAnzeigen(c); });
 }

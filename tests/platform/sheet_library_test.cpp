@@ -324,6 +324,61 @@ TEST(CellNumbers, RandomDecimalsReadExactlyAsFromChars) {
   }
 }
 
+// Cells converted while the split passes them read as each cell alone reads: the same kind, the
+// same bits, wherever the cell stands (first, inside, last before "\n" or "\r\n", at the end of
+// the file) and whatever it holds.
+void expectConvertedAsAlone(const std::vector<std::string>& cells) {
+  std::string bytes;
+  constexpr std::size_t kColumns = 3;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    bytes += cells[k];
+    bytes += k % kColumns + 1 < kColumns ? "," : k % 2 ? "\r\n" : "\n";
+  }
+  bytes += "x," + cells.front();                             // a last line without its line end
+  const std::size_t rows = cells.size() / kColumns + 1 + 1;  // and one the sheet lacks
+  test::TempDir dir;
+  const auto file = dir.write("s.csv", bytes);
+  std::vector<Value> values(rows * 2);
+  const ValuesOnTheWay onTheWay{0, rows, 1, 2, values.data()};
+  SheetText sheet;
+  readSheet(file, SIZE_MAX, sheet, &onTheWay);
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < 2; ++c) {
+      const Value alone = cellValue(sheet.cell(r, c + 1));
+      const Value& converted = values[r * 2 + c];
+      ASSERT_EQ(converted.type(), alone.type()) << "row " << r << ", cell " << c + 1;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(converted.number()),
+                std::bit_cast<std::uint64_t>(alone.number()))
+          << sheet.cell(r, c + 1);
+      EXPECT_EQ(converted.str(), alone.str());
+    }
+}
+
+TEST(CellsOnTheWay, ReadAsEachCellAlone) {
+  std::vector<std::string> cells;
+  for (const ValueCase& c : kValueCases) cells.push_back(c.cell);
+  for (const char* c :
+       {"-0", "-", "+", ".", "1.", "-.5", "007", "12345678901234567890", "9007199254740993",
+        "0.0000000000000000000001", "1\r", "12\"", "\"3\"", "\"\"", "4 ", "5\t", "1.2.3", "--1"})
+    cells.push_back(c);
+  // Each cell once in every column.
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    std::vector<std::string> shifted(cells.begin() + static_cast<std::ptrdiff_t>(shift), cells.end());
+    shifted.insert(shifted.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(shift));
+    expectConvertedAsAlone(shifted);
+  }
+  std::mt19937 random(20221227);
+  std::vector<std::string> decimals;
+  for (int k = 0; k < 3000; ++k) {
+    std::string s = random() % 5 == 0 ? "-" : "";
+    for (int d = 0, digits = 1 + static_cast<int>(random() % 20); d < digits; ++d)
+      s += static_cast<char>('0' + random() % 10);
+    if (random() % 2) s.insert(s.size() - random() % s.size(), ".");
+    decimals.push_back(s);
+  }
+  expectConvertedAsAlone(decimals);
+}
+
 // --- ranges and bounds ----------------------------------------------------------------------------
 
 struct RangeCase {
@@ -500,6 +555,28 @@ TEST_F(OrderingTest, EachOrderIsRightWhenFileOrderIsNeverAskedFor) {
 
 // The library converts each version of a sheet anew into the buffers it kept, whichever order is
 // asked for first; the tables callers hold of an earlier version stay as they were.
+// A table's origin names the range version and order it holds: the same again for the same
+// request, another for another order, range or version, and none once the caller changed it.
+TEST_F(OrderingTest, TheSameTableDeliveredAgainHasTheSameOrigin) {
+  auto o = open("s!A1-C6,B2-C3");
+  const std::uint64_t byCount = get(*o, 0, 1).origin(), inFileOrder = get(*o, 0, -1).origin();
+  EXPECT_NE(byCount, 0u);
+  EXPECT_NE(inFileOrder, 0u);
+  EXPECT_EQ(get(*o, 0, 1).origin(), byCount);
+  EXPECT_EQ(get(*o, 0, -1).origin(), inFileOrder);
+  EXPECT_NE(inFileOrder, byCount);
+  EXPECT_NE(get(*o, 0, 2).origin(), byCount);
+  EXPECT_NE(get(*o, 1, -1).origin(), inFileOrder);
+  Table written = get(*o, 0, 1), moved = get(*o, 0, 1);
+  written.at(1, 0) = Value::dbl(1);
+  moved.reorderEntries(0, {1, 0});
+  EXPECT_EQ(written.origin(), 0u);
+  EXPECT_EQ(moved.origin(), 0u);
+  sheet("s.csv", "e1,5,1\ne2,8,2\n");
+  lib.filesChanged();
+  EXPECT_NE(get(*o, 0, 1).origin(), byCount);
+}
+
 TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   const auto text = [](int version, int rows) {
     std::string s;

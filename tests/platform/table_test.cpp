@@ -148,6 +148,21 @@ TEST_F(MoveEntry, ReorderPlacesWholeEntriesAndRefusesWhatIsNoPermutation) {
   EXPECT_EQ(faultNumber([] { Table().reorderEntries(0, {0}); }), err::kInvalidCall);
 }
 
+// The blocks read from one table's positions, set on a table of the same cells, show the same entries.
+TEST_F(MoveEntry, EntriesShownAsKeptAndRefusedBeyondTheCells) {
+  t.reorderEntries(0, {4, 2, 0, 1, 3});
+  std::vector<std::uint32_t> blocks;
+  for (int e = 0; e <= 4; ++e) blocks.push_back(t.blockAt(e));
+  const std::vector<std::string> shown = entries();
+  t.reorderEntries(0, {1, 0, 2, 3, 4});
+  t.showEntries(blocks);
+  EXPECT_EQ(entries(), shown);
+  for (const std::vector<std::uint32_t>& bad : {std::vector<std::uint32_t>{0, 1, 2, 3}, {0, 1, 2, 3, 5}})
+    EXPECT_EQ(faultNumber([&] { t.showEntries(bad); }), err::kInvalidCall);
+  EXPECT_EQ(entries(), shown);
+  EXPECT_EQ(faultNumber([] { Table().showEntries({}); }), err::kInvalidCall);
+}
+
 // Any permutation of any range must give what placing the entries one by one into a new table gives:
 // entries moving towards the start, towards the end, in blocks and alone, with texts among them.
 TEST(ReorderEntries, MatchesPlacingEachEntryAnew) {

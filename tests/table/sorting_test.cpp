@@ -237,6 +237,60 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
+// The library names what a table holds; the same table delivered again is ordered as the last
+// time only while everything else the ordering reads is the same too.
+class Delivered : public Sorting {
+ protected:
+  void deliver(const Rows& rows, std::uint64_t origin = 7) {
+    load(1, 3, rows);
+    auto cells = std::make_shared<Table::Cells>(view().FaultTable.takeCells());
+    view().FaultTable = Table::sharing(0, 2, 0, size_ - 1, std::move(cells), {}, origin);
+  }
+};
+
+TEST_F(Delivered, AgainIsOrderedAsBeforeUntilMarksOrTheSortChange) {
+  struct Step {
+    std::vector<std::int16_t> tags;
+    Flag sort;
+    std::int16_t entryCount;
+    std::vector<double> order;
+  };
+  for (const Step& step : std::vector<Step>{{{40}, kFalse, 3, {40, 10, 20, 30}},
+                                            {{40}, kFalse, 3, {40, 10, 20, 30}},
+                                            {{40}, kTrue, 4, {40, 10, 20, 30}},
+                                            {{30}, kTrue, 3, {30, 10, 20, 40}},
+                                            {{30, 20}, kTrue, 3, {30, 20, 10, 40}},
+                                            {{}, kTrue, 3, {10, 20, 30, 40}}}) {
+    deliver(kAlarms);
+    mark(step.tags);
+    view().Sort = step.sort;
+    sort();
+    EXPECT_EQ(view().EntryCount, step.entryCount);
+    EXPECT_EQ(numbers(view().FaultTable), step.order);
+  }
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+TEST_F(Delivered, AnotherTableOrAnOrderingThatReportedIsOrderedAnew) {
+  const Rows withText = {
+      {num(10), num(0), num(5)}, {Value::text("n/a"), num(0), num(4)}, {num(40), num(0), num(0)}};
+  for (int k = 0; k < 2; ++k) {
+    deliver(withText);
+    mark({40});
+    sort();
+    EXPECT_EQ(tp.reports.calls.size(), static_cast<std::size_t>(k + 1));  // reported each time
+    EXPECT_EQ(toDouble(view().FaultTable.at(0, 0)), 40);
+  }
+  deliver(kAlarms, 8);
+  mark({20});
+  sort();
+  deliver({{num(20), num(0), num(1)}, {num(10), num(0), num(9)}, {num(30), num(0), num(0)}}, 9);
+  mark({20});
+  sort();
+  EXPECT_EQ(numbers(view().FaultTable), (std::vector<double>{20, 10, 30}));
+  EXPECT_EQ(view().EntryCount, 2);
+}
+
 TEST_F(Sorting, DuplicateMarksInRejectModeKeepEveryEntryOnce) {
   view().WithRejectCounter = kFalse;
   load(3, 2, {{num(1), num(0)}, {num(2), num(5)}, {num(3), num(0)}, {num(4), num(2)}});

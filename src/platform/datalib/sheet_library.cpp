@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <map>
@@ -148,27 +149,29 @@ class RowSorter {
   void begin() {
     keyed_.clear();
     others_.clear();
+    whole_ = true;
   }
   void add(std::uint32_t row, const Value& key) {
-    if (key.isNumeric())
-      keyed_.push_back({std::bit_cast<std::uint64_t>(key.number()), row});
-    else
+    if (!key.isNumeric()) {
       others_.push_back(row);
+      return;
+    }
+    const double x = key.number();
+    keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
+    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
+    // exponent as well, and take more passes. Compared with its integer part by conversion:
+    // std::trunc is a library call on plain x86-64.
+    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
   }
   // The rows added, ordered by their cells: numbers (dates too) largest first, stably, then the rows
   // whose cell is empty or text, in file order.
   void order(std::vector<std::uint32_t>& rows) {
-    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
-    // exponent as well, and take more passes.
-    bool whole = true;
-    for (const KeyedRow& k : keyed_) {
-      const double x = std::bit_cast<double>(k.key);
-      // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-      whole = whole && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
-    }
-    for (KeyedRow& k : keyed_) {
-      const double x = std::bit_cast<double>(k.key);
-      k.key = whole ? kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) : descendingKey(x);
+    if (whole_) {
+      for (KeyedRow& k : keyed_)
+        k.key =
+            kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(std::bit_cast<double>(k.key)));
+    } else {
+      for (KeyedRow& k : keyed_) k.key = descendingKey(std::bit_cast<double>(k.key));
     }
     rows.resize(keyed_.size() + others_.size());
     sortInto(rows);
@@ -218,6 +221,7 @@ class RowSorter {
   std::vector<KeyedRow> keyed_, scratch_;
   std::vector<std::uint32_t> others_;  // rows whose cell is no number
   std::vector<std::uint32_t> counts_;
+  bool whole_ = true;  // every number added is a whole one from 0 to kMaxWhole
 };
 
 // --- values of a range ----------------------------------------------------------------------------
@@ -233,15 +237,24 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 // bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
 // version when no table holds it any more: converting a large range into memory it holds already
 // faults in no fresh pages.
+// Names for what a table delivered holds (Table::origin): one per range version and order, never
+// used twice in the process.
+std::uint64_t newOrigin() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct ParsedRange {
   struct Order {
     int column;
     std::vector<std::uint32_t> rows;  // the range's rows in the order the column gives
+    std::uint64_t origin = newOrigin();
   };
   Range range;
   std::uint64_t version = 0;            // of the sheet the cells were converted from; 0 before the first
   std::shared_ptr<Table::Cells> cells;  // row by row, in file order
   std::vector<Order> orders;            // of `version`
+  std::uint64_t fileOrder = 0;          // the origin of the cells in file order
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
   std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
@@ -258,6 +271,7 @@ struct ParsedRange {
   void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
     orders.clear();
+    fileOrder = newOrigin();
   }
   // Converts every cell from `sheet`.
   void convert(const SheetText& sheet, std::uint64_t sheetVersion) {
@@ -272,10 +286,10 @@ struct ParsedRange {
 
   // The rows in the order column offset `column` gives, found when first asked for; null for file
   // order.
-  const std::vector<std::uint32_t>* rowsBy(int column, RowSorter& sorter) {
+  const Order* rowsBy(int column, RowSorter& sorter) {
     if (column < 0) return nullptr;
     for (const Order& o : orders)
-      if (o.column == column) return &o.rows;
+      if (o.column == column) return &o;
     sorter.begin();
     const std::size_t w = width();
     const Value* cell = cells->data() + column;
@@ -283,15 +297,16 @@ struct ParsedRange {
       sorter.add(static_cast<std::uint32_t>(row), *cell);
     Order& o = orders.emplace_back(Order{column, {}});
     sorter.order(o.rows);
-    return &o.rows;
+    return &o;
   }
 
   // Fills `result` with the cells, the rows in the order column offset `order` gives (-1: file
   // order). The table shares the cells and takes a copy of the order.
   void deliver(int order, RowSorter& sorter, Table& result) {
-    const std::vector<std::uint32_t>* rowsInOrder = rowsBy(order, sorter);
+    const Order* rowsInOrder = rowsBy(order, sorter);
     result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, cells,
-                            rowsInOrder ? *rowsInOrder : std::vector<std::uint32_t>());
+                            rowsInOrder ? rowsInOrder->rows : std::vector<std::uint32_t>(),
+                            rowsInOrder ? rowsInOrder->origin : fileOrder);
   }
 };
 
@@ -432,7 +447,6 @@ struct SheetLibrary::State {
     e.readAt = fs::file_time_type::clock::now();  // before reading: a write meanwhile counts as later
     e.tooLarge = false;
     try {
-      e.size = fs::file_size(e.file, ec);
       if (!e.spare) e.spare = std::make_unique<SheetText>();
       // The ranges asked for are asked for again: the largest (the fault table beside its single
       // cells) is converted as the split passes its bytes.
@@ -443,6 +457,7 @@ struct SheetLibrary::State {
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
       readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, e.confinedTo);
+      e.size = e.spare->fileSize();
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;
       std::swap(e.sheet, e.spare);
@@ -450,6 +465,7 @@ struct SheetLibrary::State {
       ++e.version;
       if (large) large->converted(e.version);
     } catch (const Fault& f) {
+      e.size = fs::file_size(e.file, ec);
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();
       e.parsed.clear();

@@ -32,8 +32,9 @@
 //   order (the largest range asked for while the new version is split), and each row order asked
 //   for. A request hands the caller a table that shares those cells and holds its own copy of the
 //   order (4-byte row numbers); the table is still a plain value, copying the cells before it
-//   writes one. A range of a version that is gone keeps its buffer for the next one when no table
-//   shares it, so that a large range converted anew faults in no fresh pages.
+//   writes one. Its origin (Table::origin) names that range version and order, so that a caller
+//   can tell the same table delivered again. A range of a version that is gone keeps its buffer for the next
+//   one when no table shares it, so that a large range converted anew faults in no fresh pages.
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,8 @@ class SheetText {
   std::string_view content() const { return {bytes_.data(), contentEnd_}; }
   // Whether the last cell is a quoted one that never closes: a file cut off while it was written.
   bool cutOff() const { return cutOff_; }
+  // The size of the file when it was opened (0 for a sheet not read from a file).
+  std::uintmax_t fileSize() const { return fileSize_; }
 
  private:
   friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
@@ -109,6 +112,7 @@ class SheetText {
   std::vector<Span> cells_;
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
   bool cutOff_ = false;
+  std::uintmax_t fileSize_ = 0;
 };
 
 // Reads and splits one sheet file up to its row `rows` (all of it by default). A file of up to

@@ -118,6 +118,49 @@ bool readNumber(std::string_view s, double& out) {
 
 SheetText::SheetText(std::string bytes, std::size_t rows) : bytes_(std::move(bytes)) { split(rows, nullptr); }
 
+namespace {
+
+// The end of the unquoted cell from `at` on: its delimiter, or n. The string's own terminator
+// stops the scan at the end; a NUL inside the bytes does not end the cell.
+std::size_t unquotedEnd(const char* d, std::size_t at, std::size_t n) {
+  for (;;) {
+    while (d[at] != ',' && d[at] != '\n' && d[at] != '\0') ++at;
+    if (at >= n || d[at] != '\0') return at;
+    ++at;
+  }
+}
+
+// The plain decimal (see readPlainDecimal) or empty cell from `at` on, read while its bytes are
+// scanned for the delimiter, which is where the cell ends (a "\r" before a line end is not part of
+// it). False, with nothing read, when the cell holds anything else.
+bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::size_t& cellEnd, std::size_t& end,
+                   Value& out) {
+  const char* p = d + at;
+  const bool negative = *p == '-';
+  const bool signed_ = negative || *p == '+';
+  p += signed_;
+  DecimalDigits digits;
+  p = readDecimalDigits(p, d + n, digits);
+  std::size_t stop = static_cast<std::size_t>(p - d);
+  cellEnd = stop;
+  if (stop < n && d[stop] == '\r' && (stop + 1 == n || d[stop + 1] == '\n')) ++stop;
+  if (stop < n && d[stop] != ',' && d[stop] != '\n') return false;
+  end = stop;
+  if (digits.count == 0 && !signed_ && digits.afterPoint == 0 && cellEnd == at) {
+    out = Value();
+    return true;
+  }
+  if (digits.count - 1 >= 19 || digits.mantissa > kMaxExactMantissa ||
+      digits.afterPoint > static_cast<std::size_t>(kMaxExactPower))
+    return false;
+  const double m = static_cast<double>(digits.mantissa);
+  const double v = digits.afterPoint != 0 ? m / kExactPowersOfTen[digits.afterPoint] : m;
+  out = Value::dbl(negative ? -v : v);
+  return true;
+}
+
+}  // namespace
+
 void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
   cells_.clear();
   unquoted_.clear();
@@ -129,28 +172,22 @@ void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
   const std::size_t n = bytes_.size();
   std::size_t pos = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   cells_.reserve(n / 8 + 1);
-  // The values asked for of the row being split, or null.
-  Value* rowValues = nullptr;
-  std::size_t firstValue = 0;  // index in cells_ of the row's first cell asked for
+  const std::size_t firstColumn = values ? values->firstColumn : 0, columns = values ? values->columns : 0;
   const auto push = [&](std::size_t offset, std::size_t length) {
     cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
-    if (rowValues && cells_.size() - 1 - firstValue < values->columns)
-      rowValues[cells_.size() - 1 - firstValue] = cellValue(text(cells_.back()));
-  };
-  // The values asked for beyond the cells a row has are empty.
-  const auto rowEnded = [&] {
-    if (!rowValues) return;
-    const std::size_t have = cells_.size() > firstValue ? cells_.size() - firstValue : 0;
-    for (std::size_t c = have; c < values->columns; ++c) rowValues[c] = Value();
   };
   while (pos < n && rowStart_.size() < rows) {
     const std::size_t row = rowStart_.size();
-    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
-    rowValues = values && row - values->firstRow < values->rows
-                    ? values->out + (row - values->firstRow) * values->columns
-                    : nullptr;
-    firstValue = cells_.size() + (values ? values->firstColumn : 0);
+    const std::size_t rowFirst = cells_.size();
+    rowStart_.push_back(static_cast<std::uint32_t>(rowFirst));
+    // The values asked for of this row, or null.
+    Value* const rowValues = values && row - values->firstRow < values->rows
+                                 ? values->out + (row - values->firstRow) * columns
+                                 : nullptr;
     for (;;) {
+      const std::size_t column = cells_.size() - rowFirst;
+      Value* const out =
+          rowValues && column - firstColumn < columns ? rowValues + (column - firstColumn) : nullptr;
       std::size_t end = pos;  // the delimiter after the cell, or n
       if (pos < n && d[pos] == '"') {
         // Quoted: runs to the closing quote (a doubled quote stands for one); text after the
@@ -194,17 +231,28 @@ void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
           if (unquoted_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
           push(from, (unquoted_.size() - from) | kUnquotedBit);
         }
+        if (out) *out = cellValue(text(cells_.back()));
       } else {
-        while (end < n && d[end] != ',' && d[end] != '\n') ++end;
-        std::size_t length = end - pos;
-        if ((end == n || d[end] == '\n') && length > 0 && d[end - 1] == '\r') --length;
-        push(pos, length);
+        // Nearly every cell asked for is a plain number, read as its delimiter is looked for.
+        std::size_t cellEnd = 0;
+        if (!out || !readPlainCell(d, pos, n, cellEnd, end, *out)) {
+          end = unquotedEnd(d, pos, n);
+          cellEnd = end;
+          if ((end == n || d[end] == '\n') && cellEnd > pos && d[cellEnd - 1] == '\r') --cellEnd;
+          push(pos, cellEnd - pos);
+          if (out) *out = cellValue(text(cells_.back()));
+        } else {
+          push(pos, cellEnd - pos);
+        }
       }
       const bool rowEnds = end >= n || d[end] == '\n';
       pos = end + 1;
       if (rowEnds) break;
     }
-    rowEnded();
+    // The values asked for beyond the cells the row has are empty.
+    if (rowValues)
+      for (std::size_t c = std::max(cells_.size() - rowFirst, firstColumn); c < firstColumn + columns; ++c)
+        rowValues[c - firstColumn] = Value();
   }
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
   contentEnd_ = std::min(pos, n);
@@ -335,6 +383,7 @@ void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const Va
   // A file that shrinks while being read gives what was there; the next change is seen anew.
   std::string& bytes = into.bytes_;
   const auto size = static_cast<std::uintmax_t>(st.st_size);
+  into.fileSize_ = size;
   if (rows == SIZE_MAX || size <= kWholeRead) {
     // One read into the buffer kept from the last time; the split stops at the last row asked for.
     if (size > kMaxSheetRead) throw tooLarge(name);
