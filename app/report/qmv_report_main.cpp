@@ -172,8 +172,8 @@ Options parse(const std::vector<std::string>& args) {
     if (o.project.empty()) refuse("--project names the panel project");
     if (o.mode != 0 || o.top) refuse("--mode and --top are the plant report's (--plant)");
   }
-  if (!o.passwordFile.empty() && o.database.empty())
-    refuse("--database-password-file goes with --database URL");
+  if (!o.passwordFile.empty() && !qmv::history::isPostgresUrl(o.database))
+    refuse("--database-password-file goes with a postgresql:// --database");
   if (!o.database.empty())
     if (const std::string problem = qmv::history::databaseUrlProblem(o.database); !problem.empty())
       refuse(problem);

@@ -135,6 +135,7 @@ done <<EOF2
 --project $p --top 5 --shift 1
 --project $p --database $db --shift 1
 --plant --project $p --database-password-file $work/out --from $from --to $to
+--plant --database $db --database-password-file $work/out --from $from --to $to
 --plant --database postgresql://qmv:secret@127.0.0.1/qmv --from $from --to $to
 --plant --project $work --from $from --to $to
 EOF2
