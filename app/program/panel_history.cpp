@@ -9,6 +9,10 @@ namespace qmv::panel {
 namespace {
 
 constexpr int kQuietMs = 2000;
+// A line that rewrites its running sheet more often than that would keep the folder from ever being
+// quiet, and its ended shifts from the history while it runs: after this long the folder is looked
+// at all the same (an archived sheet is not written for seconds).
+constexpr int kLongestWaitMs = 6000;
 
 std::string sourceOf(const Control& c, const ArchivedShift& a) {
   return archiveSourceName(c.view.Topic, c.view.MachinePrefix, a.selection);
@@ -46,7 +50,10 @@ PanelHistory::PanelHistory(PanelRuntime& runtime, const history::DatabaseAddress
   settled_.setInterval(kQuietMs);
   next_.setSingleShot(true);
   next_.setInterval(0);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settled_, qOverload<>(&QTimer::start));
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    if (!settled_.isActive()) waiting_.start();
+    if (waiting_.elapsed() < kLongestWaitMs) settled_.start();
+  });
   connect(&settled_, &QTimer::timeout, this, &PanelHistory::look);
   connect(&next_, &QTimer::timeout, this, &PanelHistory::step);
 }

@@ -9,6 +9,7 @@
 // project's history all the same, and the history's sender (history/shift_sender.h), a thread of
 // its own, sends it on whenever the database is reachable: the operator never waits for it.
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -50,8 +51,9 @@ class PanelHistory : public QObject {
   std::unique_ptr<history::ShiftSender> sender_;  // before the writer, which wakes it
   history::HistoryWriter writer_;
   QFileSystemWatcher watcher_;
-  QTimer settled_;  // the folder quiet for a moment: the new sheet is written whole
-  QTimer next_;     // the next step, after the events waiting
+  QTimer settled_;         // the folder quiet for a moment: the new sheet is written whole
+  QTimer next_;            // the next step, after the events waiting
+  QElapsedTimer waiting_;  // since the first change the folder has not been looked at after
 };
 
 }  // namespace qmv::panel

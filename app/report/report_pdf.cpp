@@ -63,6 +63,12 @@ std::string durationText(double days, bool sign = false) {
   return text;
 }
 
+std::string shareText(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+  return text;
+}
+
 std::string countText(double count, bool sign = false) {
   char text[32];
   const bool whole = std::fabs(count - std::round(count)) < 1e-9;
@@ -165,22 +171,11 @@ class Pages {
   int page_ = 1;
 };
 
-class ReportLayout {
- public:
-  ReportLayout(const ShiftReport& report, const hmi::Texts& texts, Pages& pages)
-      : r_(report), texts_(texts), pages_(pages) {}
+// The pieces every report's pages are made of: headings, lines, tables, the Pareto chart.
+class Layout {
+ protected:
+  Layout(const hmi::Texts& texts, Pages& pages) : texts_(texts), pages_(pages) {}
 
-  void run() {
-    headBlock();
-    bool first = true;
-    for (const ModeReport& m : r_.modes) {
-      if (!first) pages_.newPage();
-      first = false;
-      modeSection(m);
-    }
-  }
-
- private:
   std::string t(const char* key) const { return reportText(texts_, key); }
 
   void heading(const std::string& text, double size, double space = 4) {
@@ -210,47 +205,15 @@ class ReportLayout {
     pages_.y += box.height();
   }
 
-  void headBlock() {
-    heading(t("@QMV_ReportTitle.0"), 16, 6);
+  // Names and their values, one pair a line.
+  void factList(const std::vector<std::pair<std::string, std::string>>& facts) {
     const QFont label = reportFont(9, true), value = reportFont(9);
-    std::vector<std::pair<std::string, std::string>> facts{
-        {t("@QMV_ReportMachine.0"), r_.machine},
-        {t("@QMV_ReportShift.0"), r_.shift},
-        {t("@QMV_ReportDate.0"), r_.date},
-    };
-    if (!r_.times.empty()) facts.push_back({t("@QMV_ReportTimes.0"), r_.times});
-    if (r_.runTime) {
-      char hours[32];
-      std::snprintf(hours, sizeof hours, "%.1f h", *r_.runTime * 24);
-      facts.push_back({t("@QMV_ReportRunTime.0"), hours});
-    }
-    if (r_.output) facts.push_back({t("@QMV_ReportOutput.0"), countText(*r_.output)});
     for (const auto& [name, text] : facts) {
       pages_.text(label, kInk, QRectF(kLeft, pages_.y, 90, 14), q(name), Qt::AlignLeft | Qt::AlignVCenter);
       pages_.text(value, kInk, QRectF(kLeft + 90, pages_.y, kWidth - 90, 14), q(text),
                   Qt::AlignLeft | Qt::AlignVCenter);
       pages_.y += 14;
     }
-    pages_.y += 4;
-    paragraph(r_.earlierNote, kGrey);
-    pages_.y += 8;
-  }
-
-  void modeSection(const ModeReport& m) {
-    heading(m.heading, 13);
-    if (!m.rows.valid) {
-      line(m.problem.empty() ? t("@QMV_ReportNoData.0") : m.problem, kGrey);
-      return;
-    }
-    line(std::to_string(m.rows.entries.size()) + " " + t("@QMV_ReportEntries.0") + " - " + m.rows.source,
-         kGrey);
-    pages_.y += 2;
-    entryTable(m.rows);
-    pages_.y += 10;
-    if (m.rows.hasSecond && m.rows.secondIsDuration)
-      pareto(m.rows, true, t("@QMV_ReportParetoTime.0"), kDurationBar);
-    pareto(m.rows, false, t("@QMV_ReportParetoCount.0"), kCountBar);
-    if (r_.compared) comparison(m);
   }
 
   // --- the table of every entry -------------------------------------------------------------------
@@ -334,39 +297,22 @@ class ReportLayout {
     }
   }
 
-  void entryTable(const TableRows& rows) {
-    std::vector<Column> columns;
-    int flexible = -1;
-    for (const TableColumn& tc : tableColumns(rows, r_.language, false)) {
-      const TableField field = tc.field;
-      // Each column as wide as its caption and its cells; the designation takes the rest.
-      const double width = 0;
-      if (field == TableField::Designation) flexible = static_cast<int>(columns.size());
-      columns.push_back({tc.caption, width, field == TableField::Designation || field == TableField::Marked,
-                         [&rows, field](std::size_t k) { return fieldText(field, rows.entries[k]); }});
-    }
-    table(columns, rows.entries.size(), flexible, [&rows](std::size_t k) { return rows.entries[k].marked; });
-  }
-
   // --- Pareto -------------------------------------------------------------------------------------
 
-  void pareto(const TableRows& rows, bool byDuration, const std::string& title, const QColor& colour) {
-    const std::vector<ParetoBar> bars = paretoOf(rows, byDuration);
+  // The bars of `bars` (labelled by their number, a label of two lines where it holds a line break)
+  // against the left axis, their cumulative share as a line against the right one.
+  void chart(const std::vector<ParetoBar>& bars, bool byDuration, const QColor& colour) {
     constexpr double kChart = 150, kAxis = 34;
-    const double listHeight = kRow * (static_cast<double>(bars.size()) + 1);
-    pages_.need(22 + kChart + 30 + listHeight);
-    heading(title, 10, 2);
-    if (bars.empty()) {
-      line(t("@QMV_ReportNoFaults.0"), kGrey);
-      pages_.y += 6;
-      return;
-    }
     const QFont small = reportFont(6), axis = reportFont(6);
     const double top = pages_.y + 6, bottom = top + kChart;
     const double left = kLeft + kAxis, right = kRight - kAxis, width = right - left;
     const ValueAxis scale = valueAxis(bars.front().value, byDuration);
     const double most = scale.step * scale.steps;
     const auto valueText = [&](double v) { return byDuration ? durationText(v) : countText(v); };
+    const bool twoLines = std::any_of(bars.begin(), bars.end(), [](const ParetoBar& b) {
+      return b.number.find('\n') != std::string::npos;
+    });
+    const double labelHeight = twoLines ? 17 : 9;
     if (QPainter* p = pages_.painter()) {
       p->setPen(QPen(kGrey, 0.5));
       p->drawLine(QPointF(left, bottom), QPointF(right, bottom));
@@ -388,7 +334,7 @@ class ReportLayout {
         const double x = left + slot * static_cast<double>(k);
         const double h = most > 0 ? kChart * bars[k].value / most : 0;
         p->fillRect(QRectF(x + slot * 0.15, bottom - h, slot * 0.7, h), colour);
-        pages_.text(small, kInk, QRectF(x, bottom + 1, slot, 9), q(bars[k].number),
+        pages_.text(small, kInk, QRectF(x, bottom + 1, slot, labelHeight), q(bars[k].number),
                     Qt::AlignHCenter | Qt::AlignTop);
         cumulative << QPointF(x + slot / 2, bottom - kChart * bars[k].cumulativeShare);
       }
@@ -398,7 +344,95 @@ class ReportLayout {
       for (const QPointF& point : cumulative) p->drawEllipse(point, 1.6, 1.6);
       p->setBrush(Qt::NoBrush);
     }
-    pages_.y = bottom + 14;
+    pages_.y = bottom + labelHeight + 5;
+  }
+
+  const hmi::Texts& texts_;
+  Pages& pages_;
+};
+
+class ReportLayout : Layout {
+ public:
+  ReportLayout(const ShiftReport& report, const hmi::Texts& texts, Pages& pages)
+      : Layout(texts, pages), r_(report) {}
+
+  void run() {
+    headBlock();
+    bool first = true;
+    for (const ModeReport& m : r_.modes) {
+      if (!first) pages_.newPage();
+      first = false;
+      modeSection(m);
+    }
+  }
+
+ private:
+  void headBlock() {
+    heading(t("@QMV_ReportTitle.0"), 16, 6);
+    std::vector<std::pair<std::string, std::string>> facts{
+        {t("@QMV_ReportMachine.0"), r_.machine},
+        {t("@QMV_ReportShift.0"), r_.shift},
+        {t("@QMV_ReportDate.0"), r_.date},
+    };
+    if (!r_.times.empty()) facts.push_back({t("@QMV_ReportTimes.0"), r_.times});
+    if (r_.runTime) {
+      char hours[32];
+      std::snprintf(hours, sizeof hours, "%.1f h", *r_.runTime * 24);
+      facts.push_back({t("@QMV_ReportRunTime.0"), hours});
+    }
+    if (r_.output) facts.push_back({t("@QMV_ReportOutput.0"), countText(*r_.output)});
+    factList(facts);
+    pages_.y += 4;
+    paragraph(r_.earlierNote, kGrey);
+    pages_.y += 8;
+  }
+
+  void modeSection(const ModeReport& m) {
+    heading(m.heading, 13);
+    if (!m.rows.valid) {
+      line(m.problem.empty() ? t("@QMV_ReportNoData.0") : m.problem, kGrey);
+      return;
+    }
+    line(std::to_string(m.rows.entries.size()) + " " + t("@QMV_ReportEntries.0") + " - " + m.rows.source,
+         kGrey);
+    pages_.y += 2;
+    entryTable(m.rows);
+    pages_.y += 10;
+    if (m.rows.hasSecond && m.rows.secondIsDuration)
+      pareto(m.rows, true, t("@QMV_ReportParetoTime.0"), kDurationBar);
+    pareto(m.rows, false, t("@QMV_ReportParetoCount.0"), kCountBar);
+    if (r_.compared) comparison(m);
+  }
+
+  void entryTable(const TableRows& rows) {
+    std::vector<Column> columns;
+    int flexible = -1;
+    for (const TableColumn& tc : tableColumns(rows, r_.language, false)) {
+      const TableField field = tc.field;
+      // Each column as wide as its caption and its cells; the designation takes the rest.
+      const double width = 0;
+      if (field == TableField::Designation) flexible = static_cast<int>(columns.size());
+      columns.push_back({tc.caption, width, field == TableField::Designation || field == TableField::Marked,
+                         [&rows, field](std::size_t k) { return fieldText(field, rows.entries[k]); }});
+    }
+    table(columns, rows.entries.size(), flexible, [&rows](std::size_t k) { return rows.entries[k].marked; });
+  }
+
+  // --- Pareto -------------------------------------------------------------------------------------
+
+  void pareto(const TableRows& rows, bool byDuration, const std::string& title, const QColor& colour) {
+    const std::vector<ParetoBar> bars = paretoOf(rows, byDuration);
+    constexpr double kChart = 150;
+    const double listHeight = kRow * (static_cast<double>(bars.size()) + 1);
+    pages_.need(22 + kChart + 30 + listHeight);
+    heading(title, 10, 2);
+    if (bars.empty()) {
+      line(t("@QMV_ReportNoFaults.0"), kGrey);
+      pages_.y += 6;
+      return;
+    }
+    chart(bars, byDuration, colour);
+    const auto valueText = [&](double v) { return byDuration ? durationText(v) : countText(v); };
     // The chart's figures, readable and searchable beneath it.
     std::vector<Column> columns{
         {"#", 18, false, [](std::size_t k) { return std::to_string(k + 1); }},
@@ -408,11 +442,7 @@ class ReportLayout {
         {byDuration ? fieldCaption(TableField::Duration, rows) : fieldCaption(TableField::Count, rows), 60,
          false, [&](std::size_t k) { return valueText(bars[k].value); }},
         {t("@QMV_ReportCumulative.0"), 80, false,
-         [&](std::size_t k) {
-           char text[16];
-           std::snprintf(text, sizeof text, "%.1f %%", bars[k].cumulativeShare * 100);
-           return std::string(text);
-         }},
+         [&](std::size_t k) { return shareText(bars[k].cumulativeShare); }},
     };
     table(columns, bars.size(), 2);
     pages_.y += 10;
@@ -494,13 +524,108 @@ class ReportLayout {
   }
 
   const ShiftReport& r_;
-  const hmi::Texts& texts_;
-  Pages& pages_;
 };
 
-}  // namespace
+// The plant report: the head, the Pareto of the largest (machine, fault) pairs as a chart and a table,
+// each machine's total.
+class PlantLayout : Layout {
+ public:
+  PlantLayout(const PlantReport& report, const hmi::Texts& texts, Pages& pages)
+      : Layout(texts, pages), r_(report) {}
 
-QByteArray reportPdf(const ShiftReport& report, const hmi::Texts& texts, const QDateTime& made) {
+  void run() {
+    const bool rejects = r_.mode == 3;
+    heading(t("@QMV_ReportPlantTitle.0"), 16, 6);
+    factList({
+        {t("@QMV_ReportMode.0"), r_.heading},
+        {t("@QMV_ReportDate.0"), r_.from + " - " + r_.to},
+        {t("@QMV_ReportShifts.0"), std::to_string(r_.shifts)},
+        {t("@QMV_ReportMachines.0"), std::to_string(r_.machines.size())},
+        {rejects ? t("@QMV_ReportCount.0") : t("@QMV_ReportDuration.0"), loss(r_.total)},
+    });
+    pages_.y += 8;
+    const std::size_t listed = std::min(r_.top, r_.pairs.size());
+    heading(t(rejects ? "@QMV_ReportPlantParetoCount.0" : "@QMV_ReportPlantParetoTime.0"), 13);
+    if (r_.pairs.empty()) {
+      line(t("@QMV_ReportNoFaults.0"), kGrey);
+    } else {
+      // The chart's bars stay readable: at most 15; the table beneath lists the rest of the top.
+      std::vector<ParetoBar> bars;
+      for (std::size_t k = 0; k < std::min<std::size_t>(listed, 15); ++k) {
+        const PlantPair& pair = r_.pairs[k];
+        bars.push_back({pair.machine + "\n" + std::to_string(pair.fault), pair.designation,
+                        rejects ? pair.count : pair.duration, pair.cumulativeShare});
+      }
+      chart(bars, !rejects, rejects ? kCountBar : kDurationBar);
+      line(replaced(replaced(t("@QMV_ReportPlantTop.0"), "%1", std::to_string(listed)), "%2",
+                    std::to_string(r_.pairs.size())),
+           kGrey);
+      pages_.y += 2;
+      pairTable(listed);
+    }
+    pages_.y += 12;
+    heading(t("@QMV_ReportPerMachine.0"), 13);
+    machineTable();
+  }
+
+ private:
+  std::string loss(double value) const { return r_.mode == 3 ? countText(value) : durationText(value); }
+
+  void pairTable(std::size_t listed) {
+    const std::vector<PlantPair>& pairs = r_.pairs;
+    std::vector<Column> columns{
+        {"#", 18, false, [](std::size_t k) { return std::to_string(k + 1); }},
+        {t("@QMV_ReportMachine.0"), 30, true, [&](std::size_t k) { return pairs[k].machine; }},
+        {t("@QMV_ReportNumber.0"), 30, false, [&](std::size_t k) { return std::to_string(pairs[k].fault); }},
+        {t("@QMV_ReportDesignation.0"), 0, true, [&](std::size_t k) { return pairs[k].designation; }},
+    };
+    if (r_.mode == 3) {
+      columns.push_back(
+          {t("@QMV_ReportCount.0"), 36, false, [&](std::size_t k) { return countText(pairs[k].count); }});
+      columns.push_back({t("@QMV_ReportRejectCounter.0"), 36, false,
+                         [&](std::size_t k) { return countText(pairs[k].second); }});
+    } else {
+      columns.push_back({t("@QMV_ReportDuration.0"), 44, false,
+                         [&](std::size_t k) { return durationText(pairs[k].duration); }});
+      columns.push_back(
+          {t("@QMV_ReportCount.0"), 36, false, [&](std::size_t k) { return countText(pairs[k].count); }});
+    }
+    columns.push_back({t("@QMV_ReportShifts.0"), 36, false,
+                       [&](std::size_t k) { return std::to_string(pairs[k].shifts); }});
+    columns.push_back({t("@QMV_ReportCumulative.0"), 60, false,
+                       [&](std::size_t k) { return shareText(pairs[k].cumulativeShare); }});
+    table(columns, listed, 3);
+  }
+
+  void machineTable() {
+    const std::vector<PlantMachine>& machines = r_.machines;
+    std::vector<Column> columns{
+        {t("@QMV_ReportMachine.0"), 0, true, [&](std::size_t k) { return machines[k].machine; }},
+        {t("@QMV_ReportShifts.0"), 40, false,
+         [&](std::size_t k) { return std::to_string(machines[k].shifts); }},
+    };
+    if (r_.mode == 3) {
+      columns.push_back(
+          {t("@QMV_ReportCount.0"), 50, false, [&](std::size_t k) { return countText(machines[k].count); }});
+      columns.push_back({t("@QMV_ReportRejectCounter.0"), 50, false,
+                         [&](std::size_t k) { return countText(machines[k].second); }});
+    } else {
+      columns.push_back({t("@QMV_ReportDuration.0"), 50, false,
+                         [&](std::size_t k) { return durationText(machines[k].duration); }});
+      columns.push_back(
+          {t("@QMV_ReportCount.0"), 50, false, [&](std::size_t k) { return countText(machines[k].count); }});
+    }
+    columns.push_back(
+        {t("@QMV_ReportShare.0"), 60, false, [&](std::size_t k) { return shareText(machines[k].share); }});
+    table(columns, machines.size(), 0);
+  }
+
+  const PlantReport& r_;
+};
+
+// The PDF of a layout: laid out once to count the pages, then drawn, each foot saying "Page N of M".
+QByteArray layoutPdf(const hmi::Texts& texts, const std::string& title, const std::string& headLine,
+                     const QDateTime& made, const std::function<void(Pages&)>& layout) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -508,36 +633,59 @@ QByteArray reportPdf(const ShiftReport& report, const hmi::Texts& texts, const Q
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setResolution(72);
-  writer.setTitle(q(reportText(texts, "@QMV_ReportTitle.0") + " " + report.machine + " " + report.date));
+  writer.setTitle(q(title));
   writer.setCreator(QStringLiteral("qmv-report"));
-  const std::string headLine = reportText(texts, "@QMV_ReportTitle.0") + " - " + report.machine + " - " +
-                               report.shift + " - " + report.date +
-                               (report.times.empty() ? "" : " " + report.times);
   const std::string madeText = replaced(reportText(texts, "@QMV_ReportMade.0"), "%1",
                                         made.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
   const std::string pageText = reportText(texts, "@QMV_ReportPage.0");
   int total = 0;
   {
     Pages counting(writer, nullptr, headLine, pageText, madeText, 0);
-    ReportLayout(report, texts, counting).run();
+    layout(counting);
     total = counting.page();
   }
   QPainter painter(&writer);
   painter.setRenderHint(QPainter::Antialiasing);
   Pages pages(writer, &painter, headLine, pageText, madeText, total);
-  ReportLayout(report, texts, pages).run();
+  layout(pages);
   painter.end();
   return bytes;
 }
 
-void writeReportPdf(const ShiftReport& report, const hmi::Texts& texts, const std::filesystem::path& file,
-                    const std::filesystem::path& confinedTo) {
-  const QByteArray bytes = reportPdf(report, texts, QDateTime::currentDateTime());
+void writePdf(const QByteArray& bytes, const std::filesystem::path& file,
+              const std::filesystem::path& confinedTo) {
   AtomicWriteOptions options;
   options.createFolders = true;
   if (!confinedTo.empty()) options.confinedTo = {confinedTo};
   writeFileAtomically(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                       options);
+}
+
+}  // namespace
+
+QByteArray reportPdf(const ShiftReport& report, const hmi::Texts& texts, const QDateTime& made) {
+  const std::string headLine = reportText(texts, "@QMV_ReportTitle.0") + " - " + report.machine + " - " +
+                               report.shift + " - " + report.date +
+                               (report.times.empty() ? "" : " " + report.times);
+  return layoutPdf(texts, reportText(texts, "@QMV_ReportTitle.0") + " " + report.machine + " " + report.date,
+                   headLine, made, [&](Pages& pages) { ReportLayout(report, texts, pages).run(); });
+}
+
+void writeReportPdf(const ShiftReport& report, const hmi::Texts& texts, const std::filesystem::path& file,
+                    const std::filesystem::path& confinedTo) {
+  writePdf(reportPdf(report, texts, QDateTime::currentDateTime()), file, confinedTo);
+}
+
+QByteArray plantReportPdf(const PlantReport& report, const hmi::Texts& texts, const QDateTime& made) {
+  const std::string title = reportText(texts, "@QMV_ReportPlantTitle.0");
+  const std::string headLine = title + " - " + report.heading + " - " + report.from + " - " + report.to;
+  return layoutPdf(texts, title + " " + report.from + " " + report.to, headLine, made,
+                   [&](Pages& pages) { PlantLayout(report, texts, pages).run(); });
+}
+
+void writePlantReportPdf(const PlantReport& report, const hmi::Texts& texts,
+                         const std::filesystem::path& file) {
+  writePdf(plantReportPdf(report, texts, QDateTime::currentDateTime()), file, {});
 }
 
 }  // namespace qmv::report

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <filesystem>
 
+#include "report/plant_report.h"
 #include "report/shift_report.h"
 
 namespace qmv::report {
@@ -19,5 +20,12 @@ QByteArray reportPdf(const ShiftReport& report, const hmi::Texts& texts, const Q
 // given; throws what the write threw.
 void writeReportPdf(const ShiftReport& report, const hmi::Texts& texts, const std::filesystem::path& file,
                     const std::filesystem::path& confinedTo = {});
+
+// The plant report as a PDF of the same pages: the head with the range, the mode, its shifts and
+// machines; the Pareto of the largest (machine, fault) pairs as a chart and a table with the
+// cumulative share; each machine's total.
+QByteArray plantReportPdf(const PlantReport& report, const hmi::Texts& texts, const QDateTime& made);
+void writePlantReportPdf(const PlantReport& report, const hmi::Texts& texts,
+                         const std::filesystem::path& file);
 
 }  // namespace qmv::report

@@ -56,6 +56,20 @@ constexpr ReportText kTexts[] = {
     {"@QMV_ReportNoFaults.0",   "Keine Störung mit Anzahl oder Dauer.", "No fault with a count or a duration."},
     {"@QMV_ReportPage.0",       "Seite %1 von %2",                "Page %1 of %2"},
     {"@QMV_ReportMade.0",       "erstellt %1",                    "made %1"},
+    {"@QMV_ReportPlantTitle.0", "Anlagenbericht",                 "Plant report"},
+    {"@QMV_ReportMode.0",       "Art",                            "Kind"},
+    {"@QMV_ReportShifts.0",     "Schichten",                      "Shifts"},
+    {"@QMV_ReportMachines.0",   "Maschinen",                      "Machines"},
+    {"@QMV_ReportDuration.0",   "Dauer",                          "Duration"},
+    {"@QMV_ReportCount.0",      "Anzahl",                         "Count"},
+    {"@QMV_ReportRejectCounter.0", "Ausschusszähler",             "Reject counter"},
+    {"@QMV_ReportNumber.0",     "Nummer",                         "Number"},
+    {"@QMV_ReportDesignation.0", "Bezeichnung",                   "Designation"},
+    {"@QMV_ReportShare.0",      "Anteil",                         "Share"},
+    {"@QMV_ReportPlantParetoTime.0", "Pareto über die Maschinen nach Dauer", "Pareto across the machines by duration"},
+    {"@QMV_ReportPlantParetoCount.0", "Pareto über die Maschinen nach Anzahl", "Pareto across the machines by count"},
+    {"@QMV_ReportPlantTop.0",   "Die %1 größten von %2 Paaren (Maschine, Störung)", "The %1 largest of %2 (machine, fault) pairs"},
+    {"@QMV_ReportPerMachine.0", "Je Maschine",                    "Per machine"},
 };
 // clang-format on
 

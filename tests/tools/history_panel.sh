@@ -41,4 +41,18 @@ rows = sqlite3.connect(sys.argv[1]).execute("SELECT machine, date, shift FROM sh
 sys.exit(0 if rows == [("M1", "2022-12-27", 1)] else f"{rows}")
 PY
 if grep -q "history" "$work/panel.err"; then fail "the panel said: $(cat "$work/panel.err")"; fi
+
+# A line that rewrites its sheet every 10 ms (a shift ends every 5 s) never leaves the folder quiet:
+# its ended shifts are stored all the same while it runs.
+QT_QPA_PLATFORM=offscreen "$panel" --project "$p" >"$work/panel2.out" 2>"$work/panel2.err" &
+pid=$!
+"$simulate" --project "$p" --cycles 2500 --interval 0.01 >"$work/run2.log" &
+line=$!
+trap 'kill "$pid" "$line" 2>/dev/null || true' EXIT
+while kill -0 "$line" 2>/dev/null && [ "$(shifts)" -lt 2 ]; do sleep 0.2; done
+[ "$(shifts)" -ge 2 ] || fail "no shift stored while the line kept its sheet busy"
+kill "$line" 2>/dev/null || true
+kill -TERM "$pid"
+wait "$pid" || fail "the panel ended with $?: $(cat "$work/panel2.err")"
+trap - EXIT
 echo "history_panel: ok"
