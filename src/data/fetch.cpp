@@ -38,6 +38,22 @@ void fetchSingle(Control& c, std::int32_t kind, Value& target) {
   target = result.at(0, 0);
 }
 
+// Holds the requests of one update to one look at the source.
+class OneLook {
+ public:
+  explicit OneLook(datalib::DataObject* o) : o_(o) {
+    if (o_) o_->BeginRequests();
+  }
+  ~OneLook() {
+    if (o_) o_->EndRequests();
+  }
+  OneLook(const OneLook&) = delete;
+  OneLook& operator=(const OneLook&) = delete;
+
+ private:
+  datalib::DataObject* o_;
+};
+
 }  // namespace
 
 // --- HoleDaten ------------------------------------------------------------------------------------
@@ -67,19 +83,23 @@ void HoleDaten(Control& c) {
     guarded = true;
     v.DataInvalid = kFalse;
     const std::int16_t& tableSize = v.*(mode->tableSize);
-    // Asked as often as the mode asks; the last answer is the one kept.
-    for (int k = 0; k < mode->requests; ++k)
+    {
+      // The table and the single values come from one look at the sheet.
+      const OneLook look(v.DatenQmv.get());
+      // Asked as often as the mode asks; the last answer is the one kept.
+      for (int k = 0; k < mode->requests; ++k)
+        run([&] {
+          statistics(c).GetData(kFaultTable, v.FaultTable, orderField(*mode, v.Sort, v.WithRejectCounter), 1,
+                                0);
+        });
       run([&] {
-        statistics(c).GetData(kFaultTable, v.FaultTable, orderField(*mode, v.Sort, v.WithRejectCounter), 1,
-                              0);
+        if (!faultTableValid(v.FaultTable, lastField(*mode, v.WithRejectCounter), tableSize))
+          v.DataInvalid = kTrue;
       });
-    run([&] {
-      if (!faultTableValid(v.FaultTable, lastField(*mode, v.WithRejectCounter), tableSize))
-        v.DataInvalid = kTrue;
-    });
-    if (mode->fetchesRunTimeAndOutput) {
-      run([&] { fetchSingle(c, kRunTime, v.RunTime); });
-      run([&] { fetchSingle(c, kOutputCount, v.OutputCount); });
+      if (mode->fetchesRunTimeAndOutput) {
+        run([&] { fetchSingle(c, kRunTime, v.RunTime); });
+        run([&] { fetchSingle(c, kOutputCount, v.OutputCount); });
+      }
     }
     run([&] { WerteSortieren(c, tableSize); });
   }

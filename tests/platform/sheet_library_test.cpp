@@ -764,6 +764,31 @@ TEST_F(SheetLibraryTest, UnchangedSignatureServesTheCachedSheet) {
   EXPECT_EQ(render(get(*o, 0)), "22");
 }
 
+// The requests of one update deliver from the sheet as their first one saw it; the next update
+// looks again.
+TEST_F(SheetLibraryTest, RequestsBetweenBeginAndEndShareOneLook) {
+  const fs::path file = dir.write("s.csv", "1,x\n");
+  auto o = open("s!A1,B1");
+  const auto time = fs::last_write_time(file);
+  o->BeginRequests();
+  EXPECT_EQ(render(get(*o, 0)), "1");
+  sheet("s.csv", "22,y\n");
+  fs::last_write_time(file, time + std::chrono::seconds(5));
+  EXPECT_EQ(render(get(*o, 1)), "x");
+  o->EndRequests();
+  EXPECT_EQ(render(get(*o, 1)), "y");
+  EXPECT_EQ(render(get(*o, 0)), "22");
+  o->BeginRequests();
+  sheet("s.csv", "333,z\n");
+  fs::last_write_time(file, time + std::chrono::seconds(10));
+  EXPECT_EQ(render(get(*o, 1)), "z");  // this update's look came after the rewrite
+  o->EndRequests();
+  o->EndRequests();  // an end without a beginning changes nothing
+  sheet("s.csv", "4,w\n");
+  fs::last_write_time(file, time + std::chrono::seconds(15));
+  EXPECT_EQ(render(get(*o, 0)), "4");
+}
+
 // A data-collection system may rewrite a sheet within one tick of the file time; the host's report
 // of the change then finds it, by the content or by the size.
 TEST_F(SheetLibraryTest, AReportedRewriteThatKeepsTheTimeIsFound) {

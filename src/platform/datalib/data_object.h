@@ -22,6 +22,10 @@ class DataObject {
   // ordered by column offset `order`, largest first (-1: file order). Fault when it cannot.
   virtual void GetData(std::int32_t kind, Table& result, std::int32_t order, std::int32_t one,
                        std::int32_t zero) = 0;
+  // The requests of one update may share one look at the source between these two calls, so that
+  // they deliver from the same state of it; a library that looks anew each time ignores them.
+  virtual void BeginRequests() {}
+  virtual void EndRequests() {}
 
   std::function<void()> OnNewData;
 };

@@ -331,6 +331,8 @@ struct SheetEntry {
   bool tooLarge = false;             // refused for its size at `time` and `size`
   std::optional<Fault> failure;      // why it is null
   std::uint64_t version = 0;         // counts changes of what GetData would deliver
+  int holds = 0;                     // objects whose requests share one look at the file
+  bool lookedWhileHeld = false;      // that look was taken
   std::vector<ParsedRange> parsed;   // ranges asked for, oldest first
   RowSorter sorter;
 
@@ -428,6 +430,11 @@ struct SheetLibrary::State {
   // such a rewrite may keep size and time (file times advance in ticks: a few milliseconds on ext4,
   // two seconds on FAT).
   static void refresh(SheetEntry& e, bool reported = false) {
+    // The requests of one update see the file as their first one saw it.
+    if (e.holds > 0 && !reported) {
+      if (e.lookedWhileHeld && e.rowsRead >= e.rowsNeeded) return;
+      e.lookedWhileHeld = true;
+    }
     std::error_code ec;
     const fs::file_time_type time = fs::last_write_time(e.file, ec);
     const bool present = !ec;
@@ -503,6 +510,7 @@ class SheetObject : public DataObject {
   }
 
   ~SheetObject() override {
+    EndRequests();
     connection_.reset();
     if (const auto st = state_.lock()) {
       st->objects.erase(id_);
@@ -529,6 +537,20 @@ class SheetObject : public DataObject {
     const std::uint64_t version = entry->version;
     connection_ = Connection{std::move(entry), std::move(parsed.ranges), st->nextSerial++, version};
     if (st->queue(*this)) st->wake();
+  }
+
+  void BeginRequests() override {
+    if (held_ || !connection_) return;
+    held_ = connection_->entry;
+    if (held_->holds++ == 0) held_->lookedWhileHeld = false;
+  }
+
+  void EndRequests() override {
+    if (!held_) return;
+    --held_->holds;
+    const bool moved = !connection_ || connection_->entry != held_;
+    held_.reset();
+    if (const auto st = state_.lock(); moved && st) st->dropUnusedSheets();
   }
 
   void Close() override {
@@ -561,7 +583,8 @@ class SheetObject : public DataObject {
   std::weak_ptr<SheetLibrary::State> state_;
   std::uint64_t id_;
   std::optional<Connection> connection_;
-  std::uint64_t queuedSerial_ = 0;  // serial of the connection whose event is waiting, or 0
+  std::uint64_t queuedSerial_ = 0;    // serial of the connection whose event is waiting, or 0
+  std::shared_ptr<SheetEntry> held_;  // whose look the requests share, between Begin and EndRequests
 };
 
 }  // namespace
