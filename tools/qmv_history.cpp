@@ -51,20 +51,6 @@ using qmv::cli::BadValue;
 using qmv::cli::Shown;
 using Value = const std::string&;
 
-// "YYYY-MM-DD" of a real day.
-std::string date(const char* option, Value text) {
-  int y = 0, m = 0, d = 0;
-  const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-                      qmv::cli::readNumber(std::string_view(text).substr(0, 4), y) &&
-                      qmv::cli::readNumber(std::string_view(text).substr(5, 2), m) &&
-                      qmv::cli::readNumber(std::string_view(text).substr(8, 2), d);
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (!shaped || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
-    throw BadValue(std::string(option) + " takes a day YYYY-MM-DD, not " + text);
-  return text;
-}
-
 const std::array<qmv::cli::Option<Options>, 12> kOptions{{
     {{.name = "--project",
       .value = "DIR",
@@ -88,9 +74,9 @@ const std::array<qmv::cli::Option<Options>, 12> kOptions{{
     {{.name = "--replace", .help = "ingest: read and store again the shifts the history holds already"},
      [](Options& o, Value) { o.replace = true; }},
     {{.name = "--from", .value = "DATE", .help = "query: the first day of the range, YYYY-MM-DD"},
-     [](Options& o, Value v) { o.from = date("--from", v); }},
+     [](Options& o, Value v) { o.from = qmv::cli::readDay("--from", v); }},
     {{.name = "--to", .value = "DATE", .shown = Shown::Joined, .help = "query: the last day, included"},
-     [](Options& o, Value v) { o.to = date("--to", v); }},
+     [](Options& o, Value v) { o.to = qmv::cli::readDay("--to", v); }},
     {{.name = "--machine",
       .value = "M",
       .help = "query: the machine, by designation (M1) or number (default: the panel's machine)"},

@@ -189,4 +189,16 @@ std::string refusal(const Program& program, std::string_view problem) {
   return out;
 }
 
+std::string readDay(std::string_view option, const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  const std::string_view t(text);
+  const bool shaped = t.size() == 10 && t[4] == '-' && t[7] == '-' && readNumber(t.substr(0, 4), y) &&
+                      readNumber(t.substr(5, 2), m) && readNumber(t.substr(8, 2), d);
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (!shaped || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+    throw BadValue(std::string(option) + " takes a day YYYY-MM-DD, not " + text);
+  return text;
+}
+
 }  // namespace qmv::cli

@@ -114,4 +114,7 @@ bool readNumber(std::string_view text, T& out) {
   return true;
 }
 
+// `text` when it is a real day "YYYY-MM-DD"; BadValue naming `option` otherwise.
+std::string readDay(std::string_view option, const std::string& text);
+
 }  // namespace qmv::cli

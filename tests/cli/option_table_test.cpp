@@ -132,5 +132,18 @@ TEST(ReadNumber, TakesTheWholeTextInTheTypesRange) {
   EXPECT_EQ(d, 0.25);
 }
 
+TEST(ReadDay, TakesRealDaysOnly) {
+  for (const char* day : {"2024-02-29", "2000-02-29", "2026-12-31", "2026-01-01"})
+    EXPECT_EQ(readDay("--from", day), day);
+  for (const char* day : {"2023-02-29", "1900-02-29", "2026-13-01", "2026-04-31", "2026-00-10", "2026-1-01",
+                          "2026-01-1", "2026/01/01", "+026-01-01", "", "2026-01-01x"})
+    EXPECT_THROW(readDay("--from", day), BadValue) << day;
+  try {
+    readDay("--to", "tomorrow");
+  } catch (const BadValue& e) {
+    EXPECT_STREQ(e.what(), "--to takes a day YYYY-MM-DD, not tomorrow");
+  }
+}
+
 }  // namespace
 }  // namespace qmv::cli
