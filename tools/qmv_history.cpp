@@ -235,6 +235,23 @@ void printTable(const qmv::TableRows& rows, const std::string& language) {
   }
 }
 
+// A query's CSV to --csv FILE (replaced whole) or, without FILE, to standard output; `count` `what`
+// names what the file holds in the line that says it was written.
+int writeCsv(const Options& o, const std::string& csv, std::size_t count, const char* what) {
+  if (o.csvFile.empty()) {
+    std::cout << csv << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  try {
+    qmv::writeFileAtomically(o.csvFile, csv);
+  } catch (const std::exception& e) {
+    std::cerr << "qmv-history: cannot write " << o.csvFile << ": " << e.what() << '\n';
+    return 1;
+  }
+  std::cout << "qmv-history: " << count << ' ' << what << " written to " << o.csvFile << '\n';
+  return 0;
+}
+
 int query(const Options& o, qmv::history::Store& store) {
   qmv::history::ProjectControl control(o.project, o.machine, o.language);
   const int mode = o.mode ? o.mode : control.operatorMode();
@@ -246,21 +263,7 @@ int query(const Options& o, qmv::history::Store& store) {
   }
   const qmv::TableRows rows = control.rangeRows(sums, mode);
   const std::string language = control.runtime().texts().language();
-  if (o.csv) {
-    const std::string csv = qmv::tableCsv(rows, language);
-    if (o.csvFile.empty()) {
-      std::cout << csv << std::flush;
-      return std::cout ? 0 : 1;
-    }
-    try {
-      qmv::writeFileAtomically(o.csvFile, csv);
-    } catch (const std::exception& e) {
-      std::cerr << "qmv-history: cannot write " << o.csvFile << ": " << e.what() << '\n';
-      return 1;
-    }
-    std::cout << "qmv-history: " << rows.entries.size() << " entries written to " << o.csvFile << '\n';
-    return 0;
-  }
+  if (o.csv) return writeCsv(o, qmv::tableCsv(rows, language), rows.entries.size(), "entries");
   std::cout << control.machine() << ", " << modeName(mode) << ", " << o.from << " to " << o.to << ": "
             << sums.shifts << (sums.shifts == 1 ? " shift" : " shifts");
   if (rows.hasMtbf)
@@ -318,19 +321,7 @@ int plantQuery(const Options& o, qmv::history::Store& store) {
               << " to " << o.to << '\n';
     return 1;
   }
-  const std::string csv = plantCsv(rows, mode);
-  if (o.csvFile.empty()) {
-    std::cout << csv << std::flush;
-    return std::cout ? 0 : 1;
-  }
-  try {
-    qmv::writeFileAtomically(o.csvFile, csv);
-  } catch (const std::exception& e) {
-    std::cerr << "qmv-history: cannot write " << o.csvFile << ": " << e.what() << '\n';
-    return 1;
-  }
-  std::cout << "qmv-history: " << rows.size() << " rows written to " << o.csvFile << '\n';
-  return 0;
+  return writeCsv(o, plantCsv(rows, mode), rows.size(), "rows");
 }
 
 }  // namespace
