@@ -56,11 +56,7 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
 // A signed duration of days as [-]hh:mm:ss, the hours past 24 when it is that long.
 std::string durationText(double days, bool sign = false) {
   const long long total = std::llround(std::fabs(days) * 86400.0);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld",
-                days < 0 && total ? "-" : (sign && total ? "+" : ""), total / 3600, total / 60 % 60,
-                total % 60);
-  return text;
+  return std::string(days < 0 && total ? "-" : (sign && total ? "+" : "")) + qmv::durationClock(total);
 }
 
 std::string shareText(double share) {

@@ -76,16 +76,19 @@ std::vector<std::string> tableCsvHeader(const TableRows& rows, const std::string
   return out;
 }
 
+std::string durationClock(long long seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
 long long durationSeconds(const EntryFigures& f) { return std::llround(std::fabs(f.secondValue) * 86400.0); }
 
 // The row's "hh:mm:ss" while it is a time of day; a longer duration (a range of shifts) with all of
 // its hours, which the row's text would cut to a time of day.
 std::string durationText(const EntryFigures& f) {
   const long long s = durationSeconds(f);
-  if (s < 86400) return f.second;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  return text;
+  return s < 86400 ? f.second : durationClock(s);
 }
 
 std::string fieldText(TableField field, const EntryFigures& f) {

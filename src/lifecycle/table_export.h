@@ -32,6 +32,8 @@ std::vector<std::string> tableCsvHeader(const TableRows& rows, const std::string
 std::string fieldText(TableField field, const EntryFigures& f);
 // A duration in whole seconds, the whole days included (its hh:mm:ss shows the time of day only).
 long long durationSeconds(const EntryFigures& f);
+// Whole seconds as hh:mm:ss, the hours running past a day.
+std::string durationClock(long long seconds);
 // The byte-order mark, the header row and one line per entry.
 std::string tableCsv(const TableRows& rows, const std::string& language);
 // One field as CSV: quoted when it holds a comma, a quote, CR or LF. A field a spreadsheet would
