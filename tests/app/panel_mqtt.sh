@@ -32,11 +32,16 @@ chmod 600 "$work/credentials"
 token=tok-$RANDOM-$RANDOM
 printf '%s\n' "$token" >"$work/token"
 chmod 600 "$work/token"
+# Started as root (CI), mosquitto drops to the user mosquitto, who may not reach the build folder
+# (a clone under /root): the test's own broker stays the user that started it.
+brokerUser=
+[ "$(id -u)" -eq 0 ] && brokerUser="user root"
 cat >"$work/mosquitto.conf" <<CONF
 listener $port 127.0.0.1
 allow_anonymous false
 password_file $work/passwords
 persistence false
+$brokerUser
 CONF
 
 broker= pid=
@@ -150,11 +155,11 @@ if command -v openssl >/dev/null; then
   printf 'subjectAltName=DNS:localhost\n' >"$tls/names"
   openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
     -out "$tls/server.pem" -days 2 -extfile "$tls/names" 2>/dev/null
-  chmod 644 "$tls/server.key"  # a broker started as root reads it as the user mosquitto
   cat >"$work/mosquitto.conf" <<CONF
 listener $port 127.0.0.1
 allow_anonymous true
 persistence false
+$brokerUser
 cafile $tls/ca.pem
 certfile $tls/server.pem
 keyfile $tls/server.key
