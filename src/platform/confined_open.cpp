@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -21,6 +24,43 @@ fs::path descriptorPath(int fd) { return fs::path("/proc/self/fd") / std::to_str
 bool within(const fs::path& base, const fs::path& p) {
   const auto [b, q] = std::mismatch(base.begin(), base.end(), p.begin(), p.end());
   return b == base.end();
+}
+
+// Where the open descriptor lies, as the system resolved it; empty when that cannot be told.
+std::string descriptorTarget(int fd) {
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX + 1];
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || target[0] != '/') return {};
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+// `root` resolved as it lies now, without a trailing separator; empty when it cannot be.
+std::string resolvedRoot(const fs::path& root) {
+  std::error_code ec;
+  std::string base = fs::weakly_canonical(root, ec).native();
+  if (ec) return {};
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// Whether the resolved path `p` is `base` or lies beneath it (both absolute, without "." or "..").
+bool beneath(std::string_view base, std::string_view p) {
+  if (base.empty()) return false;
+  if (base == "/") return true;
+  return p.starts_with(base) && (p.size() == base.size() || p[base.size()] == '/');
+}
+
+bool beneathAny(const std::vector<std::string>& bases, std::string_view p) {
+  return std::any_of(bases.begin(), bases.end(), [&](const std::string& b) { return beneath(b, p); });
+}
+
+std::vector<std::string> resolvedRoots(const std::vector<fs::path>& roots) {
+  std::vector<std::string> bases;
+  bases.reserve(roots.size());
+  for (const fs::path& root : roots) bases.push_back(resolvedRoot(root));
+  return bases;
 }
 
 }  // namespace
@@ -44,25 +84,40 @@ PinnedFolder::~PinnedFolder() {
 fs::path PinnedFolder::path() const { return descriptorPath(fd_); }
 
 bool liesBeneath(int fd, const std::vector<fs::path>& roots) {
-  std::error_code ec;
-  const fs::path opened = fs::read_symlink(descriptorPath(fd), ec);
-  if (ec || opened.empty() || opened.native().front() != '/') return false;
-  for (const fs::path& root : roots) {
-    const fs::path base = fs::weakly_canonical(root, ec);
-    if (!ec && within(base, opened)) return true;
-  }
-  return false;
+  const std::string opened = descriptorTarget(fd);
+  return !opened.empty() && beneathAny(resolvedRoots(roots), opened);
 }
 
-int openConfined(const fs::path& file, const std::vector<fs::path>& roots, int flags) {
+bool ConfinedRoots::holds(int fd) {
+  const std::string opened = descriptorTarget(fd);
+  if (opened.empty()) return false;
+  if (beneathAny(resolved_, opened)) return true;
+  resolved_ = resolvedRoots(roots_);
+  return beneathAny(resolved_, opened);
+}
+
+namespace {
+
+template <class Holds>
+int openIf(const fs::path& file, int flags, Holds&& holds) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
   if (fd < 0) return -1;
-  if (!liesBeneath(fd, roots)) {
+  if (!holds(fd)) {
     ::close(fd);
     errno = EXDEV;
     return -1;
   }
   return fd;
+}
+
+}  // namespace
+
+int openConfined(const fs::path& file, const std::vector<fs::path>& roots, int flags) {
+  return openIf(file, flags, [&](int fd) { return liesBeneath(fd, roots); });
+}
+
+int ConfinedRoots::open(const fs::path& file, int flags) {
+  return openIf(file, flags, [&](int fd) { return holds(fd); });
 }
 
 PinnedFolder pinFolder(const fs::path& folder, const std::vector<fs::path>& roots, bool create) {

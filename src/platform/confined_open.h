@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qmv {
@@ -39,6 +40,26 @@ PinnedFolder pinFolder(const std::filesystem::path& folder, const std::vector<st
 // when what was opened lies beneath one of `roots`; -1 with errno EXDEV otherwise.
 int openConfined(const std::filesystem::path& file, const std::vector<std::filesystem::path>& roots,
                  int flags = 0);
+
+// Roots for a caller that opens beneath the same ones again and again (the sheet library, on every
+// change of a sheet): what their names lead to is resolved once and kept, so that a file that lies
+// beneath one of them costs a look at the descriptor alone. A file beneath none of them is judged
+// against the roots as they lie now, so a root that moved is followed, never refused on the way.
+class ConfinedRoots {
+ public:
+  ConfinedRoots() = default;
+  explicit ConfinedRoots(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+
+  const std::vector<std::filesystem::path>& roots() const { return roots_; }
+  // As openConfined.
+  int open(const std::filesystem::path& file, int flags = 0);
+  // As liesBeneath.
+  bool holds(int fd);
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+  std::vector<std::string> resolved_;  // what roots_ led to when last resolved; empty before
+};
 
 // What is left to read of the open file `fd` (as far as it could be read), which is then closed.
 std::string readAndClose(int fd);

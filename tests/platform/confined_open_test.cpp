@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,36 @@ TEST(ConfinedOpen, AFileOpenedIsCheckedWhereItLies) {
   errno = 0;
   EXPECT_EQ(openConfined(project.path() / "link.txt", {project.path()}), -1);
   EXPECT_EQ(errno, EXDEV);
+}
+
+// Roots resolved once judge every later open as the roots would as they lie now: a folder beneath
+// replaced by a link leading out is refused, and a root that moved is followed.
+TEST(ConfinedOpen, RootsResolvedOnceJudgeAsTheRootsDoNow) {
+  test::TempDir base, outside;
+  for (const char* folder : {"a", "b"}) {
+    fs::create_directories(base.path() / folder / "data");
+    base.write(std::string(folder) + "/data/s.csv", folder);
+  }
+  outside.write("s.csv", "out");
+  const fs::path root = base.path() / "project";
+  fs::create_directory_symlink(base.path() / "a", root);
+  ConfinedRoots roots({root});
+  const auto opens = [&](const fs::path& file) {
+    errno = 0;
+    const int fd = roots.open(file);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 ? std::string("opened") : errno == EXDEV ? std::string("refused") : std::strerror(errno);
+  };
+  EXPECT_EQ(opens(root / "data" / "s.csv"), "opened");
+
+  fs::remove(root);
+  fs::create_directory_symlink(base.path() / "b", root);
+  EXPECT_EQ(opens(root / "data" / "s.csv"), "opened") << "the root moved to b";
+
+  fs::rename(base.path() / "b" / "data", base.path() / "b" / "old");
+  fs::create_directory_symlink(outside.path(), base.path() / "b" / "data");
+  EXPECT_EQ(opens(root / "data" / "s.csv"), "refused");
+  EXPECT_EQ(opens(root / "old" / "s.csv"), "opened");
 }
 
 }  // namespace

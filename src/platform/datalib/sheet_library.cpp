@@ -318,7 +318,7 @@ constexpr std::chrono::seconds kFileTimeTick{2};
 // One sheet file as last seen: its signature and, while it could be read, its cells.
 struct SheetEntry {
   fs::path file;
-  fs::path confinedTo;  // what every read of it must stay beneath
+  ConfinedRoots confinedTo;  // what every read of it must stay beneath
   bool seen = false;
   bool present = false;
   fs::file_time_type time{};
@@ -418,7 +418,7 @@ struct SheetLibrary::State {
     if (!e) {
       e = std::make_shared<SheetEntry>();
       e->file = file;
-      e->confinedTo = confinedTo;
+      e->confinedTo = ConfinedRoots({confinedTo});
     }
     return e;
   }
@@ -463,7 +463,7 @@ struct SheetLibrary::State {
       ParsedRange* const large = largest == e.parsed.end() ? nullptr : &*largest;
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
-      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, e.confinedTo);
+      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, &e.confinedTo);
       e.size = e.spare->fileSize();
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;

@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/confined_open.h"
 #include "platform/datalib/cell_value.h"
 #include "platform/datalib/data_object.h"
 #include "platform/fault.h"
@@ -93,7 +94,7 @@ class SheetText {
 
  private:
   friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-                        const ValuesOnTheWay* values, const std::filesystem::path& confinedTo);
+                        const ValuesOnTheWay* values, ConfinedRoots* confinedTo);
   static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
   struct Span {
     std::uint32_t offset, length;  // kUnquotedBit in length marks a cell in unquoted_
@@ -127,10 +128,10 @@ SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_M
 // The same into `into`, whose memory is reused: who reads the same sheet again and again (the
 // library, on every change) faults in no fresh pages; with `values`, the cells of a range are
 // converted on the way. On a failure `into` holds no sheet and `values` are undefined. With
-// `confinedTo`, the file is opened beneath that folder at this moment: a sheet or folder replaced by
+// `confinedTo`, the file is opened beneath those roots at this moment: a sheet or folder replaced by
 // a link leading out since it was connected is refused (bad file name), and nothing of it is read.
 void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-               const ValuesOnTheWay* values = nullptr, const std::filesystem::path& confinedTo = {});
+               const ValuesOnTheWay* values = nullptr, ConfinedRoots* confinedTo = nullptr);
 // Whether readSheet refused a sheet for its size; such a sheet is not read again until it changes.
 bool refusedAsTooLarge(const Fault& failure);
 

@@ -358,7 +358,7 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
 }
 
 void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const ValuesOnTheWay* values,
-               const fs::path& confinedTo) {
+               ConfinedRoots* confinedTo) {
   into.split(0, nullptr);  // no sheet, until this one is read
   const std::string name = file.filename().string();
   std::error_code ec;
@@ -370,10 +370,10 @@ void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const Va
   };
   if (!fs::is_regular_file(status)) throw unreadable("not a file");
   errno = 0;
-  const int fd = confinedTo.empty() ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC)
-                                    : openConfined(file, {confinedTo}, O_CLOEXEC);
+  const int fd = confinedTo ? confinedTo->open(file, O_CLOEXEC) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == EXDEV)
-    throw Fault(err::kBadFileName, "Source name refused: " + name + " leads outside " + confinedTo.string(),
+    throw Fault(err::kBadFileName,
+                "Source name refused: " + name + " leads outside " + confinedTo->roots().front().string(),
                 kSource);
   if (fd < 0) throw unreadable(std::strerror(errno != 0 ? errno : EACCES));
   const Descriptor in{fd};
