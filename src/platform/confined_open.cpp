@@ -1,7 +1,9 @@
 #include "platform/confined_open.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,7 +118,44 @@ int openConfined(const fs::path& file, const std::vector<fs::path>& roots, int f
   return openIf(file, flags, [&](int fd) { return liesBeneath(fd, roots); });
 }
 
+namespace {
+
+// Whether `p` is absolute and names each folder once: no empty, "." or ".." parts.
+bool plainAbsolute(std::string_view p) {
+  if (p.empty() || p.front() != '/') return false;
+  for (std::size_t from = 1; from <= p.size();) {
+    const std::size_t end = std::min(p.find('/', from), p.size());
+    const std::string_view part = p.substr(from, end - from);
+    if ((part.empty() && end != p.size()) || part == "." || part == "..") return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+// Opens `file` only if no part of its path is a link, so that it lies where it is written; -1 when
+// it cannot be opened so (a link on the way, a system without openat2, or any other failure).
+int openWithoutLinks(const fs::path& file, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+}
+
+}  // namespace
+
 int ConfinedRoots::open(const fs::path& file, int flags) {
+  // The path as written lies beneath a root, and the system met no link on the way: the file lies
+  // where it is written. That costs the open alone; looking up where a descriptor lies costs more
+  // than the open. Anything else takes the whole check.
+  if (lexical_.empty()) {
+    for (const fs::path& root : roots_) {
+      std::string base = root.native();
+      while (base.size() > 1 && base.back() == '/') base.pop_back();
+      lexical_.push_back(plainAbsolute(base) ? base : std::string());
+    }
+  }
+  if (plainAbsolute(file.native()) && beneathAny(lexical_, file.native()))
+    if (const int fd = openWithoutLinks(file, flags); fd >= 0) return fd;
   return openIf(file, flags, [&](int fd) { return holds(fd); });
 }
 

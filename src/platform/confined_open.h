@@ -43,8 +43,9 @@ int openConfined(const std::filesystem::path& file, const std::vector<std::files
 
 // Roots for a caller that opens beneath the same ones again and again (the sheet library, on every
 // change of a sheet): what their names lead to is resolved once and kept, so that a file that lies
-// beneath one of them costs a look at the descriptor alone. A file beneath none of them is judged
-// against the roots as they lie now, so a root that moved is followed, never refused on the way.
+// beneath one of them costs a look at the descriptor alone, or nothing beyond the open when its path
+// as written lies beneath a root and holds no link. A file beneath none of them is judged against
+// the roots as they lie now, so a root that moved is followed, never refused on the way.
 class ConfinedRoots {
  public:
   ConfinedRoots() = default;
@@ -59,6 +60,7 @@ class ConfinedRoots {
  private:
   std::vector<std::filesystem::path> roots_;
   std::vector<std::string> resolved_;  // what roots_ led to when last resolved; empty before
+  std::vector<std::string> lexical_;   // roots_ as written, "" for one that is not plain; empty before
 };
 
 // What is left to read of the open file `fd` (as far as it could be read), which is then closed.

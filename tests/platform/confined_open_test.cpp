@@ -131,6 +131,23 @@ TEST(ConfinedOpen, RootsResolvedOnceJudgeAsTheRootsDoNow) {
   fs::create_directory_symlink(outside.path(), base.path() / "b" / "data");
   EXPECT_EQ(opens(root / "data" / "s.csv"), "refused");
   EXPECT_EQ(opens(root / "old" / "s.csv"), "opened");
+
+  // A root written without links: a path that climbs out as written, or meets a link leading out,
+  // is refused like any other; a link that stays inside is followed.
+  ConfinedRoots plain({base.path() / "a"});
+  const auto opensPlain = [&](const fs::path& file) {
+    errno = 0;
+    const int fd = plain.open(file);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 ? std::string("opened") : errno == EXDEV ? std::string("refused") : std::strerror(errno);
+  };
+  EXPECT_EQ(opensPlain(base.path() / "a" / "data" / "s.csv"), "opened");
+  EXPECT_EQ(opensPlain(base.path() / "a" / ".." / "b" / "old" / "s.csv"), "refused");
+  fs::create_symlink(outside.path() / "s.csv", base.path() / "a" / "data" / "out.csv");
+  EXPECT_EQ(opensPlain(base.path() / "a" / "data" / "out.csv"), "refused");
+  fs::create_directory_symlink(base.path() / "a" / "data", base.path() / "a" / "same");
+  EXPECT_EQ(opensPlain(base.path() / "a" / "same" / "s.csv"), "opened");
+  EXPECT_EQ(opensPlain(base.path() / "a" / "data" / "missing.csv"), std::strerror(ENOENT));
 }
 
 }  // namespace
