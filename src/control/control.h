@@ -4,6 +4,7 @@
 
 #include "control/elements.h"
 #include "control/kept_ordering.h"
+#include "control/kept_rows.h"
 #include "services/process.h"
 #include "services/status_view.h"
 
@@ -18,6 +19,7 @@ struct Control {
   StatusView view;
   Elements ui;
   KeptOrdering keptOrdering;
+  KeptRows keptRows;  // the rows' figures of the last update (table/entry_figures.cpp)
 
   // Short ways to the shared pieces the procedures use most.
   Platform& platform() { return process.platform; }

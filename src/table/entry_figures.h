@@ -1,39 +1,25 @@
 #pragma once
-// What one entry of the ordered fault table shows in its row: the texts of Nummer, Bezeichnung,
-// Zeit, Zahl, MTBF and MPBF. The screen's 19 rows and the export of the whole table both take them
-// from here, so the two cannot disagree.
+// What one entry of the ordered fault table shows in its row (EntryFigures, control/kept_rows.h):
+// for the export of the whole table, and for the screen's 19 rows, which keep them from one update
+// to the next.
 
 #include <cstdint>
-#include <optional>
-#include <string>
+
+#include "control/kept_rows.h"
 
 namespace qmv {
 
 struct Control;
 class Procedure;
 
-struct EntryFigures {
-  std::string number;  // Nummer
-  // Bezeichnung: the fault's text in the current language. Not designated outside the modes, where
-  // the row leaves its designation as it is; empty when the text could not be looked up.
-  bool designated = true;
-  std::string designation;
-  // Zeit, when the mode shows its second value: hh:mm:ss of a duration, else the reject counter.
-  bool hasSecond = false;
-  bool secondIsDuration = false;
-  std::string second;
-  double secondValue = 0;  // a duration's days that `second` shows; 0 when unread
-  bool hasCount = false;   // Zahl, in every mode
-  std::string count;
-  // MTBF (minutes) and MPBF (parts) per fault, in the modes that show them; none when the figure
-  // could not be computed, and the row then leaves its caption as it is.
-  bool hasMtbf = false;
-  std::optional<std::string> mtbf, mpbf;
-  bool marked = false;  // pinned to the top by a mark
-};
-
 // The figures of entry `e` of the view's FaultTable (after WerteSortieren). A cell that cannot be
 // read or converted is reported under `p` and shows as a cell without value.
 EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e);
+
+// The same figures for row `row` (1..19) showing entry `e`. A part whose cell and settings (mode,
+// reject counter, run time, output count, machine prefix, texts and language) are those of the
+// row's last fill is kept from then: a repeat update formats and looks up nothing. A part that
+// reported is made again each time, so its failure is reported again.
+const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e);
 
 }  // namespace qmv

@@ -65,7 +65,7 @@ void hideRow(Procedure& p, Elements& ui, std::int16_t i) {
 // change).
 void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e) {
   Elements& ui = c.ui;
-  const EntryFigures f = entryFigures(p, c, e);
+  const EntryFigures& f = rowFigures(p, c, i, e);
   caption(p, ui.Nummer(i), f.number);
   if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
   if (f.hasSecond) caption(p, ui.Zeit(i), f.second);

@@ -343,6 +343,81 @@ TEST_F(ValueDisplay, InvalidDataWritesNothing) {
   EXPECT_TRUE(ui().journal.writes().empty());
 }
 
+// --- figures kept from one update to the next ------------------------------------------------------
+
+// A row's figures are kept from its last fill; each thing they are made of, changed alone between
+// two updates, must show in the rows exactly as in a control that keeps nothing.
+struct KeptCase {
+  const char* name;
+  void (*change)(StatusView& v, Table& t, hmi::Texts& texts);
+};
+
+class KeptFigures : public ValueDisplay, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // What the three rows show, caption by caption, and their mark keys.
+  std::vector<std::string> shown() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 3; ++i) {
+      for (const forms::Label* l : {&ui().Nummer(i), &ui().Bezeichnung(i), &ui().Zeit(i), &ui().Zahl(i),
+                                    &ui().MTBF(i), &ui().MPBF(i)})
+        out.push_back(l->visible() ? l->caption() : "-");
+      out.push_back(ui().MTaste(i).pressed() ? "pressed" : "released");
+    }
+    return out;
+  }
+};
+
+TEST_P(KeptFigures, FollowEveryChangeOfWhatTheyAreMadeOf) {
+  tp.texts.add("en", "Alarms.M1.5", "alarm five");
+  tp.texts.add("de", "Alarms.M2.5", "Maschine 2, fuenf");
+  tp.variables.define("Ch1.M2_T_zyk_fehler<.mM2_erstwert_bde>", num(0));
+  load(3, {{num(5), num(0.5), num(4)}, {num(9), num(0.25), num(2)}, {num(17), num(0.125), num(1)}}, 3);
+  WerteAnzeigen(control);
+  const std::vector<std::string> before = shown();
+  GetParam().change(view(), view().FaultTable, tp.texts);
+  WerteAnzeigen(control);
+  const std::vector<std::string> kept = shown();
+  EXPECT_NE(kept, before) << "the change must show";
+  EXPECT_TRUE(tp.reports.calls.empty());
+
+  control.keptRows = KeptRows{};
+  WerteAnzeigen(control);
+  EXPECT_EQ(kept, shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueDisplay, KeptFigures,
+    ::testing::ValuesIn(std::vector<KeptCase>{
+        {"Number", [](StatusView&, Table& t, hmi::Texts&) { t.at(0, 0) = num(17); }},
+        {"NumberOfAnotherType", [](StatusView&, Table& t, hmi::Texts&) { t.at(0, 1) = Value::text("5"); }},
+        {"Duration", [](StatusView&, Table& t, hmi::Texts&) { t.at(1, 1) = num(0.75); }},
+        {"NegativeZeroCount", [](StatusView&, Table& t, hmi::Texts&) { t.at(2, 2) = num(-0.0); }},
+        {"Count", [](StatusView&, Table& t, hmi::Texts&) { t.at(2, 0) = num(8); }},
+        {"Mark", [](StatusView& v, Table&, hmi::Texts&) { v.NumberOfTags = 1; }},
+        {"Mode", [](StatusView& v, Table&, hmi::Texts&) { v.Modus = 2; }},
+        {"RejectCounter",
+         [](StatusView& v, Table&, hmi::Texts&) {
+           v.Modus = 3;
+           v.WithRejectCounter = kTrue;
+         }},
+        {"RunTime", [](StatusView& v, Table&, hmi::Texts&) { v.RunTime = num(0.5); }},
+        {"OutputCount", [](StatusView& v, Table&, hmi::Texts&) { v.OutputCount = num(20000); }},
+        {"MachinePrefix", [](StatusView& v, Table&, hmi::Texts&) { v.MachinePrefix = "M2"; }},
+        {"Language", [](StatusView&, Table&, hmi::Texts& texts) { texts.setLanguage("en"); }},
+        {"Text", [](StatusView&, Table&, hmi::Texts& texts) { texts.add("de", "Alarms.M1.9", "neu"); }},
+    }),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A refusal that begins after a row was kept is reported as it would be without anything kept.
+TEST_F(ValueDisplay, ARefusedLookupIsReportedEvenForAKeptRow) {
+  load(3, numbered({5}), 1);
+  WerteAnzeigen(control);
+  test::refuse(ui().VWLanguage, "LookupText");
+  WerteAnzeigen(control);
+  EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteAnzeigen"});
+  EXPECT_EQ(ui().Bezeichnung(1).caption(), "");
+}
+
 TEST(DesignationKey, ModePrefixMachineAndNumber) {
   test::TestPlatform tp;
   Process process(tp.platform);

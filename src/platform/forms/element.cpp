@@ -202,9 +202,6 @@ void Element::setPicture(PicturePtr picture) {
   if (journal_) record("Picture", Value::text(picture_ ? picture_->path : ""));
 }
 
-std::size_t AnySet::checked(int i) const {
-  if (i < 1 || i > count()) throw Fault::subscript();
-  return static_cast<std::size_t>(i - 1);
-}
+void AnySet::outOfRange() { throw Fault::subscript(); }
 
 }  // namespace qmv::forms

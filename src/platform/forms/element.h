@@ -156,6 +156,10 @@ class Element {
   bool captionIs(std::string_view text) const;
   void setCaption(std::string_view s) { setText(kCaption, s); }
 
+  // Whether a test refuses one of its properties: what a caller keeps of the element's answers
+  // must not hide the refusal.
+  bool refusing() const { return !refused_.empty(); }
+
   // The whole property set in name order, for dumps.
   const Properties& properties() const { return props_; }
 
@@ -243,7 +247,7 @@ class Element {
 class AnySet {
  public:
   virtual ~AnySet() = default;
-  virtual int count() const = 0;
+  int count() const { return count_; }
   Element& operator()(int i) { return element(checked(i)); }
   const Element& operator()(int i) const { return const_cast<AnySet*>(this)->element(checked(i)); }
 
@@ -269,8 +273,18 @@ class AnySet {
   Iterator<const AnySet, const Element> end() const { return {this, count() + 1}; }
 
  protected:
-  std::size_t checked(int i) const;
+  explicit AnySet(int count) : count_(count) {}
+  // Inline: a row's procedures reach a dozen elements of their sets each.
+  std::size_t checked(int i) const {
+    if (i < 1 || i > count_) [[unlikely]]
+      outOfRange();
+    return static_cast<std::size_t>(i - 1);
+  }
   virtual Element& element(std::size_t k) = 0;
+
+ private:
+  [[noreturn]] static void outOfRange();
+  int count_;  // the set never grows or shrinks
 };
 
 template <class T>
@@ -278,12 +292,12 @@ class ElementSet : public AnySet {
  public:
   // Elements 1..count named `name`; `args` come before the name and index in T's constructor.
   template <class... Args>
-  ElementSet(const std::string& name, int count, Journal* journal, const Args&... args) {
+  ElementSet(const std::string& name, int count, Journal* journal, const Args&... args)
+      : AnySet(count < 0 ? 0 : count) {
     elements_.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i)
       elements_.emplace_back(args..., name, static_cast<std::int16_t>(i), journal);
   }
-  int count() const override { return static_cast<int>(elements_.size()); }
   T& operator()(int i) { return elements_[checked(i)]; }
   const T& operator()(int i) const { return elements_[checked(i)]; }
   auto begin() { return elements_.begin(); }

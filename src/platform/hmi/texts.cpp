@@ -19,6 +19,7 @@ namespace qmv::hmi {
 namespace fs = std::filesystem;
 
 void Texts::loadFolder(const fs::path& folder) {
+  ++generation_;
   // A folder that leads out of the one it stands in is refused before any of its names is read.
   const PinnedFolder pinned = pinFolder(fs::absolute(folder), {fs::absolute(folder).parent_path()});
   if (!pinned.valid()) {
@@ -53,6 +54,7 @@ void Texts::loadFolder(const fs::path& folder) {
 
 void Texts::add(const std::string& language, const std::string& key, const std::string& text) {
   const std::string lang = asciiLower(language);
+  ++generation_;
   texts_[lang].insert_or_assign(key, text);
   if (current_.empty()) current_ = lang;
 }
@@ -66,7 +68,10 @@ std::string Texts::LookupText(const std::string& key) const {
 
 void Texts::setLanguage(const std::string& language) {
   const std::string lang = asciiLower(language);
-  if (texts_.count(lang)) current_ = lang;
+  if (texts_.count(lang) && lang != current_) {
+    current_ = lang;
+    ++generation_;
+  }
 }
 
 std::vector<std::string> Texts::languages() const {

@@ -2,6 +2,7 @@
 // Texts of the HMI language system: per language, key -> text. A missing key gives the key itself,
 // so a gap in a translation is visible on the panel, never a crash.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,10 +24,14 @@ class Texts {
   void setLanguage(const std::string& language);
   const std::string& language() const { return current_; }
   std::vector<std::string> languages() const;
+  // Changes with every change of what LookupText may answer (texts added, another language), so
+  // that a caller who keeps a text knows when to look it up again.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> texts_;
   std::string current_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace qmv::hmi

@@ -1,0 +1,58 @@
+#pragma once
+// What each of the 19 rows was last filled with, and the cells and settings it was made of: a
+// repeat update shows the same entries again, and their figures come from here instead of being
+// formatted and looked up anew. table/entry_figures.cpp alone reads and writes it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "control/elements.h"
+#include "platform/checked16.h"
+#include "platform/value.h"
+
+namespace qmv {
+
+// What one entry of the ordered fault table shows in its row: the texts of Nummer, Bezeichnung,
+// Zeit, Zahl, MTBF and MPBF. The screen's 19 rows and the export of the whole table both take them
+// from table/entry_figures.h, so the two cannot disagree.
+struct EntryFigures {
+  std::string number;  // Nummer
+  // Bezeichnung: the fault's text in the current language. Not designated outside the modes, where
+  // the row leaves its designation as it is; empty when the text could not be looked up.
+  bool designated = true;
+  std::string designation;
+  // Zeit, when the mode shows its second value: hh:mm:ss of a duration, else the reject counter.
+  bool hasSecond = false;
+  bool secondIsDuration = false;
+  std::string second;
+  double secondValue = 0;  // a duration's days that `second` shows; 0 when unread
+  bool hasCount = false;   // Zahl, in every mode
+  std::string count;
+  // MTBF (minutes) and MPBF (parts) per fault, in the modes that show them; none when the figure
+  // could not be computed, and the row then leaves its caption as it is.
+  bool hasMtbf = false;
+  std::optional<std::string> mtbf, mpbf;
+  bool marked = false;  // pinned to the top by a mark
+};
+
+// One row's figures, in parts that each depend on one cell of the entry: the number and its
+// designation on field 0, Zeit on the second field, Zahl, MTBF and MPBF on the count. A part is
+// kept only when it was made without a failure.
+struct KeptRow {
+  EntryFigures figures;
+  std::optional<Value> number, second, count;  // the cells each part was made of; none: not kept
+};
+
+struct KeptRows {
+  // What every row depends on beside its cells; when one of them changes, nothing is kept.
+  std::int16_t modus = 0;
+  Flag withRejectCounter = 0;
+  Value runTime, outputCount;
+  std::string machinePrefix;
+  std::uint64_t texts = 0;  // hmi::Texts::generation
+  std::array<KeptRow, kRows> rows;
+};
+
+}  // namespace qmv
