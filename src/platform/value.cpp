@@ -108,7 +108,7 @@ void Value::assignText(std::string_view s) {
   *this = Value::text(std::string(s));
 }
 
-const std::string& Value::str() const { return type_ == VType::String ? text()->chars : kNoText; }
+const std::string& Value::noText() { return kNoText; }
 
 bool operator==(const Value& a, const Value& b) {
   if (a.type_ != b.type_) return false;

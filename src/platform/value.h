@@ -73,8 +73,9 @@ class Value {
   bool isNumeric() const { return type_ != VType::Empty && type_ != VType::String && type_ != VType::Object; }
   // The stored number of a numeric value (flags -1/0, dates days); 0 for others.
   double number() const { return type_ == VType::String ? 0.0 : std::bit_cast<double>(bits_); }
-  // The stored text of a text value; empty for others.
-  const std::string& str() const;
+  // The stored text of a text value; empty for others. Inline: captions are compared by the
+  // hundred on every update.
+  const std::string& str() const { return type_ == VType::String ? text()->chars : noText(); }
 
   friend bool operator==(const Value& a, const Value& b);
 
@@ -86,6 +87,7 @@ class Value {
   };
 
   Value(VType t, double n) : type_(t), bits_(std::bit_cast<std::uint64_t>(n)) {}
+  static const std::string& noText();
   Text* text() const { return reinterpret_cast<Text*>(static_cast<std::uintptr_t>(bits_)); }
   void release() {
     if (type_ == VType::String && text()->references.fetch_sub(1, std::memory_order_acq_rel) == 1)

@@ -98,11 +98,6 @@ const Value& Element::read(std::string_view property, const Property* p) const {
   return p->second;
 }
 
-bool Element::captionIs(std::string_view text) const {
-  const Value& v = get(kCaption);
-  return v.isText() ? v.str() == text : toText(v) == text;
-}
-
 void Element::setText(Slot s, std::string_view v) {
   Property* p = place(s);
   if (!p || !p->second.isText()) return write(names_[s], p, Value::text(std::string(v)));

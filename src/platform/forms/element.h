@@ -153,7 +153,10 @@ class Element {
   // The caption of a label.
   std::string caption() const { return text(kCaption); }
   // Whether the caption reads as `text`, without copying it.
-  bool captionIs(std::string_view text) const;
+  bool captionIs(std::string_view text) const {
+    const Value& v = get(kCaption);
+    return v.isText() ? std::string_view(v.str()) == text : toText(v) == text;
+  }
   void setCaption(std::string_view s) { setText(kCaption, s); }
 
   // Whether a test refuses one of its properties: what a caller keeps of the element's answers
@@ -183,8 +186,16 @@ class Element {
   }
   // A write converts to the property's own type; one of that type already is stored as it is.
   void set(Slot s, Value value) { write(names_[s], place(s), std::move(value)); }
-  bool flag(Slot s) const { return toBool(get(s)); }
-  float number(Slot s) const { return static_cast<float>(toDouble(get(s))); }
+  // Numbers and flags are read without a call where the stored value already is one (the stores'
+  // own types); texts convert as toBool and toDouble do.
+  bool flag(Slot s) const {
+    const Value& v = get(s);
+    return v.isNumeric() ? v.number() != 0 : toBool(v);
+  }
+  float number(Slot s) const {
+    const Value& v = get(s);
+    return static_cast<float>(v.isNumeric() ? v.number() : toDouble(v));
+  }
   std::int16_t integer(Slot s) const { return toInt16(get(s)); }
   std::string text(Slot s) const { return toText(get(s)); }
   Colour color(Slot s) const { return toInt32(get(s)); }
