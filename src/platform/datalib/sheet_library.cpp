@@ -435,19 +435,18 @@ struct SheetLibrary::State {
       if (e.lookedWhileHeld && e.rowsRead >= e.rowsNeeded) return;
       e.lookedWhileHeld = true;
     }
-    std::error_code ec;
-    const fs::file_time_type time = fs::last_write_time(e.file, ec);
-    const bool present = !ec;
+    // One look gives time, size and kind, and stands for the read's own look before it opens.
+    const SheetLook look = lookAt(e.file);
+    const fs::file_time_type time = look.time;
+    const bool present = look.present;
     bool unchanged = e.seen && present == e.present && time == e.time;
-    if (unchanged && reported && e.sheet) {
-      const std::uintmax_t size = fs::file_size(e.file, ec);
-      unchanged = !ec && size == e.size && e.readAt - time >= kFileTimeTick;
-    }
+    if (unchanged && reported && e.sheet)
+      unchanged = look.regular && look.size == e.size && e.readAt - time >= kFileTimeTick;
     // A connection that asks for rows beyond those read has the sheet read further.
     if (unchanged && (e.sheet || !present) && e.rowsRead >= e.rowsNeeded) return;
     // A sheet refused for its size stays refused while its time and size stay: reading up to the
     // cap again would cost every request as much as the refusal did.
-    if (unchanged && e.tooLarge && fs::file_size(e.file, ec) == e.size && !ec) return;
+    if (unchanged && e.tooLarge && look.regular && look.size == e.size) return;
     e.seen = true;
     e.present = present;
     e.time = time;
@@ -463,7 +462,7 @@ struct SheetLibrary::State {
       ParsedRange* const large = largest == e.parsed.end() ? nullptr : &*largest;
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
-      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, &e.confinedTo);
+      readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, &e.confinedTo, &look);
       e.size = e.spare->fileSize();
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;
@@ -472,6 +471,7 @@ struct SheetLibrary::State {
       ++e.version;
       if (large) large->converted(e.version);
     } catch (const Fault& f) {
+      std::error_code ec;
       e.size = fs::file_size(e.file, ec);
       const bool hadSheet = e.sheet != nullptr;
       e.sheet.reset();

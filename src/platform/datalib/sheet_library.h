@@ -61,6 +61,14 @@ struct ValuesOnTheWay {
   Value* out;
 };
 
+// What one look at a sheet file saw: whether something of that name is there (links followed),
+// whether it is a file, and its time and size.
+struct SheetLook {
+  bool present = false, regular = false;
+  std::filesystem::file_time_type time{};
+  std::uintmax_t size = 0;
+};
+
 // A sheet file read and split into cells. Cells refer into the file's bytes (or, for quoted cells
 // with doubled quotes, into a side buffer), so splitting allocates per sheet, not per cell.
 class SheetText {
@@ -94,7 +102,7 @@ class SheetText {
 
  private:
   friend void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-                        const ValuesOnTheWay* values, ConfinedRoots* confinedTo);
+                        const ValuesOnTheWay* values, ConfinedRoots* confinedTo, const SheetLook* looked);
   static constexpr std::uint32_t kUnquotedBit = 0x80000000u;
   struct Span {
     std::uint32_t offset, length;  // kUnquotedBit in length marks a cell in unquoted_
@@ -116,6 +124,9 @@ class SheetText {
   std::uintmax_t fileSize_ = 0;
 };
 
+// Looks at `file` (one stat).
+SheetLook lookAt(const std::filesystem::path& file);
+
 // Reads and splits one sheet file up to its row `rows` (all of it by default). A file of up to
 // kWholeRead bytes is read whole in one call and split as far as that row; a larger one a chunk at
 // a time and only as far as that row, so a large sheet of which a few rows are asked for is not
@@ -130,8 +141,10 @@ SheetText readSheet(const std::filesystem::path& file, std::size_t rows = SIZE_M
 // converted on the way. On a failure `into` holds no sheet and `values` are undefined. With
 // `confinedTo`, the file is opened beneath those roots at this moment: a sheet or folder replaced by
 // a link leading out since it was connected is refused (bad file name), and nothing of it is read.
+// With `looked`, the caller's look just taken stands for the one taken before the file is opened.
 void readSheet(const std::filesystem::path& file, std::size_t rows, SheetText& into,
-               const ValuesOnTheWay* values = nullptr, ConfinedRoots* confinedTo = nullptr);
+               const ValuesOnTheWay* values = nullptr, ConfinedRoots* confinedTo = nullptr,
+               const SheetLook* looked = nullptr);
 // Whether readSheet refused a sheet for its size; such a sheet is not read again until it changes.
 bool refusedAsTooLarge(const Fault& failure);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -357,18 +358,31 @@ SheetText readSheet(const fs::path& file, std::size_t rows) {
   return text;
 }
 
+SheetLook lookAt(const fs::path& file) {
+  SheetLook look;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return look;
+  look.present = true;
+  look.regular = S_ISREG(st.st_mode);
+  look.size = static_cast<std::uintmax_t>(st.st_size);
+  using namespace std::chrono;
+  look.time = fs::file_time_type::clock::from_sys(sys_time<nanoseconds>(seconds(st.st_mtim.tv_sec)) +
+                                                  nanoseconds(st.st_mtim.tv_nsec));
+  return look;
+}
+
 void readSheet(const fs::path& file, std::size_t rows, SheetText& into, const ValuesOnTheWay* values,
-               ConfinedRoots* confinedTo) {
+               ConfinedRoots* confinedTo, const SheetLook* looked) {
   into.split(0, nullptr);  // no sheet, until this one is read
   const std::string name = file.filename().string();
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (ec || !fs::exists(status)) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
+  // Looked at before it is opened, so that a pipe or device of that name is never opened.
+  const SheetLook look = looked ? *looked : lookAt(file);
+  if (!look.present) throw Fault(err::kFileNotFound, "Sheet not found: " + name, kSource);
   // The system's own text, then the file and the system's reason.
   const auto unreadable = [&](const std::string& why) {
     return Fault(err::kFileAccess, "Sheet cannot be read: " + name + " (" + why + ")", kSource);
   };
-  if (!fs::is_regular_file(status)) throw unreadable("not a file");
+  if (!look.regular) throw unreadable("not a file");
   errno = 0;
   const int fd = confinedTo ? confinedTo->open(file, O_CLOEXEC) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == EXDEV)
