@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/checked16.h"
+#include "platform/table.h"
 
 namespace qmv {
 
@@ -19,11 +20,11 @@ struct KeptOrdering {
   Flag sort = 0, withRejectCounter = 0;
   std::int16_t numberOfTags = 0;
   std::vector<std::int16_t> tags;
-  // What it made: the entry count, and the block each position shows (Table::blockAt), as from
+  // What it made: the entry count, and the block each position shows (Table::entryOrder), as from
   // position `first` on it read them.
   std::int16_t entryCount = 0;
   int first = 0;
-  std::vector<std::uint32_t> blocks;
+  Table::Order blocks;
 };
 
 }  // namespace qmv

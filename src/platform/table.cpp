@@ -26,12 +26,12 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
     : Table(lower1, upper1, lower2, upper2, std::make_shared<Cells>(std::move(cells)), {}) {}
 
 Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-                     std::vector<std::uint32_t> entries, std::uint64_t origin) {
+                     Order entries, std::uint64_t origin) {
   return Table(lower1, upper1, lower2, upper2, std::move(cells), std::move(entries), origin);
 }
 
-Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-             std::vector<std::uint32_t> entries, std::uint64_t origin)
+Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells, Order entries,
+             std::uint64_t origin)
     : holds_(true),
       lower1_(lower1),
       upper1_(upper1),
@@ -43,13 +43,14 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cel
   const std::size_t count = cellCount(lower1, upper1, lower2, upper2);
   const std::size_t entriesCount = static_cast<std::size_t>(std::max(0, upper2 - lower2 + 1));
   bool fits = cells_ != nullptr;
-  if (fits && entries_.empty()) {
+  if (fits && !entries_) {
     fits = cells_->size() == count;
   } else if (fits) {
     // Every block named lies within the cells.
     const std::size_t blocks = count == 0 ? 0 : cells_->size() / (count / entriesCount);
-    fits = entries_.size() == entriesCount &&
-           std::all_of(entries_.begin(), entries_.end(), [&](std::uint32_t b) { return b < blocks; });
+    std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
+    for (const std::uint32_t b : *entries_) beyond |= b >= blocks;
+    fits = entries_->size() == entriesCount && beyond == 0;
   }
   if (!fits) throw invalidCall();
 }
@@ -59,13 +60,13 @@ void Table::clear() {
   lower1_ = lower2_ = 0;
   upper1_ = upper2_ = -1;
   cells_.reset();
-  entries_.clear();
+  entries_.reset();
   origin_ = 0;
 }
 
 Table::Cells Table::takeCells() {
   Cells taken;
-  if (holds_ && entries_.empty() && cells_.use_count() == 1) {
+  if (holds_ && !entries_ && cells_.use_count() == 1) {
     taken = std::move(*cells_);
   } else if (holds_) {
     taken.reserve(cellCount(lower1_, upper1_, lower2_, upper2_));
@@ -94,19 +95,23 @@ void Table::throwSubscript() { throw Fault::subscript(); }
 
 void Table::own() { cells_ = std::make_shared<Cells>(*cells_); }
 
-std::vector<std::uint32_t>& Table::entries() {
-  if (entries_.empty()) {
-    entries_.resize(entryCount());
-    std::iota(entries_.begin(), entries_.end(), std::uint32_t{0});
-  }
-  return entries_;
+std::vector<std::uint32_t> Table::entriesSpeltOut() const {
+  if (entries_) return *entries_;
+  std::vector<std::uint32_t> blocks(entryCount());
+  std::iota(blocks.begin(), blocks.end(), std::uint32_t{0});
+  return blocks;
 }
 
-void Table::showEntries(std::vector<std::uint32_t> blocks) {
-  const std::size_t count = blockCount();
-  std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
-  for (const std::uint32_t b : blocks) beyond |= b >= count;
-  if (!holds_ || blocks.size() != entryCount() || beyond != 0) throw invalidCall();
+void Table::showEntries(Order blocks) {
+  if (!holds_) throw invalidCall();
+  if (blocks) {
+    const std::size_t count = blockCount();
+    std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
+    for (const std::uint32_t b : *blocks) beyond |= b >= count;
+    if (blocks->size() != entryCount() || beyond != 0) throw invalidCall();
+  } else if (blockCount() != entryCount() && width() != 0) {
+    throw invalidCall();
+  }
   origin_ = 0;
   entries_ = std::move(blocks);
 }
@@ -130,12 +135,34 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
     named[static_cast<std::size_t>(from)] = 1;
   }
   origin_ = 0;
-  std::vector<std::uint32_t>& blocks = entries();
-  const std::vector<std::uint32_t> before(blocks.begin() + (first - lower2_),
-                                          blocks.begin() + (last - lower2_) + 1);
-  for (std::size_t k = unmoved; k < n; ++k)
-    blocks[static_cast<std::size_t>(first - lower2_) + k] =
-        before[static_cast<std::size_t>(order[k] - first)];
+  // A new order: the one standing may be shared.
+  std::vector<std::uint32_t> blocks = entriesSpeltOut();
+  const std::size_t from = static_cast<std::size_t>(first - lower2_);
+  for (std::size_t k = unmoved; k < n; ++k) blocks[from + k] = blockAt(order[k]);
+  entries_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks));
+}
+
+void Table::moveToFront(int first, const std::vector<int>& front) {
+  if (front.empty()) return;
+  if (!holds_ || first < lower2_ || first > upper2_) throw invalidCall();
+  const std::size_t count = entryCount(), from = static_cast<std::size_t>(first - lower2_);
+  // The positions moved, from `from` on; the entries beyond the last of them stay where they are.
+  std::vector<std::uint64_t> moved((count - from + 63) / 64, 0);
+  std::size_t last = from;
+  for (const int j : front) {
+    if (j < first || j > upper2_) throw invalidCall();
+    const auto k = static_cast<std::size_t>(j) - static_cast<std::size_t>(lower2_) - from;
+    if (moved[k / 64] >> (k % 64) & 1) throw invalidCall();
+    moved[k / 64] |= std::uint64_t{1} << (k % 64);
+    last = std::max(last, from + k);
+  }
+  origin_ = 0;
+  std::vector<std::uint32_t> blocks = entriesSpeltOut();
+  std::size_t to = from;
+  for (const int j : front) blocks[to++] = blockAt(j);
+  for (std::size_t k = 0; from + k <= last; ++k)
+    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockAt(lower2_ + static_cast<int>(from + k));
+  entries_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks));
 }
 
 }  // namespace qmv

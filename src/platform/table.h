@@ -3,8 +3,8 @@
 // bounds per index, or "holds nothing" (distinct from a table whose elements are empty). A plain
 // value: a copy reads and writes as a copy of every cell. Elements of one entry (second index) lie
 // together in a block; the table keeps which block stands at each position, so that moving entries
-// moves 4-byte indexes, and the cells themselves may be shared with copies and with the library
-// until one of them writes a cell (which then copies them first).
+// moves 4-byte indexes. The cells and that order may both be shared with copies and with the
+// library until one of them writes a cell or moves an entry (which then copies what it changes).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,8 @@ namespace qmv {
 class Table {
  public:
   using Cells = std::vector<Value>;
+  // The block of each position, from the first; null: block k at position k.
+  using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
 
   Table() = default;  // holds nothing
   Table(int lower1, int upper1, int lower2, int upper2);
@@ -25,11 +27,11 @@ class Table {
   // next); a count that does not fit the bounds is an invalid call.
   Table(int lower1, int upper1, int lower2, int upper2, Cells cells);
   // The same bounds over cells shared with their maker, who changes them no more while another
-  // holds them: position lower2 + k shows block entries[k] of `cells` (block k when `entries` is
-  // empty). A count that does not fit the bounds is an invalid call.
+  // holds them: position lower2 + k shows block (*entries)[k] of `cells` (block k when `entries` is
+  // null), the order shared as well. A count that does not fit the bounds is an invalid call.
   // `origin`, when not 0, is the maker's name for exactly these cells in this order (see origin()).
   static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-                       std::vector<std::uint32_t> entries, std::uint64_t origin = 0);
+                       Order entries, std::uint64_t origin = 0);
 
   // The maker's name for what the table holds, while it holds that: 0 once a cell may have been
   // written, entries were moved, or for a table made otherwise. Two tables of one origin hold the
@@ -65,8 +67,11 @@ class Table {
   std::uint32_t blockAt(int j) const {
     if (!holds_ || j < lower2_ || j > upper2_) throwSubscript();
     const auto position = static_cast<std::uint32_t>(j - lower2_);
-    return entries_.empty() ? position : entries_[position];
+    return entries_ ? (*entries_)[position] : position;
   }
+  // The block of every position (blockAt), shared rather than spelt out; null while each position
+  // shows its own block.
+  const Order& entryOrder() const { return entries_; }
   const Value& stored(std::size_t block, int i) const {
     return (*cells_)[block * width() + static_cast<std::size_t>(i - lower1_)];
   }
@@ -75,32 +80,37 @@ class Table {
   // order must name each of the positions first .. first + size - 1 once (else an invalid call, and
   // nothing changes).
   void reorderEntries(int first, const std::vector<int>& order);
-  // Position lower2 + k shows block blocks[k] from here on: the order a reader kept of this table
-  // (blockAt of every position), set again at once. A count that does not fit the bounds or a block
-  // beyond the cells is an invalid call, and nothing changes.
-  void showEntries(std::vector<std::uint32_t> blocks);
+  // Position first + k receives the entry that stood at position front[k], and the entries of the
+  // other positions from first on follow in their order: moving a few entries to the top, such as
+  // the marked ones, in one pass. The positions must be distinct and within first .. the last (else
+  // an invalid call, and nothing changes).
+  void moveToFront(int first, const std::vector<int>& front);
+  // Position lower2 + k shows block (*blocks)[k] from here on (block k when null): the order a
+  // reader kept of this table (entryOrder), set again at once. A count that does not fit the bounds
+  // or a block beyond the cells is an invalid call, and nothing changes.
+  void showEntries(Order blocks);
 
  private:
   std::size_t offset(int i, int j) const {
     if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throwSubscript();
     const auto position = static_cast<std::size_t>(j - lower2_);
-    const std::size_t block = entries_.empty() ? position : entries_[position];
+    const std::size_t block = entries_ ? (*entries_)[position] : position;
     return block * width() + static_cast<std::size_t>(i - lower1_);
   }
   [[noreturn]] static void throwSubscript();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }
   std::size_t entryCount() const { return static_cast<std::size_t>(upper2_ - lower2_ + 1); }
-  Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
-        std::vector<std::uint32_t> entries, std::uint64_t origin = 0);
+  Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells, Order entries,
+        std::uint64_t origin = 0);
   // Cells no one else holds.
   void own();
-  // The block of each position, spelt out.
-  std::vector<std::uint32_t>& entries();
+  // The block of each position, spelt out in a vector of the caller's.
+  std::vector<std::uint32_t> entriesSpeltOut() const;
 
   bool holds_ = false;
   int lower1_ = 0, upper1_ = -1, lower2_ = 0, upper2_ = -1;
   std::shared_ptr<Cells> cells_;
-  std::vector<std::uint32_t> entries_;  // block of each position; empty: block k at position k
+  Order entries_;  // block of each position; null: block k at position k
   std::uint64_t origin_ = 0;
 };
 

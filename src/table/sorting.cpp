@@ -83,15 +83,16 @@ class MarkIndex {
     }
   }
 
-  // Reads the fault number of each position once and notes where each marked number first stands.
-  // A cell that is no number is reported here, once, and matches no mark; so does every entry of a
-  // table without fault numbers, which is reported once.
-  void read(Procedure& p, const Table& t, const std::vector<int>& order) {
-    numbers_.assign(order.size(), kNoMark);
-    if (order.empty() || !p.step([&] { static_cast<void>(t.at(0, order.front())); })) return;
-    if (readInStorageOrder(t, order)) return;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const Value& cell = t.at(0, order[k]);
+  // Reads the fault number of each of the `count` positions from lo on once and notes where each
+  // marked number first stands (its index from lo). A cell that is no number is reported here,
+  // once, and matches no mark; so does every entry of a table without fault numbers, which is
+  // reported once.
+  void read(Procedure& p, const Table& t, int lo, std::size_t count) {
+    numbers_.assign(count, kNoMark);
+    if (count == 0 || !p.step([&] { static_cast<void>(t.at(0, lo)); })) return;
+    if (readInStorageOrder(t, lo, count)) return;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Value& cell = t.at(0, lo + static_cast<int>(k));
       double number = cell.isNumeric() ? cell.number() : 0;
       // A text may still read as a number; one that does not is the report.
       if (!cell.isNumeric() && !cell.isEmpty() && !p.step([&] { number = cellNumber(cell); })) continue;
@@ -118,7 +119,7 @@ class MarkIndex {
   // The same as read when every fault number is a number or empty (nothing to report), the cells
   // read in the order they are stored; false, with nothing noted, when one is a text. Only the
   // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
-  bool readInStorageOrder(const Table& t, const std::vector<int>& order) {
+  bool readInStorageOrder(const Table& t, int lo, std::size_t count) {
     const auto numberOf = [&](std::size_t block) {
       const Value& cell = t.stored(block, 0);
       return markable(cell.isNumeric() ? cell.number() : 0);
@@ -130,8 +131,8 @@ class MarkIndex {
       if (!cell.isNumeric() && !cell.isEmpty()) return false;
       markedBlocks_[b / 64] |= std::uint64_t{isMarked(numberOf(b))} << (b % 64);
     }
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const std::uint32_t b = t.blockAt(order[k]);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t b = t.blockAt(lo + static_cast<int>(k));
       if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) continue;
       numbers_[k] = numberOf(b);
       if (MarkPlace* place = markOf(k); place && place->first < 0) place->first = static_cast<int>(k);
@@ -156,48 +157,39 @@ class MarkIndex {
   std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether places_ holds it
 };
 
-// The marks pinned in turn (see the top of the file) on `order`, the entries of positions lo..
-// before pinning.
+// The marks pinned in turn (see the top of the file) on the `count` positions from lo.
 class Pinning {
  public:
-  Pinning(std::vector<int> order, int lo, MarkIndex& marks)
-      : order_(std::move(order)), lo_(lo), marks_(marks) {}
+  Pinning(int lo, std::size_t count, MarkIndex& marks) : lo_(lo), count_(count), marks_(marks) {}
 
   // Mark m with number `tag`; a mark that is not positive leaves position m its entry.
   void pin(Procedure& p, int m, std::int16_t tag) {
-    if (m >= lo_ + static_cast<int>(order_.size())) return;  // a position the table does not have
+    if (m >= lo_ + static_cast<int>(count_)) return;  // a position the table does not have
     const MarkPlace* place = tag > 0 ? marks_.find(tag) : nullptr;
     const bool moves = place && !place->placed && place->first >= 0;
     if (m < lo_) {
       if (moves) p.report(Fault::subscript());  // its entry cannot move to a position the table lacks
       return;
     }
-    if (taken_.empty()) {
-      taken_.assign(order_.size(), 0);
-      placed_.reserve(order_.size());
-    }
+    if (taken_.empty()) taken_.assign(count_, 0);
     while (taken_[head_]) ++head_;
     const std::size_t chosen = moves ? static_cast<std::size_t>(place->first) : head_;
     taken_[chosen] = 1;
-    placed_.push_back(order_[chosen]);
+    placed_.push_back(lo_ + static_cast<int>(chosen));
     if (MarkPlace* placedMark = marks_.markOf(chosen)) placedMark->placed = true;
   }
 
-  // The order after pinning: the placed entries, then the others as they stood.
-  std::vector<int> result() {
-    if (placed_.empty()) return std::move(order_);
-    for (std::size_t k = head_; k < order_.size(); ++k)
-      if (!taken_[k]) placed_.push_back(order_[k]);
-    return std::move(placed_);
-  }
+  // The positions whose entries stand at lo, lo + 1, ... after pinning; the others follow them
+  // as they stood (Table::moveToFront).
+  const std::vector<int>& front() const { return placed_; }
 
  private:
-  std::vector<int> order_;
   int lo_;
+  std::size_t count_;
   MarkIndex& marks_;
-  std::vector<char> taken_;  // indexes of order_ placed so far; empty until the first is
+  std::vector<char> taken_;  // indexes from lo placed so far; empty until the first is
   std::size_t head_ = 0;     // no index before it is still to be placed
-  std::vector<int> placed_;  // the entries of positions lo, lo + 1, ... as pinned so far
+  std::vector<int> placed_;  // the positions of the entries placed at lo, lo + 1, ... so far
 };
 
 // Adds `rows` to the count as one add after another would: each add beyond 16 bits is reported
@@ -271,8 +263,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   const std::uint64_t origin = t.origin();
   kept.origin = 0;
 
-  std::vector<int> order(static_cast<std::size_t>(std::max(0, hi - lo + 1)));  // entry at position lo + k
-  std::iota(order.begin(), order.end(), lo);
+  const auto count = static_cast<std::size_t>(std::max(0, hi - lo + 1));  // positions lo .. hi
 
   v.EntryCount = 0;
 
@@ -290,8 +281,9 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
     const bool withSecond = showsSecond(*mode, v.WithRejectCounter);
     // Stable gathering in one pass: the entries with values in their order, then the others in
     // theirs; the same result as moving each entry with values to the front in turn, in O(N).
-    std::vector<int> rest;
-    rest.reserve(order.size());
+    std::vector<int> order(count), rest;  // entry at position lo + k
+    std::iota(order.begin(), order.end(), lo);
+    rest.reserve(count);
     std::size_t gathered = 0;
     p.loop(0, N - 1, [&](std::int16_t e) {
       // Both fields are read, as the test of the two values does; a field that fails is reported and
@@ -307,11 +299,12 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
       }
     });
     std::copy(rest.begin(), rest.end(), order.begin() + static_cast<std::ptrdiff_t>(gathered));
+    p.step([&] { table.reorderEntries(lo, order); });
   }
 
   // Where the marks' numbers stand.
   MarkIndex marks(tags);
-  if (!tags.empty()) marks.read(p, t, order);
+  if (!tags.empty()) marks.read(p, t, lo, count);
 
   // A marked fault outside the entries with values adds one row.
   const int withValues = v.EntryCount;
@@ -327,20 +320,16 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   // The marked entries pinned to the top in the order of marking; a mark that cannot be read
   // leaves its position the entry standing there.
-  Pinning pinning(std::move(order), lo, marks);
+  Pinning pinning(lo, count, marks);
   for (int m = 0; m < readable; ++m) pinning.pin(p, m, tags[static_cast<std::size_t>(m)]);
   for (int m = readable; m < v.NumberOfTags; ++m) {
     reportUnreadableMark(p);
     pinning.pin(p, m, 0);
   }
   // Kept only when nothing was reported: a repeat takes the result, and would report nothing.
-  if (p.step([&] { table.reorderEntries(lo, pinning.result()); }) && p.reports() == 0 && origin != 0) {
-    const int firstPosition = t.lbound(2);
-    std::vector<std::uint32_t> blocks(static_cast<std::size_t>(t.ubound(2) - firstPosition + 1));
-    for (std::size_t k = 0; k < blocks.size(); ++k)
-      blocks[k] = t.blockAt(firstPosition + static_cast<int>(k));
+  if (p.step([&] { table.moveToFront(lo, pinning.front()); }) && p.reports() == 0 && origin != 0) {
     kept = KeptOrdering{origin,         N,    v.Modus,      v.Sort, v.WithRejectCounter,
-                        v.NumberOfTags, tags, v.EntryCount, lo,     std::move(blocks)};
+                        v.NumberOfTags, tags, v.EntryCount, lo,     t.entryOrder()};
   }
 
   p.step([&] { ScalaAnzeigen(c); });

@@ -155,10 +155,11 @@ TEST_F(MoveEntry, EntriesShownAsKeptAndRefusedBeyondTheCells) {
   for (int e = 0; e <= 4; ++e) blocks.push_back(t.blockAt(e));
   const std::vector<std::string> shown = entries();
   t.reorderEntries(0, {1, 0, 2, 3, 4});
-  t.showEntries(blocks);
+  t.showEntries(std::make_shared<const std::vector<std::uint32_t>>(blocks));
   EXPECT_EQ(entries(), shown);
   for (const std::vector<std::uint32_t>& bad : {std::vector<std::uint32_t>{0, 1, 2, 3}, {0, 1, 2, 3, 5}})
-    EXPECT_EQ(faultNumber([&] { t.showEntries(bad); }), err::kInvalidCall);
+    EXPECT_EQ(faultNumber([&] { t.showEntries(std::make_shared<const std::vector<std::uint32_t>>(bad)); }),
+              err::kInvalidCall);
   EXPECT_EQ(entries(), shown);
   EXPECT_EQ(faultNumber([] { Table().showEntries({}); }), err::kInvalidCall);
 }

@@ -144,41 +144,72 @@ std::uint64_t descendingKey(double number) {
 // the next, so that ordering a large range again does not fault fresh pages in.
 class RowSorter {
  public:
-  // The rows are handed over one by one in file order with their cell of the order column (begin,
-  // add each, then order), so that they can be keyed while the range is converted.
-  void begin() {
+  // The rows of a column (`rows` cells, `stride` values apart) ordered by their cells: numbers
+  // (dates too) largest first, stably, then the rows whose cell is empty or text, in file order.
+  void order(const Value* column, std::size_t stride, std::size_t rows, std::vector<std::uint32_t>& out) {
+    out.resize(rows);
+    if (countingSort(column, stride, rows, out)) return;
     keyed_.clear();
     others_.clear();
-    whole_ = true;
-  }
-  void add(std::uint32_t row, const Value& key) {
-    if (!key.isNumeric()) {
-      others_.push_back(row);
-      return;
+    bool whole = true;  // every number is a whole one from 0 to kMaxWhole
+    const Value* cell = column;
+    for (std::size_t row = 0; row < rows; ++row, cell += stride) {
+      if (!cell->isNumeric()) {
+        others_.push_back(static_cast<std::uint32_t>(row));
+        continue;
+      }
+      const double x = cell->number();
+      keyed_.push_back({std::bit_cast<std::uint64_t>(x), static_cast<std::uint32_t>(row)});
+      // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
+      // exponent as well, and take more passes. Compared with its integer part by conversion:
+      // std::trunc is a library call on plain x86-64.
+      whole = whole && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
     }
-    const double x = key.number();
-    keyed_.push_back({std::bit_cast<std::uint64_t>(x), row});
-    // Counts are whole numbers that differ in a few low bits; as doubles they would differ in the
-    // exponent as well, and take more passes. Compared with its integer part by conversion:
-    // std::trunc is a library call on plain x86-64.
-    whole_ = whole_ && x >= 0 && x <= kMaxWhole && x == static_cast<double>(static_cast<std::int64_t>(x));
-  }
-  // The rows added, ordered by their cells: numbers (dates too) largest first, stably, then the rows
-  // whose cell is empty or text, in file order.
-  void order(std::vector<std::uint32_t>& rows) {
-    if (whole_) {
+    if (whole) {
       for (KeyedRow& k : keyed_)
         k.key =
             kMaxWhole - static_cast<std::uint64_t>(static_cast<std::int64_t>(std::bit_cast<double>(k.key)));
     } else {
       for (KeyedRow& k : keyed_) k.key = descendingKey(std::bit_cast<double>(k.key));
     }
-    rows.resize(keyed_.size() + others_.size());
-    sortInto(rows);
-    std::copy(others_.begin(), others_.end(), rows.begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
+    sortInto(out);
+    std::copy(others_.begin(), others_.end(), out.begin() + static_cast<std::ptrdiff_t>(keyed_.size()));
   }
 
  private:
+  // The order when every number is a whole one below kCountingRange, as counts are: a counter per
+  // value, the rows then written straight into their places in a second pass. False, with nothing
+  // done that counts, for any other column.
+  bool countingSort(const Value* column, std::size_t stride, std::size_t rows,
+                    std::vector<std::uint32_t>& out) {
+    counts_.assign(kCountingRange + 1, 0);  // the last one counts the rows without a number
+    std::uint32_t* const counts = counts_.data();
+    std::uint32_t highest = 0;
+    const Value* cell = column;
+    for (std::size_t row = 0; row < rows; ++row, cell += stride) {
+      if (!cell->isNumeric()) {
+        ++counts[kCountingRange];
+        continue;
+      }
+      const double x = cell->number();
+      if (!(x >= 0 && x < kCountingRange) || x != static_cast<double>(static_cast<std::uint32_t>(x)))
+        return false;
+      const auto v = static_cast<std::uint32_t>(x);
+      ++counts[v];
+      highest = std::max(highest, v);
+    }
+    // Largest first: the places of value v begin after every larger value's.
+    std::uint32_t sum = 0;
+    for (std::uint32_t v = highest + 1; v-- > 0;) sum += std::exchange(counts[v], sum);
+    counts[kCountingRange] = sum;
+    cell = column;
+    for (std::size_t row = 0; row < rows; ++row, cell += stride) {
+      const std::uint32_t v = cell->isNumeric() ? static_cast<std::uint32_t>(cell->number()) : kCountingRange;
+      out[counts[v]++] = static_cast<std::uint32_t>(row);
+    }
+    return true;
+  }
+
   // Stable radix sort of the keyed rows into the first of `rows`, on the bits in which the keys
   // differ only, at most kDigitBits a pass, from the lowest. A comparison sort mispredicts on nearly
   // every step with the many equal counts of a fault table; whole counts differ in a dozen bits or
@@ -218,10 +249,10 @@ class RowSorter {
 
   static constexpr std::uint64_t kMaxWhole = 0xFFFFFFFFu;
   static constexpr int kDigitBits = 11;  // 2048 counters of a pass stay in the first-level cache
+  static constexpr std::uint32_t kCountingRange = 1 << 12;  // counters that stay in the first-level cache
   std::vector<KeyedRow> keyed_, scratch_;
   std::vector<std::uint32_t> others_;  // rows whose cell is no number
   std::vector<std::uint32_t> counts_;
-  bool whole_ = true;  // every number added is a whole one from 0 to kMaxWhole
 };
 
 // --- values of a range ----------------------------------------------------------------------------
@@ -247,7 +278,7 @@ std::uint64_t newOrigin() {
 struct ParsedRange {
   struct Order {
     int column;
-    std::vector<std::uint32_t> rows;  // the range's rows in the order the column gives
+    std::shared_ptr<std::vector<std::uint32_t>> rows;  // the range's rows in the order the column gives
     std::uint64_t origin = newOrigin();
   };
   Range range;
@@ -255,6 +286,8 @@ struct ParsedRange {
   std::shared_ptr<Table::Cells> cells;  // row by row, in file order
   std::vector<Order> orders;            // of `version`
   std::uint64_t fileOrder = 0;          // the origin of the cells in file order
+  // Orders of a version that is gone that no table shares any more: memory for the next ones.
+  std::vector<std::shared_ptr<std::vector<std::uint32_t>>> spareOrders;
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
   std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
@@ -270,6 +303,8 @@ struct ParsedRange {
   // The cells stand as of `sheetVersion`.
   void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
+    for (Order& o : orders)
+      if (o.rows.use_count() == 1) spareOrders.push_back(std::move(o.rows));
     orders.clear();
     fileOrder = newOrigin();
   }
@@ -290,22 +325,23 @@ struct ParsedRange {
     if (column < 0) return nullptr;
     for (const Order& o : orders)
       if (o.column == column) return &o;
-    sorter.begin();
-    const std::size_t w = width();
-    const Value* cell = cells->data() + column;
-    for (std::size_t row = 0; row < rows(); ++row, cell += w)
-      sorter.add(static_cast<std::uint32_t>(row), *cell);
-    Order& o = orders.emplace_back(Order{column, {}});
-    sorter.order(o.rows);
-    return &o;
+    std::shared_ptr<std::vector<std::uint32_t>> rowsInOrder;
+    if (spareOrders.empty()) {
+      rowsInOrder = std::make_shared<std::vector<std::uint32_t>>();
+    } else {
+      rowsInOrder = std::move(spareOrders.back());
+      spareOrders.pop_back();
+    }
+    sorter.order(cells->data() + column, width(), rows(), *rowsInOrder);
+    return &orders.emplace_back(Order{column, std::move(rowsInOrder)});
   }
 
   // Fills `result` with the cells, the rows in the order column offset `order` gives (-1: file
-  // order). The table shares the cells and takes a copy of the order.
+  // order). The table shares both.
   void deliver(int order, RowSorter& sorter, Table& result) {
     const Order* rowsInOrder = rowsBy(order, sorter);
     result = Table::sharing(0, range.columns() - 1, 0, range.rows() - 1, cells,
-                            rowsInOrder ? rowsInOrder->rows : std::vector<std::uint32_t>(),
+                            rowsInOrder ? rowsInOrder->rows : Table::Order(),
                             rowsInOrder ? rowsInOrder->origin : fileOrder);
   }
 };
