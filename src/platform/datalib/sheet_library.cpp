@@ -265,9 +265,11 @@ constexpr std::size_t kMaxCachedValues = 2 * kMaxCellsPerRange;
 // that version. Every update asks for the same ranges again (mode 2 twice): a repeated request
 // shares the cells with the caller's table and converts and copies nothing but the order, a list
 // of 4-byte row numbers. The largest range is converted while the next version is split, as its
-// bytes pass (see refresh). A range of a version that is gone keeps its buffer for the next
-// version when no table holds it any more: converting a large range into memory it holds already
-// faults in no fresh pages.
+// bytes pass (see refresh). A range keeps the buffers of the version before (cells and orders) for
+// the next version: the caller's table still shares the current ones while the next version is
+// split, and lets go of the ones before once it took the current ones. Converting a large range
+// into memory it holds already neither clears it first nor frees the cells of a version gone one
+// by one, and faults in no fresh pages.
 // Names for what a table delivered holds (Table::origin): one per range version and order, never
 // used twice in the process.
 std::uint64_t newOrigin() {
@@ -287,6 +289,8 @@ struct ParsedRange {
   std::vector<Order> orders;            // of `version`
   std::uint64_t fileOrder = 0;          // the origin of the cells in file order
   // Orders of a version that is gone that no table shares any more: memory for the next ones.
+  // The cells and the orders of versions gone, for the next ones once no table shares them.
+  std::shared_ptr<Table::Cells> spareCells;
   std::vector<std::shared_ptr<std::vector<std::uint32_t>>> spareOrders;
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
@@ -295,7 +299,10 @@ struct ParsedRange {
 
   // Where the split of the next version is to put the cells.
   ValuesOnTheWay onTheWay() {
-    if (!cells || cells.use_count() > 1) cells = std::make_shared<Table::Cells>();
+    if (!cells || cells.use_count() > 1) {
+      std::swap(cells, spareCells);
+      if (!cells || cells.use_count() > 1) cells = std::make_shared<Table::Cells>();
+    }
     cells->resize(width() * rows());
     return {static_cast<std::size_t>(range.firstRow), rows(), static_cast<std::size_t>(range.firstColumn),
             width(), cells->data()};
@@ -303,9 +310,12 @@ struct ParsedRange {
   // The cells stand as of `sheetVersion`.
   void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
-    for (Order& o : orders)
-      if (o.rows.use_count() == 1) spareOrders.push_back(std::move(o.rows));
+    for (Order& o : orders) spareOrders.push_back(std::move(o.rows));
     orders.clear();
+    // A few, for a range ordered by more than one column: the rest are dropped, the oldest first.
+    constexpr std::size_t kSpareOrders = 4;
+    if (spareOrders.size() > kSpareOrders)
+      spareOrders.erase(spareOrders.begin(), spareOrders.end() - static_cast<std::ptrdiff_t>(kSpareOrders));
     fileOrder = newOrigin();
   }
   // Converts every cell from `sheet`.
@@ -326,11 +336,13 @@ struct ParsedRange {
     for (const Order& o : orders)
       if (o.column == column) return &o;
     std::shared_ptr<std::vector<std::uint32_t>> rowsInOrder;
-    if (spareOrders.empty()) {
+    const auto spare = std::find_if(spareOrders.begin(), spareOrders.end(),
+                                    [](const auto& rows) { return rows.use_count() == 1; });
+    if (spare == spareOrders.end()) {
       rowsInOrder = std::make_shared<std::vector<std::uint32_t>>();
     } else {
-      rowsInOrder = std::move(spareOrders.back());
-      spareOrders.pop_back();
+      rowsInOrder = std::move(*spare);
+      spareOrders.erase(spare);
     }
     sorter.order(cells->data() + column, width(), rows(), *rowsInOrder);
     return &orders.emplace_back(Order{column, std::move(rowsInOrder)});

@@ -30,11 +30,12 @@
 // - What the library keeps, since every update asks for the same ranges again: per sheet, the
 //   memory of its last two reads; per sheet version, each range's cells converted once, in file
 //   order (the largest range asked for while the new version is split), and each row order asked
-//   for. A request hands the caller a table that shares those cells and holds its own copy of the
-//   order (4-byte row numbers); the table is still a plain value, copying the cells before it
-//   writes one. Its origin (Table::origin) names that range version and order, so that a caller
-//   can tell the same table delivered again. A range of a version that is gone keeps its buffer for the next
-//   one when no table shares it, so that a large range converted anew faults in no fresh pages.
+//   for. A request hands the caller a table that shares those cells and that order (4-byte row
+//   numbers); the table is still a plain value, copying what it changes before it writes a cell or
+//   moves an entry. Its origin (Table::origin) names that range version and order, so that a caller
+//   can tell the same table delivered again. A range keeps the cells and orders of the version
+//   before for the next one, which takes them once no table shares them, so that a large range
+//   converted anew is written over in place and faults in no fresh pages.
 
 #include <cstddef>
 #include <cstdint>
