@@ -77,6 +77,10 @@ class Value {
   // hundred on every update.
   const std::string& str() const { return type_ == VType::String ? text()->chars : noText(); }
 
+  // The very same value: same type and the same number bits or the same shared text. A write of
+  // an identical value changes nothing.
+  bool identical(const Value& o) const { return type_ == o.type_ && bits_ == o.bits_; }
+
   friend bool operator==(const Value& a, const Value& b);
 
  private:

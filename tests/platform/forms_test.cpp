@@ -95,6 +95,21 @@ TEST_F(ElementTest, RefusedPropertyFailsEveryReadAndWrite) {
   EXPECT_EQ(label.caption(), "5");
 }
 
+TEST_F(ElementTest, ARefusedPropertyFailsAlsoForAWriteThatWouldChangeNothing) {
+  labelByName.refuse("Left");
+  EXPECT_EQ(faultOf([&] { label.setLeft(255); }).description(),
+            "Object doesn't support this property or method: Nummer.Left");
+  EXPECT_EQ(faultOf([&] { label.left(); }).number(), 438);
+  labelByName.refuse("Caption");
+  EXPECT_EQ(faultOf([&] { label.setCaption("000"); }).number(), 438);
+  EXPECT_TRUE(journal.writes().empty());
+
+  labelByName.allow("Left");
+  label.setLeft(255);
+  EXPECT_EQ(journal.writes().size(), 1u);
+  EXPECT_EQ(faultOf([&] { label.caption(); }).number(), 438);  // still refused
+}
+
 TEST_F(ElementTest, PropertyTheElementLacksFails) {
   EXPECT_EQ(faultOf([&] { labelByName.get("FillColor"); }).number(), 438);
   EXPECT_EQ(faultOf([&] { labelByName.set("FillColor", Value::i32(0)); }).number(), 438);

@@ -12,10 +12,8 @@ std::string indexed(std::string_view property, int i) {
   return std::string(property) + "(" + std::to_string(i) + ")";
 }
 
-void Journal::record(const Element& e, std::string_view property, const Value& value) {
-  if (designing_ > 0) return;
-  ++generation_;
-  if (enabled) writes_.push_back({e.name(), e.index(), std::string(property), value});
+void Journal::keep(const Element& e, std::string_view property, const Value& value) {
+  writes_.push_back({e.name(), e.index(), std::string(property), value});
 }
 
 std::vector<Write> Journal::of(std::string_view name, std::string_view property, int index) const {
@@ -36,6 +34,7 @@ Element::Element(Kind kind, std::string name, std::int16_t index, Journal* journ
       journal_(journal),
       names_(names),
       places_(names.size(), -1),
+      values_(names.size(), nullptr),
       hasPicture_(kind == Kind::Surface || kind == Kind::Key || kind == Kind::PictureBox) {}
 
 std::string Element::typeName() const {
@@ -99,11 +98,10 @@ const Value& Element::read(std::string_view property, const Property* p) const {
 }
 
 void Element::setText(Slot s, std::string_view v) {
-  Property* p = place(s);
-  if (!p || !p->second.isText()) return write(names_[s], p, Value::text(std::string(v)));
-  check(names_[s]);
-  if (p->second.str() != v) p->second.assignText(v);
-  record(names_[s], p->second);
+  Value* stored = values_[s];
+  if (!stored || !stored->isText()) return write(names_[s], place(s), Value::text(std::string(v)));
+  if (stored->str() != v) stored->assignText(v);
+  record(names_[s], *stored);
 }
 
 void Element::write(std::string_view property, Property* it, Value value) {
@@ -168,6 +166,14 @@ void Element::define(std::string_view property, const Value& initial) {
       ++places_[s];
     else if (places_[s] < 0 && names_[s] == property)
       places_[s] = place;
+  }
+  bind();
+}
+
+void Element::bind() {
+  for (std::size_t s = 0; s < names_.size(); ++s) {
+    const bool refused = !refused_.empty() && refused_.count(names_[s]) != 0;
+    values_[s] = places_[s] < 0 || refused ? nullptr : &props_[static_cast<std::size_t>(places_[s])].second;
   }
 }
 

@@ -67,7 +67,12 @@ class Journal {
  public:
   // Recording is off by default (a panel runs for months); tests switch it on.
   bool enabled = false;
-  void record(const Element& e, std::string_view property, const Value& value);
+  // Inline: every update writes some hundred properties, most of them to what they already hold.
+  void record(const Element& e, std::string_view property, const Value& value) {
+    if (designing_ > 0) return;
+    ++generation_;
+    if (enabled) keep(e, property, value);
+  }
   const std::vector<Write>& writes() const { return writes_; }
   void clear() { writes_.clear(); }
   // Writes of `property` to element `name` (index 0: any index).
@@ -88,6 +93,8 @@ class Journal {
   };
 
  private:
+  void keep(const Element& e, std::string_view property, const Value& value);
+
   std::vector<Write> writes_;
   std::uint64_t generation_ = 0;
   int designing_ = 0;
@@ -124,6 +131,11 @@ class Element {
       "Font.Name", "Font.Size", "Font.Bold", "Font.Weight", "Font.Charset"};
 
   Element(Kind kind, std::string name, std::int16_t index, Journal* journal);
+  // The slots point into the element's own store: a move takes the store along, a copy would not.
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+  Element(Element&&) = default;
+  Element& operator=(Element&&) = default;
 
   Kind kind() const { return kind_; }
   const std::string& name() const { return name_; }
@@ -178,14 +190,23 @@ class Element {
   // The font of the maker's components at `size` points.
   void defineFont(float size);
 
-  // Inline: every update reads placement and visibility of some hundred elements.
+  // Inline: every update reads placement and visibility of some hundred elements. A slot without
+  // a value is one the element lacks or a test refuses: the by-name path reports which.
   const Value& get(Slot s) const {
-    const std::int16_t at = places_[s];
-    if (at < 0 || !refused_.empty()) return read(names_[s], at < 0 ? nullptr : &props_[at]);  // may fail
-    return props_[at].second;
+    const Value* v = values_[s];
+    if (!v) [[unlikely]]
+      return read(names_[s], place(s));  // fails
+    return *v;
   }
-  // A write converts to the property's own type; one of that type already is stored as it is.
-  void set(Slot s, Value value) { write(names_[s], place(s), std::move(value)); }
+  // A write converts to the property's own type; one of that type already is stored as it is, and
+  // one identical to the stored value is only journalled.
+  void set(Slot s, Value value) {
+    Value* v = values_[s];
+    if (!v || v->type() != value.type()) [[unlikely]]
+      return write(names_[s], place(s), std::move(value));
+    if (!v->identical(value)) *v = std::move(value);
+    record(names_[s], *v);
+  }
   // Numbers and flags are read without a call where the stored value already is one (the stores'
   // own types); texts convert as toBool and toDouble do.
   bool flag(Slot s) const {
@@ -225,10 +246,19 @@ class Element {
   bool has(std::string_view property) const { return find(property) != nullptr; }
   void define(std::string_view property, const Value& initial);
   // Failure injection for tests: every read and write of the property fails.
-  void refuse(std::string_view property) { refused_.emplace(property); }
-  void allow(std::string_view property) { refused_.erase(std::string(property)); }
+  void refuse(std::string_view property) {
+    refused_.emplace(property);
+    bind();
+  }
+  void allow(std::string_view property) {
+    refused_.erase(std::string(property));
+    bind();
+  }
 
   Property* place(Slot s) { return places_[s] < 0 ? nullptr : &props_[places_[s]]; }
+  const Property* place(Slot s) const { return places_[s] < 0 ? nullptr : &props_[places_[s]]; }
+  // Points each slot at its value, or at none when the element lacks it or a test refuses it.
+  void bind();
   void checkRefused(std::string_view property) const;
   // The property's entry, or null when the element lacks it.
   const Property* find(std::string_view property) const;
@@ -248,6 +278,7 @@ class Element {
   Properties props_;
   std::span<const std::string_view> names_;  // of the kind's slots
   std::vector<std::int16_t> places_;         // of each slot in props_, -1 when not defined
+  std::vector<Value*> values_;               // of each slot in props_, null when lacking or refused
   PicturePtr picture_;
   bool hasPicture_ = false;
   std::set<std::string, std::less<>> refused_;
