@@ -30,12 +30,14 @@ Database::Database(const std::string& file) {
 
 Database::~Database() { sqlite3_close_v2(db_); }
 
+bool SqliteError::busy() const { return (code_ & 0xFF) == SQLITE_BUSY; }
+
 void Database::exec(const std::string& sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  if (const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message); rc != SQLITE_OK) {
     const std::string text = message ? message : sqlite3_errmsg(db_);
     sqlite3_free(message);
-    throw SqliteError(text);
+    throw SqliteError(text, rc);
   }
 }
 

@@ -15,7 +15,12 @@ namespace qmv::history {
 
 class SqliteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SqliteError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+  // Another connection held the lock it needed.
+  bool busy() const;
+
+ private:
+  int code_;  // SQLite's result code, 0 when the error is none of SQLite's
 };
 
 class Statement;

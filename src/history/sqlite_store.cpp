@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <thread>
@@ -26,10 +27,30 @@ std::filesystem::path projectHistoryFile(const std::filesystem::path& project) {
   return Files::confined(project / "drive_d" / "history.sqlite", {project});
 }
 
+namespace {
+
+// Switching a new file to WAL needs it alone, and fails at once rather than waiting like every
+// other lock when another program (or the panel's sender) opens the file at that moment: it is
+// tried again for as long as a lock is waited for.
+void switchToWal(Database& db) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    try {
+      db.exec("PRAGMA journal_mode = WAL");
+      return;
+    } catch (const SqliteError& e) {
+      if (!e.busy() || std::chrono::steady_clock::now() >= until) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+}
+
+}  // namespace
+
 SqliteStore::SqliteStore(const std::filesystem::path& file, int upTo) : file_(file), db_(file.string()) {
   db_.exec("PRAGMA foreign_keys = ON");
   // WAL lets a reader (a query) run beside the writer; FULL makes each commit durable.
-  db_.exec("PRAGMA journal_mode = WAL");
+  switchToWal(db_);
   db_.exec("PRAGMA synchronous = FULL");
   {
     Transaction t(db_);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "support/fake_platform.h"
 
 namespace qmv::history {
@@ -51,6 +55,32 @@ TEST_F(SqliteStoreTest, TheFileIsInWalMode) {
   Statement mode = store.database().prepare("PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
   EXPECT_EQ(mode.text(0), "wal");
+}
+
+// A new file opened by two at once (the panel's writer and its sender, or the tool beside the
+// panel): neither open fails. The switch to WAL failed at once about one time in twenty-five.
+TEST_F(SqliteStoreTest, ANewFileOpenedByTwoAtOnceOpensForBoth) {
+  int failures = 0;
+  for (int round = 0; round < 150 && failures == 0; ++round) {
+    const std::filesystem::path fresh = dir.path() / ("h" + std::to_string(round) + ".sqlite");
+    std::atomic<bool> go{false};
+    std::atomic<int> failed{0};
+    const auto open = [&] {
+      while (!go) std::this_thread::yield();
+      try {
+        SqliteStore store(fresh);
+      } catch (const SqliteError& e) {
+        ++failed;
+        ADD_FAILURE() << "round " << round << ": " << e.what();
+      }
+    };
+    std::thread a(open), b(open);
+    go = true;
+    a.join();
+    b.join();
+    failures += failed;
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
