@@ -38,13 +38,16 @@ std::string descriptorTarget(int fd) {
   return std::string(target, static_cast<std::size_t>(n));
 }
 
+std::string withoutTrailingSeparator(std::string base) {
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
 // `root` resolved as it lies now, without a trailing separator; empty when it cannot be.
 std::string resolvedRoot(const fs::path& root) {
   std::error_code ec;
-  std::string base = fs::weakly_canonical(root, ec).native();
-  if (ec) return {};
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base;
+  const fs::path base = fs::weakly_canonical(root, ec);
+  return ec ? std::string() : withoutTrailingSeparator(base.native());
 }
 
 // Whether the resolved path `p` is `base` or lies beneath it (both absolute, without "." or "..").
@@ -56,6 +59,18 @@ bool beneath(std::string_view base, std::string_view p) {
 
 bool beneathAny(const std::vector<std::string>& bases, std::string_view p) {
   return std::any_of(bases.begin(), bases.end(), [&](const std::string& b) { return beneath(b, p); });
+}
+
+// Whether `p` is absolute and names each folder once: no empty, "." or ".." parts.
+bool plainAbsolute(std::string_view p) {
+  if (p.empty() || p.front() != '/') return false;
+  for (std::size_t from = 1; from <= p.size();) {
+    const std::size_t end = std::min(p.find('/', from), p.size());
+    const std::string_view part = p.substr(from, end - from);
+    if ((part.empty() && end != p.size()) || part == "." || part == "..") return false;
+    from = end + 1;
+  }
+  return true;
 }
 
 std::vector<std::string> resolvedRoots(const std::vector<fs::path>& roots) {
@@ -85,9 +100,13 @@ PinnedFolder::~PinnedFolder() {
 
 fs::path PinnedFolder::path() const { return descriptorPath(fd_); }
 
-bool liesBeneath(int fd, const std::vector<fs::path>& roots) {
-  const std::string opened = descriptorTarget(fd);
-  return !opened.empty() && beneathAny(resolvedRoots(roots), opened);
+bool liesBeneath(int fd, const std::vector<fs::path>& roots) { return ConfinedRoots(roots).holds(fd); }
+
+ConfinedRoots::ConfinedRoots(std::vector<fs::path> roots) : roots_(std::move(roots)) {
+  for (const fs::path& root : roots_) {
+    std::string base = withoutTrailingSeparator(root.native());
+    lexical_.push_back(plainAbsolute(base) ? std::move(base) : std::string());
+  }
 }
 
 bool ConfinedRoots::holds(int fd) {
@@ -99,6 +118,15 @@ bool ConfinedRoots::holds(int fd) {
 }
 
 namespace {
+
+// Opens `file` only if no part of its path is a link, so that it lies where it is written; -1 when
+// it cannot be opened so (a link on the way, a system without openat2, or any other failure).
+int openWithoutLinks(const fs::path& file, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
+}
 
 template <class Holds>
 int openIf(const fs::path& file, int flags, Holds&& holds) {
@@ -118,42 +146,10 @@ int openConfined(const fs::path& file, const std::vector<fs::path>& roots, int f
   return openIf(file, flags, [&](int fd) { return liesBeneath(fd, roots); });
 }
 
-namespace {
-
-// Whether `p` is absolute and names each folder once: no empty, "." or ".." parts.
-bool plainAbsolute(std::string_view p) {
-  if (p.empty() || p.front() != '/') return false;
-  for (std::size_t from = 1; from <= p.size();) {
-    const std::size_t end = std::min(p.find('/', from), p.size());
-    const std::string_view part = p.substr(from, end - from);
-    if ((part.empty() && end != p.size()) || part == "." || part == "..") return false;
-    from = end + 1;
-  }
-  return true;
-}
-
-// Opens `file` only if no part of its path is a link, so that it lies where it is written; -1 when
-// it cannot be opened so (a link on the way, a system without openat2, or any other failure).
-int openWithoutLinks(const fs::path& file, int flags) {
-  open_how how{};
-  how.flags = static_cast<std::uint64_t>(O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
-  how.resolve = RESOLVE_NO_SYMLINKS;
-  return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, file.c_str(), &how, sizeof how));
-}
-
-}  // namespace
-
 int ConfinedRoots::open(const fs::path& file, int flags) {
   // The path as written lies beneath a root, and the system met no link on the way: the file lies
   // where it is written. That costs the open alone; looking up where a descriptor lies costs more
   // than the open. Anything else takes the whole check.
-  if (lexical_.empty()) {
-    for (const fs::path& root : roots_) {
-      std::string base = root.native();
-      while (base.size() > 1 && base.back() == '/') base.pop_back();
-      lexical_.push_back(plainAbsolute(base) ? base : std::string());
-    }
-  }
   if (plainAbsolute(file.native()) && beneathAny(lexical_, file.native()))
     if (const int fd = openWithoutLinks(file, flags); fd >= 0) return fd;
   return openIf(file, flags, [&](int fd) { return holds(fd); });

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qmv {
@@ -49,7 +48,7 @@ int openConfined(const std::filesystem::path& file, const std::vector<std::files
 class ConfinedRoots {
  public:
   ConfinedRoots() = default;
-  explicit ConfinedRoots(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+  explicit ConfinedRoots(std::vector<std::filesystem::path> roots);
 
   const std::vector<std::filesystem::path>& roots() const { return roots_; }
   // As openConfined.
@@ -60,7 +59,7 @@ class ConfinedRoots {
  private:
   std::vector<std::filesystem::path> roots_;
   std::vector<std::string> resolved_;  // what roots_ led to when last resolved; empty before
-  std::vector<std::string> lexical_;   // roots_ as written, "" for one that is not plain; empty before
+  std::vector<std::string> lexical_;   // roots_ as written, "" for one that is not plain
 };
 
 // What is left to read of the open file `fd` (as far as it could be read), which is then closed.
