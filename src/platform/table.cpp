@@ -17,6 +17,14 @@ std::size_t cellCount(int lower1, int upper1, int lower2, int upper2) {
 
 Fault invalidCall() { return Fault(err::kInvalidCall, "Invalid procedure call or argument"); }
 
+// Whether `order` has `positions` blocks, each below `blocks`: one test for all of them, without a
+// branch per block.
+bool orderFits(const std::vector<std::uint32_t>& order, std::size_t positions, std::size_t blocks) {
+  std::uint32_t beyond = 0;
+  for (const std::uint32_t b : order) beyond |= b >= blocks;
+  return order.size() == positions && beyond == 0;
+}
+
 }  // namespace
 
 Table::Table(int lower1, int upper1, int lower2, int upper2)
@@ -47,10 +55,7 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cel
     fits = cells_->size() == count;
   } else if (fits) {
     // Every block named lies within the cells.
-    const std::size_t blocks = count == 0 ? 0 : cells_->size() / (count / entriesCount);
-    std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
-    for (const std::uint32_t b : *entries_) beyond |= b >= blocks;
-    fits = entries_->size() == entriesCount && beyond == 0;
+    fits = orderFits(*entries_, entriesCount, count == 0 ? 0 : cells_->size() / (count / entriesCount));
   }
   if (!fits) throw invalidCall();
 }
@@ -105,10 +110,7 @@ std::vector<std::uint32_t> Table::entriesSpeltOut() const {
 void Table::showEntries(Order blocks) {
   if (!holds_) throw invalidCall();
   if (blocks) {
-    const std::size_t count = blockCount();
-    std::uint32_t beyond = 0;  // any block at or beyond the count; one test for all of them
-    for (const std::uint32_t b : *blocks) beyond |= b >= count;
-    if (blocks->size() != entryCount() || beyond != 0) throw invalidCall();
+    if (!orderFits(*blocks, entryCount(), blockCount())) throw invalidCall();
   } else if (blockCount() != entryCount() && width() != 0) {
     throw invalidCall();
   }
