@@ -288,7 +288,6 @@ struct ParsedRange {
   std::shared_ptr<Table::Cells> cells;  // row by row, in file order
   std::vector<Order> orders;            // of `version`
   std::uint64_t fileOrder = 0;          // the origin of the cells in file order
-  // Orders of a version that is gone that no table shares any more: memory for the next ones.
   // The cells and the orders of versions gone, for the next ones once no table shares them.
   std::shared_ptr<Table::Cells> spareCells;
   std::vector<std::shared_ptr<std::vector<std::uint32_t>>> spareOrders;
