@@ -43,6 +43,12 @@ struct EntryFigures {
 struct KeptRow {
   EntryFigures figures;
   std::optional<Value> number, second, count;  // the cells each part was made of; none: not kept
+
+  void forget() {
+    number.reset();
+    second.reset();
+    count.reset();
+  }
 };
 
 struct KeptRows {

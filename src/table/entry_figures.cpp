@@ -1,7 +1,5 @@
 #include "table/entry_figures.h"
 
-#include <bit>
-
 #include "control/control.h"
 #include "services/mode_table.h"
 #include "table/table_values.h"
@@ -74,9 +72,7 @@ void makeCount(Procedure& p, const Control& c, const Mode& mode, std::int16_t e,
 
 // The same cell bit for bit (a number's sign of zero included), or the same text.
 bool sameCell(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  if (a.isText()) return a.str() == b.str();
-  return std::bit_cast<std::uint64_t>(a.number()) == std::bit_cast<std::uint64_t>(b.number());
+  return a.identical(b) || (a.isText() && b.isText() && a.str() == b.str());
 }
 
 // The cell a part is made of; null when it cannot be read, and the part then reports as it is made.
@@ -113,7 +109,7 @@ void forgetOnNewSettings(KeptRows& k, const Control& c) {
   k.outputCount = v.OutputCount;
   k.machinePrefix = v.MachinePrefix;
   k.texts = texts;
-  for (KeptRow& r : k.rows) r.number.reset(), r.second.reset(), r.count.reset();
+  for (KeptRow& r : k.rows) r.forget();
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e
   const Mode* mode = modeOf(c.view.Modus);
   if (!mode) {  // no figures but the number outside the modes: nothing worth keeping
     r.figures = entryFigures(p, c, e);
-    r.number.reset(), r.second.reset(), r.count.reset();
+    r.forget();
     return r.figures;
   }
   forgetOnNewSettings(c.keptRows, c);
