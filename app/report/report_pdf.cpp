@@ -567,6 +567,25 @@ class PlantLayout : Layout {
  private:
   std::string loss(double value) const { return r_.mode == 3 ? countText(value) : durationText(value); }
 
+  // The figures of a pair or a machine: count and reject counter for rejects, else duration and
+  // count.
+  template <class Row>
+  void addFigures(std::vector<Column>& columns, const std::vector<Row>& rows, double countWidth,
+                  double durationWidth) const {
+    // The cells are read while the table is laid out, after this returns: they hold the rows.
+    const std::vector<Row>* of = &rows;
+    const auto count = [of](std::size_t k) { return countText((*of)[k].count); };
+    if (r_.mode == 3) {
+      columns.push_back({t("@QMV_ReportCount.0"), countWidth, false, count});
+      columns.push_back({t("@QMV_ReportRejectCounter.0"), countWidth, false,
+                         [of](std::size_t k) { return countText((*of)[k].second); }});
+    } else {
+      columns.push_back({t("@QMV_ReportDuration.0"), durationWidth, false,
+                         [of](std::size_t k) { return durationText((*of)[k].duration); }});
+      columns.push_back({t("@QMV_ReportCount.0"), countWidth, false, count});
+    }
+  }
+
   void pairTable(std::size_t listed) {
     const std::vector<PlantPair>& pairs = r_.pairs;
     std::vector<Column> columns{
@@ -575,17 +594,7 @@ class PlantLayout : Layout {
         {t("@QMV_ReportNumber.0"), 30, false, [&](std::size_t k) { return std::to_string(pairs[k].fault); }},
         {t("@QMV_ReportDesignation.0"), 0, true, [&](std::size_t k) { return pairs[k].designation; }},
     };
-    if (r_.mode == 3) {
-      columns.push_back(
-          {t("@QMV_ReportCount.0"), 36, false, [&](std::size_t k) { return countText(pairs[k].count); }});
-      columns.push_back({t("@QMV_ReportRejectCounter.0"), 36, false,
-                         [&](std::size_t k) { return countText(pairs[k].second); }});
-    } else {
-      columns.push_back({t("@QMV_ReportDuration.0"), 44, false,
-                         [&](std::size_t k) { return durationText(pairs[k].duration); }});
-      columns.push_back(
-          {t("@QMV_ReportCount.0"), 36, false, [&](std::size_t k) { return countText(pairs[k].count); }});
-    }
+    addFigures(columns, pairs, 36, 44);
     columns.push_back({t("@QMV_ReportShifts.0"), 36, false,
                        [&](std::size_t k) { return std::to_string(pairs[k].shifts); }});
     columns.push_back({t("@QMV_ReportCumulative.0"), 60, false,
@@ -600,17 +609,7 @@ class PlantLayout : Layout {
         {t("@QMV_ReportShifts.0"), 40, false,
          [&](std::size_t k) { return std::to_string(machines[k].shifts); }},
     };
-    if (r_.mode == 3) {
-      columns.push_back(
-          {t("@QMV_ReportCount.0"), 50, false, [&](std::size_t k) { return countText(machines[k].count); }});
-      columns.push_back({t("@QMV_ReportRejectCounter.0"), 50, false,
-                         [&](std::size_t k) { return countText(machines[k].second); }});
-    } else {
-      columns.push_back({t("@QMV_ReportDuration.0"), 50, false,
-                         [&](std::size_t k) { return durationText(machines[k].duration); }});
-      columns.push_back(
-          {t("@QMV_ReportCount.0"), 50, false, [&](std::size_t k) { return countText(machines[k].count); }});
-    }
+    addFigures(columns, machines, 50, 50);
     columns.push_back(
         {t("@QMV_ReportShare.0"), 60, false, [&](std::size_t k) { return shareText(machines[k].share); }});
     table(columns, machines.size(), 0);
