@@ -159,11 +159,19 @@ void Table::moveToFront(int first, const std::vector<int>& front) {
     last = std::max(last, from + k);
   }
   origin_ = 0;
-  std::vector<std::uint32_t> blocks = entriesSpeltOut();
+  // The order as it stood, read without a check per position: a large table moves all its entries
+  // when its marks are spread over it.
+  const std::uint32_t* const before = entries_ ? entries_->data() : nullptr;
+  const auto blockOf = [&](std::size_t position) {
+    return before ? before[position] : static_cast<std::uint32_t>(position);
+  };
+  std::vector<std::uint32_t> blocks(count);
+  for (std::size_t k = 0; k < from; ++k) blocks[k] = blockOf(k);
   std::size_t to = from;
-  for (const int j : front) blocks[to++] = blockAt(j);
+  for (const int j : front) blocks[to++] = blockOf(static_cast<std::size_t>(j - lower2_));
   for (std::size_t k = 0; from + k <= last; ++k)
-    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockAt(lower2_ + static_cast<int>(from + k));
+    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockOf(from + k);
+  for (std::size_t k = last + 1; k < count; ++k) blocks[k] = blockOf(k);
   entries_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks));
 }
 

@@ -28,91 +28,127 @@ namespace qmv {
 
 namespace {
 
-struct MarkPlace {
-  int first = -1;       // index in the order before pinning of the first entry of this number
-  bool placed = false;  // an entry of this number stands at a position already handled
-};
-
-// The marks' places by fault number, in one flat table with open addressing: a node-based map made
-// one allocation per mark, and with a thousand marks that cost more than everything else.
-class MarkPlaces {
+// The marks' fault numbers, each with a dense id, in one flat table with open addressing: a
+// node-based map made one allocation per mark, and with a thousand marks that cost more than
+// everything else. Most fault numbers carry no mark: a bit per 16-bit number answers those
+// without a look-up.
+class MarkIds {
  public:
-  // Empties the table and makes room for `marks` distinct numbers at most half full.
-  void reset(std::size_t marks) {
-    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * marks));
+  static constexpr std::int32_t kNoMark = INT32_MIN;  // a number no 16-bit mark can equal
+
+  // The distinct numbers of `tags` get the ids 0, 1, ... in the order they first appear.
+  explicit MarkIds(const std::vector<std::int16_t>& tags) {
+    if (tags.empty()) return;
+    marked_.assign(65536 / 64, 0);
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * tags.size()));
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     shift_ = 64 - std::countr_zero(size);
+    tagIds_.reserve(tags.size());
+    for (const std::int16_t tag : tags) {
+      Slot& s = slotOf(tag);
+      if (s.number == kFree) {
+        s = Slot{tag, static_cast<std::int32_t>(count_++)};
+        const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
+        marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+      }
+      tagIds_.push_back(s.id);
+    }
   }
-  void add(std::int16_t number) { slotOf(number).number = number; }
-  MarkPlace* find(std::int16_t number) {
-    if (slots_.empty()) return nullptr;
-    Slot& s = slotOf(number);
-    return s.number == number ? &s.place : nullptr;
+
+  std::size_t count() const { return count_; }
+  // The id of mark m's number.
+  int ofTag(std::size_t m) const { return tagIds_[m]; }
+  // The id of `number` (kNoMark for none), or -1 when no mark carries it.
+  int of(std::int32_t number) const {
+    if (!isMarked(number)) return -1;
+    return slotOf(static_cast<std::int16_t>(number)).id;
+  }
+  bool isMarked(std::int32_t number) const {
+    const auto bit = static_cast<unsigned>(number - INT16_MIN);
+    return number != kNoMark && (marked_[bit / 64] >> (bit % 64) & 1);
   }
 
  private:
   static constexpr std::int32_t kFree = INT32_MIN;  // no 16-bit number
   struct Slot {
     std::int32_t number = kFree;
-    MarkPlace place;
+    std::int32_t id = -1;
   };
   // The slot holding `number`, or the free one where it belongs. Fibonacci hashing spreads runs of
   // consecutive numbers, which marks often are.
-  Slot& slotOf(std::int16_t number) {
+  const Slot& slotOf(std::int16_t number) const {
     std::size_t k = (static_cast<std::uint16_t>(number) * std::uint64_t{0x9E3779B97F4A7C15u}) >> shift_;
     while (slots_[k].number != number && slots_[k].number != kFree) k = (k + 1) & mask_;
     return slots_[k];
   }
+  Slot& slotOf(std::int16_t number) { return const_cast<Slot&>(std::as_const(*this).slotOf(number)); }
+
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
   int shift_ = 64;
+  std::size_t count_ = 0;
+  std::vector<std::int32_t> tagIds_;   // by mark
+  std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether a mark carries it
 };
 
-// The marks, and where their numbers stand among the positions lo.. in `order`.
+// The positions lo.. of a table as blocks of its cells, read without a bounds check per position:
+// the ordering walks every position on each update.
+class Positions {
+ public:
+  Positions() = default;
+  // The table must hold its cells (lbound); it is read while it stays as it is.
+  Positions(const Table& t, int lo) : order_(t.entryOrder().get()), first_(lo - t.lbound(2)) {}
+  // The block of position lo + k, for k below the count of positions from lo the table has.
+  std::uint32_t block(std::size_t k) const {
+    const std::size_t position = static_cast<std::size_t>(first_) + k;
+    return order_ ? (*order_)[position] : static_cast<std::uint32_t>(position);
+  }
+
+ private:
+  const std::vector<std::uint32_t>* order_ = nullptr;
+  int first_ = 0;
+};
+
+// The marks, and where their numbers stand among the positions lo.. in the order.
 class MarkIndex {
  public:
-  explicit MarkIndex(const std::vector<std::int16_t>& tags) {
-    if (tags.empty()) return;
-    marked_.assign(65536 / 64, 0);
-    places_.reset(tags.size());
-    for (const std::int16_t tag : tags) {
-      places_.add(tag);
-      const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
-      marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
-  }
+  explicit MarkIndex(const std::vector<std::int16_t>& tags) : ids_(tags) {}
 
   // Reads the fault number of each of the `count` positions from lo on once and notes where each
   // marked number first stands (its index from lo). A cell that is no number is reported here,
   // once, and matches no mark; so does every entry of a table without fault numbers, which is
   // reported once.
   void read(Procedure& p, const Table& t, int lo, std::size_t count) {
-    numbers_.assign(count, kNoMark);
-    if (count == 0 || !p.step([&] { static_cast<void>(t.at(0, lo)); })) return;
+    first_.assign(ids_.count(), -1);
+    placed_.assign(ids_.count(), 0);
+    if (count == 0 || !p.step([&] { static_cast<void>(t.at(0, lo)); })) {
+      numbers_.assign(count, MarkIds::kNoMark);
+      return;
+    }
     if (readInStorageOrder(t, lo, count)) return;
+    numbers_.assign(count, MarkIds::kNoMark);
     for (std::size_t k = 0; k < count; ++k) {
       const Value& cell = t.at(0, lo + static_cast<int>(k));
       double number = cell.isNumeric() ? cell.number() : 0;
       // A text may still read as a number; one that does not is the report.
       if (!cell.isNumeric() && !cell.isEmpty() && !p.step([&] { number = cellNumber(cell); })) continue;
       numbers_[k] = markable(number);
-      if (MarkPlace* place = markOf(k); place && place->first < 0) place->first = static_cast<int>(k);
+      noteFirst(ids_.of(numbers_[k]), k);
     }
   }
 
-  MarkPlace* find(std::int16_t tag) { return places_.find(tag); }
-  // The index in the order of the first entry of number `tag`, or -1 when none carries it.
-  int firstIndex(std::int16_t tag) {
-    const MarkPlace* place = find(tag);
-    return place ? place->first : -1;
+  // The index in the order of the first entry of mark m's number, or -1 when none carries it.
+  int firstIndex(std::size_t m) const { return first_[static_cast<std::size_t>(ids_.ofTag(m))]; }
+  // Mark m's number, unless an entry of it is placed already (by an earlier mark of it, or one that
+  // stayed) or none carries it: then -1, else the index of its first entry.
+  int toMove(std::size_t m) const {
+    const auto id = static_cast<std::size_t>(ids_.ofTag(m));
+    return placed_[id] ? -1 : first_[id];
   }
-  // The mark of the number at index k of the order, or null when no mark carries it.
-  MarkPlace* markOf(std::size_t k) {
-    const std::int32_t number = numbers_[k];
-    // Most fault numbers carry no mark: the bit set answers those without a look-up.
-    if (!isMarked(number)) return nullptr;
-    return places_.find(static_cast<std::int16_t>(number));
+  // The entry at index k of the order is placed: its number, when marked, moves no more.
+  void place(std::size_t k) {
+    if (const int id = idAt(k); id >= 0) placed_[static_cast<std::size_t>(id)] = 1;
   }
 
  private:
@@ -120,41 +156,47 @@ class MarkIndex {
   // read in the order they are stored; false, with nothing noted, when one is a text. Only the
   // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
   bool readInStorageOrder(const Table& t, int lo, std::size_t count) {
-    const auto numberOf = [&](std::size_t block) {
-      const Value& cell = t.stored(block, 0);
-      return markable(cell.isNumeric() ? cell.number() : 0);
-    };
     const std::size_t blocks = t.blockCount();
     markedBlocks_.assign((blocks + 63) / 64, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
       const Value& cell = t.stored(b, 0);
       if (!cell.isNumeric() && !cell.isEmpty()) return false;
-      markedBlocks_[b / 64] |= std::uint64_t{isMarked(numberOf(b))} << (b % 64);
+      markedBlocks_[b / 64] |= std::uint64_t{ids_.isMarked(numberOf(cell))} << (b % 64);
     }
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::uint32_t b = t.blockAt(lo + static_cast<int>(k));
-      if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) continue;
-      numbers_[k] = numberOf(b);
-      if (MarkPlace* place = markOf(k); place && place->first < 0) place->first = static_cast<int>(k);
-    }
+    table_ = &t;
+    positions_ = Positions(t, lo);
+    for (std::size_t k = 0; k < count; ++k) noteFirst(idAt(k), k);
     return true;
   }
-  bool isMarked(std::int32_t number) const {
-    const auto bit = static_cast<unsigned>(number - INT16_MIN);
-    return number != kNoMark && (marked_[bit / 64] >> (bit % 64) & 1);
+  // The id of the number at index k of the order, or -1 when no mark carries it.
+  int idAt(std::size_t k) const {
+    if (!table_) return k < numbers_.size() ? ids_.of(numbers_[k]) : -1;
+    const std::uint32_t b = positions_.block(k);
+    if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) return -1;
+    return ids_.of(numberOf(table_->stored(b, 0)));
   }
-
-  static constexpr std::int32_t kNoMark = INT32_MIN;  // a number no 16-bit mark can equal
+  void noteFirst(int id, std::size_t k) {
+    if (id >= 0 && first_[static_cast<std::size_t>(id)] < 0)
+      first_[static_cast<std::size_t>(id)] = static_cast<int>(k);
+  }
+  static std::int32_t numberOf(const Value& cell) { return markable(cell.isNumeric() ? cell.number() : 0); }
   static std::int32_t markable(double number) {
     // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != static_cast<int>(number)) return kNoMark;
+    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != static_cast<int>(number))
+      return MarkIds::kNoMark;
     return static_cast<int>(number);
   }
 
-  std::vector<std::int32_t> numbers_;        // by index of the order: the number, or kNoMark
-  std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
-  MarkPlaces places_;
-  std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether places_ holds it
+  MarkIds ids_;
+  std::vector<int> first_;    // by id: the index in the order of its first entry, or -1
+  std::vector<char> placed_;  // by id: an entry of this number stands at a position already handled
+  // Where the numbers come from: the table's cells, with a bit per block of a marked number, when
+  // they were read in storage order (table_ set); else by index of the order (the number or
+  // kNoMark), as read one by one.
+  const Table* table_ = nullptr;
+  Positions positions_;
+  std::vector<std::uint64_t> markedBlocks_;
+  std::vector<std::int32_t> numbers_;
 };
 
 // The marks pinned in turn (see the top of the file) on the `count` positions from lo.
@@ -162,21 +204,20 @@ class Pinning {
  public:
   Pinning(int lo, std::size_t count, MarkIndex& marks) : lo_(lo), count_(count), marks_(marks) {}
 
-  // Mark m with number `tag`; a mark that is not positive leaves position m its entry.
-  void pin(Procedure& p, int m, std::int16_t tag) {
+  // Mark m (a mark that is not positive, or -1 for one that cannot be read, leaves position m its
+  // entry).
+  void pin(Procedure& p, int m, int moving) {
     if (m >= lo_ + static_cast<int>(count_)) return;  // a position the table does not have
-    const MarkPlace* place = tag > 0 ? marks_.find(tag) : nullptr;
-    const bool moves = place && !place->placed && place->first >= 0;
     if (m < lo_) {
-      if (moves) p.report(Fault::subscript());  // its entry cannot move to a position the table lacks
+      if (moving >= 0) p.report(Fault::subscript());  // its entry cannot move to a position the table lacks
       return;
     }
     if (taken_.empty()) taken_.assign(count_, 0);
     while (taken_[head_]) ++head_;
-    const std::size_t chosen = moves ? static_cast<std::size_t>(place->first) : head_;
+    const std::size_t chosen = moving >= 0 ? static_cast<std::size_t>(moving) : head_;
     taken_[chosen] = 1;
     placed_.push_back(lo_ + static_cast<int>(chosen));
-    if (MarkPlace* placedMark = marks_.markOf(chosen)) placedMark->placed = true;
+    marks_.place(chosen);
   }
 
   // The positions whose entries stand at lo, lo + 1, ... after pinning; the others follow them
@@ -208,15 +249,20 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
   // Read in the order the cells are stored, then counted by position.
-  std::vector<char> positiveBlock(t.blockCount());
-  for (std::size_t b = 0; b < positiveBlock.size(); ++b) {
+  const std::size_t blocks = t.blockCount();
+  std::vector<std::uint64_t> positive((blocks + 63) / 64, 0);
+  for (std::size_t b = 0; b < blocks; ++b) {
     const Value& cell = t.stored(b, f);
     if (!cell.isNumeric() && !cell.isEmpty()) return false;
-    positiveBlock[b] = cell.isNumeric() && cell.number() > 0;
+    positive[b / 64] |= std::uint64_t{cell.isNumeric() && cell.number() > 0} << (b % 64);
   }
-  std::int16_t positives = 0;
-  for (int e = 0; e < n; ++e) positives += positiveBlock[t.blockAt(e)];  // at most n, which is 16-bit
-  count = positives;
+  const Positions positions(t, 0);
+  int positives = 0;  // at most n, which is 16-bit
+  for (std::size_t e = 0; e < static_cast<std::size_t>(n); ++e) {
+    const std::uint32_t b = positions.block(e);
+    positives += static_cast<int>(positive[b / 64] >> (b % 64) & 1);
+  }
+  count = static_cast<std::int16_t>(positives);
   return true;
 }
 
@@ -309,8 +355,8 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   // A marked fault outside the entries with values adds one row.
   const int withValues = v.EntryCount;
   int rows = 0;
-  for (const std::int16_t tag : tags) {
-    const int first = marks.firstIndex(tag);
+  for (std::size_t m = 0; m < tags.size(); ++m) {
+    const int first = marks.firstIndex(m);
     rows += first < 0 || lo + first >= withValues;
   }
   addRows(p, v.EntryCount, rows);
@@ -320,11 +366,15 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   // The marked entries pinned to the top in the order of marking; a mark that cannot be read
   // leaves its position the entry standing there.
+  // Marks beyond the positions the table has pin nothing.
   Pinning pinning(lo, count, marks);
-  for (int m = 0; m < readable; ++m) pinning.pin(p, m, tags[static_cast<std::size_t>(m)]);
+  for (int m = 0; m < std::min(readable, lo + static_cast<int>(count)); ++m) {
+    const auto mark = static_cast<std::size_t>(m);
+    pinning.pin(p, m, tags[mark] > 0 ? marks.toMove(mark) : -1);
+  }
   for (int m = readable; m < v.NumberOfTags; ++m) {
     reportUnreadableMark(p);
-    pinning.pin(p, m, 0);
+    pinning.pin(p, m, -1);
   }
   // Kept only when nothing was reported: a repeat takes the result, and would report nothing.
   if (p.step([&] { table.moveToFront(lo, pinning.front()); }) && p.reports() == 0 && origin != 0) {

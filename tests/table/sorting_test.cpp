@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -154,13 +155,18 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
       // Duplicate fault numbers on purpose: the order of equal numbers shows a wrong permutation.
       double number = static_cast<double>(random() % 12);
       if (manyMarks && random() % 5 == 0) number = random() % 2 ? number + 0.5 : -number;
+      // The ends of the 16-bit range, and just beyond them, which no mark can carry.
+      if (manyMarks && random() % 9 == 0)
+        number = std::array{32767.0, -32768.0, 32768.0, -32769.0}[random() % 4];
       rows.push_back(
           {num(number), num(static_cast<double>(random() % 3)), num(static_cast<double>(random() % 4 == 0))});
       rows.back().push_back(num(e));  // field 3: identity of the entry
     }
     std::vector<std::int16_t> tags;
     for (unsigned t = random() % (manyMarks ? 80 : 5); t > 0; --t)
-      tags.push_back(static_cast<std::int16_t>(static_cast<int>(random() % 16) - (manyMarks ? 2 : 0)));
+      tags.push_back(manyMarks && random() % 9 == 0
+                         ? std::array<std::int16_t, 2>{32767, -32768}[random() % 2]
+                         : static_cast<std::int16_t>(static_cast<int>(random() % 16) - (manyMarks ? 2 : 0)));
     const bool withCounter = round % 2 == 0;
     // Modes 1 and 2 count without moving; mode 3 gathers.
     const std::int16_t modus = round % 4 < 2 ? 3 : 1;
