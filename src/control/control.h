@@ -5,6 +5,7 @@
 #include "control/elements.h"
 #include "control/kept_ordering.h"
 #include "control/kept_rows.h"
+#include "control/mark_ids.h"
 #include "services/process.h"
 #include "services/status_view.h"
 
@@ -19,6 +20,7 @@ struct Control {
   StatusView view;
   Elements ui;
   KeptOrdering keptOrdering;
+  MarkIds markIds;    // the marks' numbers by id, made again when the marks change (table/sorting.cpp)
   KeptRows keptRows;  // the rows' figures of the last update (table/entry_figures.cpp)
 
   // Short ways to the shared pieces the procedures use most.

@@ -13,7 +13,6 @@
 // first place of each marked number is noted, so that no mark searches the table.
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -28,75 +27,10 @@ namespace qmv {
 
 namespace {
 
-// The marks' fault numbers, each with a dense id, in one flat table with open addressing: a
-// node-based map made one allocation per mark, and with a thousand marks that cost more than
-// everything else. Most fault numbers carry no mark: a bit per 16-bit number answers those
-// without a look-up.
-class MarkIds {
- public:
-  static constexpr std::int32_t kNoMark = INT32_MIN;  // a number no 16-bit mark can equal
-
-  // The distinct numbers of `tags` get the ids 0, 1, ... in the order they first appear.
-  explicit MarkIds(const std::vector<std::int16_t>& tags) {
-    if (tags.empty()) return;
-    marked_.assign(65536 / 64, 0);
-    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, 2 * tags.size()));
-    slots_.assign(size, Slot{});
-    mask_ = size - 1;
-    shift_ = 64 - std::countr_zero(size);
-    tagIds_.reserve(tags.size());
-    for (const std::int16_t tag : tags) {
-      Slot& s = slotOf(tag);
-      if (s.number == kFree) {
-        s = Slot{tag, static_cast<std::int32_t>(count_++)};
-        const unsigned bit = static_cast<unsigned>(tag - INT16_MIN);
-        marked_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-      }
-      tagIds_.push_back(s.id);
-    }
-  }
-
-  std::size_t count() const { return count_; }
-  // The id of mark m's number.
-  int ofTag(std::size_t m) const { return tagIds_[m]; }
-  // The id of `number` (kNoMark for none), or -1 when no mark carries it.
-  int of(std::int32_t number) const {
-    if (!isMarked(number)) return -1;
-    return slotOf(static_cast<std::int16_t>(number)).id;
-  }
-  bool isMarked(std::int32_t number) const {
-    const auto bit = static_cast<unsigned>(number - INT16_MIN);
-    return number != kNoMark && (marked_[bit / 64] >> (bit % 64) & 1);
-  }
-
- private:
-  static constexpr std::int32_t kFree = INT32_MIN;  // no 16-bit number
-  struct Slot {
-    std::int32_t number = kFree;
-    std::int32_t id = -1;
-  };
-  // The slot holding `number`, or the free one where it belongs. Fibonacci hashing spreads runs of
-  // consecutive numbers, which marks often are.
-  const Slot& slotOf(std::int16_t number) const {
-    std::size_t k = (static_cast<std::uint16_t>(number) * std::uint64_t{0x9E3779B97F4A7C15u}) >> shift_;
-    while (slots_[k].number != number && slots_[k].number != kFree) k = (k + 1) & mask_;
-    return slots_[k];
-  }
-  Slot& slotOf(std::int16_t number) { return const_cast<Slot&>(std::as_const(*this).slotOf(number)); }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-  int shift_ = 64;
-  std::size_t count_ = 0;
-  std::vector<std::int32_t> tagIds_;   // by mark
-  std::vector<std::uint64_t> marked_;  // one bit per 16-bit number: whether a mark carries it
-};
-
 // The positions lo.. of a table as blocks of its cells, read without a bounds check per position:
 // the ordering walks every position on each update.
 class Positions {
  public:
-  Positions() = default;
   // The table must hold its cells (lbound); it is read while it stays as it is.
   Positions(const Table& t, int lo) : order_(t.entryOrder().get()), first_(lo - t.lbound(2)) {}
   // The block of position lo + k, for k below the count of positions from lo the table has.
@@ -113,7 +47,7 @@ class Positions {
 // The marks, and where their numbers stand among the positions lo.. in the order.
 class MarkIndex {
  public:
-  explicit MarkIndex(const std::vector<std::int16_t>& tags) : ids_(tags) {}
+  explicit MarkIndex(const MarkIds& ids) : ids_(ids) {}
 
   // Reads the fault number of each of the `count` positions from lo on once and notes where each
   // marked number first stands (its index from lo). A cell that is no number is reported here,
@@ -122,19 +56,15 @@ class MarkIndex {
   void read(Procedure& p, const Table& t, int lo, std::size_t count) {
     first_.assign(ids_.count(), -1);
     placed_.assign(ids_.count(), 0);
-    if (count == 0 || !p.step([&] { static_cast<void>(t.at(0, lo)); })) {
-      numbers_.assign(count, MarkIds::kNoMark);
-      return;
-    }
+    idAt_.assign(count, -1);
+    if (count == 0 || !p.step([&] { static_cast<void>(t.at(0, lo)); })) return;
     if (readInStorageOrder(t, lo, count)) return;
-    numbers_.assign(count, MarkIds::kNoMark);
     for (std::size_t k = 0; k < count; ++k) {
       const Value& cell = t.at(0, lo + static_cast<int>(k));
       double number = cell.isNumeric() ? cell.number() : 0;
       // A text may still read as a number; one that does not is the report.
       if (!cell.isNumeric() && !cell.isEmpty() && !p.step([&] { number = cellNumber(cell); })) continue;
-      numbers_[k] = markable(number);
-      noteFirst(ids_.of(numbers_[k]), k);
+      note(ids_.of(markable(number)), k);
     }
   }
 
@@ -148,7 +78,7 @@ class MarkIndex {
   }
   // The entry at index k of the order is placed: its number, when marked, moves no more.
   void place(std::size_t k) {
-    if (const int id = idAt(k); id >= 0) placed_[static_cast<std::size_t>(id)] = 1;
+    if (const int id = k < idAt_.size() ? idAt_[k] : -1; id >= 0) placed_[static_cast<std::size_t>(id)] = 1;
   }
 
  private:
@@ -163,21 +93,18 @@ class MarkIndex {
       if (!cell.isNumeric() && !cell.isEmpty()) return false;
       markedBlocks_[b / 64] |= std::uint64_t{ids_.isMarked(numberOf(cell))} << (b % 64);
     }
-    table_ = &t;
-    positions_ = Positions(t, lo);
-    for (std::size_t k = 0; k < count; ++k) noteFirst(idAt(k), k);
+    const Positions positions(t, lo);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t b = positions.block(k);
+      if (markedBlocks_[b / 64] >> (b % 64) & 1) note(ids_.of(numberOf(t.stored(b, 0))), k);
+    }
     return true;
   }
-  // The id of the number at index k of the order, or -1 when no mark carries it.
-  int idAt(std::size_t k) const {
-    if (!table_) return k < numbers_.size() ? ids_.of(numbers_[k]) : -1;
-    const std::uint32_t b = positions_.block(k);
-    if (!(markedBlocks_[b / 64] >> (b % 64) & 1)) return -1;
-    return ids_.of(numberOf(table_->stored(b, 0)));
-  }
-  void noteFirst(int id, std::size_t k) {
-    if (id >= 0 && first_[static_cast<std::size_t>(id)] < 0)
-      first_[static_cast<std::size_t>(id)] = static_cast<int>(k);
+  // The entry at index k carries the number of id `id` (-1: no mark's).
+  void note(int id, std::size_t k) {
+    if (id < 0) return;
+    idAt_[k] = static_cast<std::int16_t>(id);
+    if (first_[static_cast<std::size_t>(id)] < 0) first_[static_cast<std::size_t>(id)] = static_cast<int>(k);
   }
   static std::int32_t numberOf(const Value& cell) { return markable(cell.isNumeric() ? cell.number() : 0); }
   static std::int32_t markable(double number) {
@@ -187,16 +114,13 @@ class MarkIndex {
     return static_cast<int>(number);
   }
 
-  MarkIds ids_;
+  const MarkIds& ids_;
   std::vector<int> first_;    // by id: the index in the order of its first entry, or -1
   std::vector<char> placed_;  // by id: an entry of this number stands at a position already handled
-  // Where the numbers come from: the table's cells, with a bit per block of a marked number, when
-  // they were read in storage order (table_ set); else by index of the order (the number or
-  // kNoMark), as read one by one.
-  const Table* table_ = nullptr;
-  Positions positions_;
-  std::vector<std::uint64_t> markedBlocks_;
-  std::vector<std::int32_t> numbers_;
+  // By index of the order: the id of the entry's number, or -1 when no mark carries it. Ids are
+  // fewer than the 1001 marks Tag holds.
+  std::vector<std::int16_t> idAt_;
+  std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
 };
 
 // The marks pinned in turn (see the top of the file) on the `count` positions from lo.
@@ -349,7 +273,8 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   }
 
   // Where the marks' numbers stand.
-  MarkIndex marks(tags);
+  if (c.markIds.tags() != tags) c.markIds = MarkIds(tags);
+  MarkIndex marks(c.markIds);
   if (!tags.empty()) marks.read(p, t, lo, count);
 
   // A marked fault outside the entries with values adds one row.
