@@ -27,6 +27,26 @@ namespace qmv {
 
 namespace {
 
+// A bit per block of the cells, set where `holds` says so of the block's field f; false, with the
+// bits unfinished, when one of these cells is a text. The bits of 64 blocks are gathered before
+// they are stored: a store per block into the same word waited on the one before.
+template <class Holds>
+bool bitsByBlock(const Table& t, int f, std::vector<std::uint64_t>& bits, Holds&& holds) {
+  const std::size_t blocks = t.blockCount();
+  bits.assign((blocks + 63) / 64, 0);
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    std::uint64_t word = 0;
+    const std::size_t end = std::min(blocks, (w + 1) * 64);
+    for (std::size_t b = w * 64; b < end; ++b) {
+      const Value& cell = t.stored(b, f);
+      if (!cell.isNumeric() && !cell.isEmpty()) return false;
+      word |= std::uint64_t{holds(cell)} << (b % 64);
+    }
+    bits[w] = word;
+  }
+  return true;
+}
+
 // The positions lo.. of a table as blocks of its cells, read without a bounds check per position:
 // the ordering walks every position on each update.
 class Positions {
@@ -86,13 +106,8 @@ class MarkIndex {
   // read in the order they are stored; false, with nothing noted, when one is a text. Only the
   // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
   bool readInStorageOrder(const Table& t, int lo, std::size_t count) {
-    const std::size_t blocks = t.blockCount();
-    markedBlocks_.assign((blocks + 63) / 64, 0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-      const Value& cell = t.stored(b, 0);
-      if (!cell.isNumeric() && !cell.isEmpty()) return false;
-      markedBlocks_[b / 64] |= std::uint64_t{ids_.isMarked(numberOf(cell))} << (b % 64);
-    }
+    if (!bitsByBlock(t, 0, markedBlocks_, [&](const Value& cell) { return ids_.isMarked(numberOf(cell)); }))
+      return false;
     const Positions positions(t, lo);
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint32_t b = positions.block(k);
@@ -109,9 +124,9 @@ class MarkIndex {
   static std::int32_t numberOf(const Value& cell) { return markable(cell.isNumeric() ? cell.number() : 0); }
   static std::int32_t markable(double number) {
     // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-    if (!(number >= INT16_MIN && number <= INT16_MAX) || number != static_cast<int>(number))
-      return MarkIds::kNoMark;
-    return static_cast<int>(number);
+    if (!(number >= INT16_MIN && number <= INT16_MAX)) return MarkIds::kNoMark;
+    const int whole = static_cast<int>(number);
+    return number == whole ? whole : MarkIds::kNoMark;
   }
 
   const MarkIds& ids_;
@@ -173,13 +188,9 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
   // Read in the order the cells are stored, then counted by position.
-  const std::size_t blocks = t.blockCount();
-  std::vector<std::uint64_t> positive((blocks + 63) / 64, 0);
-  for (std::size_t b = 0; b < blocks; ++b) {
-    const Value& cell = t.stored(b, f);
-    if (!cell.isNumeric() && !cell.isEmpty()) return false;
-    positive[b / 64] |= std::uint64_t{cell.isNumeric() && cell.number() > 0} << (b % 64);
-  }
+  std::vector<std::uint64_t> positive;
+  if (!bitsByBlock(t, f, positive, [](const Value& cell) { return cell.isNumeric() && cell.number() > 0; }))
+    return false;
   const Positions positions(t, 0);
   int positives = 0;  // at most n, which is 16-bit
   for (std::size_t e = 0; e < static_cast<std::size_t>(n); ++e) {
