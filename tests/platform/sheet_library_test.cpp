@@ -359,7 +359,12 @@ TEST(CellsOnTheWay, ReadAsEachCellAlone) {
   for (const ValueCase& c : kValueCases) cells.push_back(c.cell);
   for (const char* c :
        {"-0", "-", "+", ".", "1.", "-.5", "007", "12345678901234567890", "9007199254740993",
-        "0.0000000000000000000001", "1\r", "12\"", "\"3\"", "\"\"", "4 ", "5\t", "1.2.3", "--1"})
+        "0.0000000000000000000001", "1\r", "12\"", "\"3\"", "\"\"", "4 ", "5\t", "1.2.3", "--1",
+        // Around the digit counts that read at once (15), that are looked at closer (16 to 19) and
+        // that take the long way, and signs or points alone.
+        "123456789012345", "1234567890123456", "9007199254740992", "9007199254740993", "999999999999999.9",
+        "0.000000000000001", "0.0000000000000000000001", "-.000000000000000000001", "+", "-.", "+.5", ".e1",
+        "1\rx", "1\r\r", "-0.0", "1e5", "00000000000000000001"})
     cells.push_back(c);
   // Each cell once in every column.
   for (std::size_t shift = 0; shift < 3; ++shift) {

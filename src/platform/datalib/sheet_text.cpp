@@ -133,29 +133,47 @@ std::size_t unquotedEnd(const char* d, std::size_t at, std::size_t n) {
 
 // The plain decimal (see readPlainDecimal) or empty cell from `at` on, read while its bytes are
 // scanned for the delimiter, which is where the cell ends (a "\r" before a line end is not part of
-// it). False, with nothing read, when the cell holds anything else.
-bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::size_t& cellEnd, std::size_t& end,
-                   Value& out) {
-  const char* p = d + at;
+// it). False, with nothing read, when the cell holds anything else. The bytes end in the string's
+// terminator, which is no digit, point or delimiter: the digit loops need no bound of their own.
+// Inline and with the value written in place: it runs for every cell of the largest range, whose
+// cells are nearly all short numbers, and a call or a value made and moved per cell cost as much
+// as reading it.
+inline bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::size_t& cellEnd,
+                          std::size_t& end, Value& out) {
+  const char* const from = d + at;
+  const char* p = from;
   const bool negative = *p == '-';
-  const bool signed_ = negative || *p == '+';
-  p += signed_;
-  DecimalDigits digits;
-  p = readDecimalDigits(p, d + n, digits);
-  std::size_t stop = static_cast<std::size_t>(p - d);
-  cellEnd = stop;
-  if (stop < n && d[stop] == '\r' && (stop + 1 == n || d[stop + 1] == '\n')) ++stop;
-  if (stop < n && d[stop] != ',' && d[stop] != '\n') return false;
-  end = stop;
-  if (digits.count == 0 && !signed_ && digits.afterPoint == 0 && cellEnd == at) {
+  p += negative || *p == '+';
+  const char* const integerFrom = p;
+  std::uint64_t mantissa = 0;
+  for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+    mantissa = mantissa * 10 + digit;
+  std::size_t count = static_cast<std::size_t>(p - integerFrom), afterPoint = 0;
+  if (*p == '.') {
+    const char* const fractionFrom = ++p;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+      mantissa = mantissa * 10 + digit;
+    afterPoint = static_cast<std::size_t>(p - fractionFrom);
+    count += afterPoint;
+  }
+  const char* const endOfFile = d + n;
+  const char* stop = p;
+  if (*stop == '\r' && (stop + 1 == endOfFile || stop[1] == '\n')) ++stop;
+  if (stop != endOfFile && *stop != ',' && *stop != '\n') return false;
+  // Up to 15 digits always fit (below 2^53, at most 15 after the point); longer ones are looked at
+  // closer.
+  if (count - 1 >= 15 && p != from &&
+      (count - 1 >= 19 || mantissa > kMaxExactMantissa ||
+       afterPoint > static_cast<std::size_t>(kMaxExactPower)))
+    return false;
+  cellEnd = static_cast<std::size_t>(p - d);
+  end = static_cast<std::size_t>(stop - d);
+  if (p == from) {
     out = Value();
     return true;
   }
-  if (digits.count - 1 >= 19 || digits.mantissa > kMaxExactMantissa ||
-      digits.afterPoint > static_cast<std::size_t>(kMaxExactPower))
-    return false;
-  const double m = static_cast<double>(digits.mantissa);
-  const double v = digits.afterPoint != 0 ? m / kExactPowersOfTen[digits.afterPoint] : m;
+  const double m = static_cast<double>(mantissa);
+  const double v = afterPoint != 0 ? m / kExactPowersOfTen[afterPoint] : m;
   out = Value::dbl(negative ? -v : v);
   return true;
 }
@@ -185,8 +203,7 @@ void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
     Value* const rowValues = values && row - values->firstRow < values->rows
                                  ? values->out + (row - values->firstRow) * columns
                                  : nullptr;
-    for (;;) {
-      const std::size_t column = cells_.size() - rowFirst;
+    for (std::size_t column = 0;; ++column) {
       Value* const out =
           rowValues && column - firstColumn < columns ? rowValues + (column - firstColumn) : nullptr;
       std::size_t end = pos;  // the delimiter after the cell, or n
