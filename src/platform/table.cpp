@@ -1,6 +1,7 @@
 #include "platform/table.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -17,12 +18,22 @@ std::size_t cellCount(int lower1, int upper1, int lower2, int upper2) {
 
 Fault invalidCall() { return Fault(err::kInvalidCall, "Invalid procedure call or argument"); }
 
-// Whether `order` has `positions` blocks, each below `blocks`: one test for all of them, without a
-// branch per block.
-bool orderFits(const std::vector<std::uint32_t>& order, std::size_t positions, std::size_t blocks) {
+// What an order made by Table::checkedOrder carries in its control block: the bound its maker
+// vouched for.
+struct CheckedOrderDeleter {
+  std::size_t bound;
+  void operator()(const std::vector<std::uint32_t>* order) const { delete order; }
+};
+
+// Whether `order` has `positions` blocks, each below `blocks`: at once for an order whose maker
+// vouched for a bound within them, else one test for all of them, without a branch per block.
+bool orderFits(const Table::Order& order, std::size_t positions, std::size_t blocks) {
+  if (order->size() != positions) return false;
+  if (const auto* checked = std::get_deleter<CheckedOrderDeleter>(order); checked && checked->bound <= blocks)
+    return true;
   std::uint32_t beyond = 0;
-  for (const std::uint32_t b : order) beyond |= b >= blocks;
-  return order.size() == positions && beyond == 0;
+  for (const std::uint32_t b : *order) beyond |= b >= blocks;
+  return beyond == 0;
 }
 
 }  // namespace
@@ -32,6 +43,12 @@ Table::Table(int lower1, int upper1, int lower2, int upper2)
 
 Table::Table(int lower1, int upper1, int lower2, int upper2, Cells cells)
     : Table(lower1, upper1, lower2, upper2, std::make_shared<Cells>(std::move(cells)), {}) {}
+
+std::shared_ptr<std::vector<std::uint32_t>> Table::checkedOrder(std::vector<std::uint32_t> blocks,
+                                                                std::size_t bound) {
+  return std::shared_ptr<std::vector<std::uint32_t>>(new std::vector<std::uint32_t>(std::move(blocks)),
+                                                     CheckedOrderDeleter{bound});
+}
 
 Table Table::sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
                      Order entries, std::uint64_t origin) {
@@ -55,7 +72,7 @@ Table::Table(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cel
     fits = cells_->size() == count;
   } else if (fits) {
     // Every block named lies within the cells.
-    fits = orderFits(*entries_, entriesCount, count == 0 ? 0 : cells_->size() / (count / entriesCount));
+    fits = orderFits(entries_, entriesCount, count == 0 ? 0 : cells_->size() / (count / entriesCount));
   }
   if (!fits) throw invalidCall();
 }
@@ -107,10 +124,16 @@ std::vector<std::uint32_t> Table::entriesSpeltOut() const {
   return blocks;
 }
 
+Table::Order Table::movedOrder(std::vector<std::uint32_t> blocks) const {
+  // Every block the table shows lies within its cells (checked when the order was set), or, in file
+  // order, below its entry count.
+  return checkedOrder(std::move(blocks), entries_ ? blockCount() : entryCount());
+}
+
 void Table::showEntries(Order blocks) {
   if (!holds_) throw invalidCall();
   if (blocks) {
-    if (!orderFits(*blocks, entryCount(), blockCount())) throw invalidCall();
+    if (!orderFits(blocks, entryCount(), blockCount())) throw invalidCall();
   } else if (blockCount() != entryCount() && width() != 0) {
     throw invalidCall();
   }
@@ -141,7 +164,7 @@ void Table::reorderEntries(int first, const std::vector<int>& order) {
   std::vector<std::uint32_t> blocks = entriesSpeltOut();
   const std::size_t from = static_cast<std::size_t>(first - lower2_);
   for (std::size_t k = unmoved; k < n; ++k) blocks[from + k] = blockAt(order[k]);
-  entries_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks));
+  entries_ = movedOrder(std::move(blocks));
 }
 
 void Table::moveToFront(int first, const std::vector<int>& front) {
@@ -172,7 +195,7 @@ void Table::moveToFront(int first, const std::vector<int>& front) {
   for (std::size_t k = 0; from + k <= last; ++k)
     if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockOf(from + k);
   for (std::size_t k = last + 1; k < count; ++k) blocks[k] = blockOf(k);
-  entries_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks));
+  entries_ = movedOrder(std::move(blocks));
 }
 
 }  // namespace qmv

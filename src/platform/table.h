@@ -30,8 +30,17 @@ class Table {
   // holds them: position lower2 + k shows block (*entries)[k] of `cells` (block k when `entries` is
   // null), the order shared as well. A count that does not fit the bounds is an invalid call.
   // `origin`, when not 0, is the maker's name for exactly these cells in this order (see origin()).
+  // An order made by checkedOrder is taken as its maker vouched for it; any other is checked block
+  // by block.
   static Table sharing(int lower1, int upper1, int lower2, int upper2, std::shared_ptr<Cells> cells,
                        Order entries, std::uint64_t origin = 0);
+
+  // An order whose maker saw to it, when it made it, that it names no block at or beyond `bound`:
+  // handed over (sharing, showEntries), it is checked against the cells at once rather than block
+  // by block. The tables make their orders so when they move entries; the maker may fill the
+  // vector until it hands the order over, and keeps the promise.
+  static std::shared_ptr<std::vector<std::uint32_t>> checkedOrder(std::vector<std::uint32_t> blocks,
+                                                                  std::size_t bound);
 
   // The maker's name for what the table holds, while it holds that: 0 once a cell may have been
   // written, entries were moved, or for a table made otherwise. Two tables of one origin hold the
@@ -87,7 +96,8 @@ class Table {
   void moveToFront(int first, const std::vector<int>& front);
   // Position lower2 + k shows block (*blocks)[k] from here on (block k when null): the order a
   // reader kept of this table (entryOrder), set again at once. A count that does not fit the bounds
-  // or a block beyond the cells is an invalid call, and nothing changes.
+  // or a block beyond the cells is an invalid call, and nothing changes. An order a table made
+  // (entryOrder after a move) is checked against the cells at once, any other block by block.
   void showEntries(Order blocks);
 
  private:
@@ -106,6 +116,8 @@ class Table {
   void own();
   // The block of each position, spelt out in a vector of the caller's.
   std::vector<std::uint32_t> entriesSpeltOut() const;
+  // `blocks` as the order of a table whose entries it moved: it names blocks of this one only.
+  Order movedOrder(std::vector<std::uint32_t> blocks) const;
 
   bool holds_ = false;
   int lower1_ = 0, upper1_ = -1, lower2_ = 0, upper2_ = -1;

@@ -164,6 +164,48 @@ TEST_F(MoveEntry, EntriesShownAsKeptAndRefusedBeyondTheCells) {
   EXPECT_EQ(faultNumber([] { Table().showEntries({}); }), err::kInvalidCall);
 }
 
+// An order whose maker vouched for a bound (one a table made by moving entries, or checkedOrder)
+// is taken at once where the bound lies within the cells; beyond them it is checked block by block,
+// as any other order: a vouched bound never lets a block beyond the cells through.
+TEST(CheckedOrders, TakenWithinTheCellsAndCheckedBlockByBlockBeyond) {
+  const auto numbered = [](int entries) {
+    Table t(0, 0, 0, entries - 1);
+    for (int e = 0; e < entries; ++e) t.at(0, e) = Value::i16(static_cast<std::int16_t>(e));
+    return t;
+  };
+  const auto shown = [](const Table& t) {
+    std::string s;
+    for (int e = 0; e <= t.ubound(2); ++e) s += toText(t.at(0, e));
+    return s;
+  };
+  Table five = numbered(5);
+  five.moveToFront(0, {3});
+  const Table::Order moved = five.entryOrder();  // 3, 0, 1, 2, 4
+  Table other = numbered(5);
+  other.showEntries(moved);
+  EXPECT_EQ(shown(other), "30124");
+  // The same count of entries over fewer cells: block 4 lies beyond them.
+  Table wide(0, 1, 0, 4, Table::Cells(10));
+  wide.showEntries(moved);
+  Table fewer = Table::sharing(
+      0, 0, 0, 4, std::make_shared<Table::Cells>(4),
+      std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{0, 1, 2, 3, 0}));
+  EXPECT_EQ(faultNumber([&] { Table::sharing(0, 0, 0, 4, std::make_shared<Table::Cells>(4), moved); }),
+            err::kInvalidCall);
+  EXPECT_EQ(faultNumber([&] { fewer.showEntries(moved); }), err::kInvalidCall);
+  // A bound beyond the cells, but blocks within them: taken after the full check.
+  const Table::Order within = Table::checkedOrder({3, 3, 2, 1, 0}, 5);
+  const Table shared = Table::sharing(0, 0, 0, 4, std::make_shared<Table::Cells>(4), within);
+  EXPECT_EQ(shared.blockAt(0), 3u);
+  Table numbers = numbered(5);
+  numbers.showEntries(within);
+  EXPECT_EQ(shown(numbers), "33210");
+  EXPECT_EQ(faultNumber([&] {
+              numbers.showEntries(Table::checkedOrder({0, 1, 2, 3}, 5));
+            }),
+            err::kInvalidCall);
+}
+
 // Any permutation of any range must give what placing the entries one by one into a new table gives:
 // entries moving towards the start, towards the end, in blocks and alone, with texts among them.
 TEST(ReorderEntries, MatchesPlacingEachEntryAnew) {

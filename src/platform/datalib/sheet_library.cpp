@@ -338,7 +338,8 @@ struct ParsedRange {
     const auto spare = std::find_if(spareOrders.begin(), spareOrders.end(),
                                     [](const auto& rows) { return rows.use_count() == 1; });
     if (spare == spareOrders.end()) {
-      rowsInOrder = std::make_shared<std::vector<std::uint32_t>>();
+      // Rows of this range only, as the sorter writes them: handed over without a check per row.
+      rowsInOrder = Table::checkedOrder({}, rows());
     } else {
       rowsInOrder = std::move(*spare);
       spareOrders.erase(spare);
