@@ -1,7 +1,11 @@
 // The sheet library on any sheet and any data item: reading, splitting, converting, ordering and
-// delivering a range never crash, and what is delivered has the bounds of the range asked for.
+// delivering a range never crash, what is delivered has the bounds of the range asked for, and a
+// cell converted while the split passes it reads as the cell alone reads.
 
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/datalib/sheet_library.h"
@@ -15,6 +19,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ranges(bytes.substr(0, std::min<std::size_t>(cut, 64)));
   const std::string_view sheet = cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
   fuzz::writeFile(fuzz::scratch() / "Data" / "S.csv", sheet);
+  {
+    // Rows 1 to 40, columns B to D, converted on the way.
+    constexpr std::size_t kRows = 40, kColumns = 3;
+    std::vector<Value> values(kRows * kColumns);
+    const datalib::ValuesOnTheWay onTheWay{1, kRows, 1, kColumns, values.data()};
+    datalib::SheetText text;
+    try {
+      datalib::readSheet(fuzz::scratch() / "Data" / "S.csv", SIZE_MAX, text, &onTheWay);
+      for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t c = 0; c < kColumns; ++c) {
+          const Value alone = datalib::cellValue(text.cell(r + 1, c + 1));
+          const Value& converted = values[r * kColumns + c];
+          if (converted.type() != alone.type() ||
+              std::bit_cast<std::uint64_t>(converted.number()) !=
+                  std::bit_cast<std::uint64_t>(alone.number()) ||
+              converted.str() != alone.str())
+            fuzz::finding();
+        }
+    } catch (const Fault&) {
+      // a sheet that cannot be read
+    }
+  }
   datalib::SheetLibrary library(fuzz::scratch() / "Data");
   const auto object = library.create();
   try {
