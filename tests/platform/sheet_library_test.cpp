@@ -482,17 +482,21 @@ TEST_F(OrderingTest, WholeRowsMoveTogether) {
 }
 
 // Random columns with many equal numbers, negatives, zeros of both signs, fractions, dates, empties
-// and texts, and columns of whole counts only (up to 2^32 - 1, and just beyond): the rows must come
-// in the order a stable sort by number gives, the others behind.
+// and texts, and columns of whole counts only (up to 2^32 - 1, and just beyond; below 4096, as
+// counts are, and just beyond, one after the other on the same sheet): the rows must come in the
+// order a stable sort by number gives, the others behind.
 TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
   std::mt19937 random(4711);
   const std::vector<std::vector<std::string>> kCellSets = {
       {"0", "-0", "3", "-3", "0.5", "2.5e-300", "1e300", "2022-12-26", "06:00:00", "", "n/a"},
       {"0", "-0", "7", "4294967295", "", "n/a", "12"},
-      {"0", "7", "4294967296", "", "12"}};
-  for (int round = 0; round < 9; ++round) {
-    const std::vector<std::string>& cells = kCellSets[static_cast<std::size_t>(round % 3)];
-    const int lowest = round % 3 == 0 ? -10 : 0;
+      {"0", "7", "4294967296", "", "12"},
+      {"0", "4095", "", "n/a", "12"},
+      {"3", "4096", "", "9"}};
+  std::unique_ptr<DataObject> keeper;
+  for (int round = 0; round < 15; ++round) {
+    const std::vector<std::string>& cells = kCellSets[static_cast<std::size_t>(round) % kCellSets.size()];
+    const int lowest = round % kCellSets.size() == 0 ? -10 : 0;
     std::string text;
     const int rows = 1 + static_cast<int>(random() % 3000);
     for (int r = 0; r < rows; ++r) {
@@ -502,6 +506,9 @@ TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
               "\n";
     }
     sheet("big.csv", text);
+    // One sheet all the way, ordered by the one sorter it keeps, whatever an ordering before left.
+    lib.filesChanged();
+    if (!keeper) keeper = open("big!A1");
     auto o = open("big!A1-B" + std::to_string(rows));
     const Table t = get(*o, 0, 1);
     std::vector<int> expected(static_cast<std::size_t>(rows));

@@ -182,31 +182,41 @@ class RowSorter {
   // done that counts, for any other column.
   bool countingSort(const Value* column, std::size_t stride, std::size_t rows,
                     std::vector<std::uint32_t>& out) {
-    counts_.assign(kCountingRange + 1, 0);  // the last one counts the rows without a number
-    std::uint32_t* const counts = counts_.data();
+    // The last counter counts the rows without a number. They are left zero after each use, so
+    // that a small range clears only the counters its values reached, not all of them.
+    if (counting_.empty()) counting_.assign(kCountingRange + 1, 0);
+    std::uint32_t* const counts = counting_.data();
     std::uint32_t highest = 0;
+    const auto clear = [&] {
+      std::fill(counts, counts + highest + 1, 0);
+      counts[kCountingRange] = 0;
+    };
+    // Each row's counter noted as well: the second pass reads 2 bytes a row, not the cells again.
+    values_.resize(rows);
+    std::uint16_t* const values = values_.data();
     const Value* cell = column;
     for (std::size_t row = 0; row < rows; ++row, cell += stride) {
       if (!cell->isNumeric()) {
         ++counts[kCountingRange];
+        values[row] = kCountingRange;
         continue;
       }
       const double x = cell->number();
-      if (!(x >= 0 && x < kCountingRange) || x != static_cast<double>(static_cast<std::uint32_t>(x)))
+      if (!(x >= 0 && x < kCountingRange) || x != static_cast<double>(static_cast<std::uint32_t>(x))) {
+        clear();
         return false;
+      }
       const auto v = static_cast<std::uint32_t>(x);
       ++counts[v];
+      values[row] = static_cast<std::uint16_t>(v);
       highest = std::max(highest, v);
     }
     // Largest first: the places of value v begin after every larger value's.
     std::uint32_t sum = 0;
     for (std::uint32_t v = highest + 1; v-- > 0;) sum += std::exchange(counts[v], sum);
     counts[kCountingRange] = sum;
-    cell = column;
-    for (std::size_t row = 0; row < rows; ++row, cell += stride) {
-      const std::uint32_t v = cell->isNumeric() ? static_cast<std::uint32_t>(cell->number()) : kCountingRange;
-      out[counts[v]++] = static_cast<std::uint32_t>(row);
-    }
+    for (std::size_t row = 0; row < rows; ++row) out[counts[values[row]]++] = static_cast<std::uint32_t>(row);
+    clear();
     return true;
   }
 
@@ -253,6 +263,9 @@ class RowSorter {
   std::vector<KeyedRow> keyed_, scratch_;
   std::vector<std::uint32_t> others_;  // rows whose cell is no number
   std::vector<std::uint32_t> counts_;
+  std::vector<std::uint32_t> counting_;  // the counting sort's, zero between its uses
+  std::vector<std::uint16_t> values_;    // the counter of each row, for the counting sort
+  static_assert(kCountingRange <= UINT16_MAX);
 };
 
 // --- values of a range ----------------------------------------------------------------------------

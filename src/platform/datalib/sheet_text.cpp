@@ -172,7 +172,8 @@ inline bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::siz
     out = Value();
     return true;
   }
-  const double m = static_cast<double>(mantissa);
+  // Below 2^53, so converted as a signed integer: one instruction, where an unsigned one takes a few.
+  const double m = static_cast<double>(static_cast<std::int64_t>(mantissa));
   const double v = afterPoint != 0 ? m / kExactPowersOfTen[afterPoint] : m;
   out = Value::dbl(negative ? -v : v);
   return true;
