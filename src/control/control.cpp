@@ -4,7 +4,9 @@ namespace qmv {
 
 Control::Control(Process& p) : process(p) {
   // The language selector looks texts up in the HMI's language system.
-  ui.VWLanguage.lookup = [this](const std::string& key) { return process.platform.texts.LookupText(key); };
+  ui.VWLanguage.lookup = [this](const std::string& key, std::string& text) {
+    process.platform.texts.LookupText(key, text);
+  };
 }
 
 }  // namespace qmv

@@ -11,6 +11,7 @@
 #include "control/elements.h"
 #include "platform/checked16.h"
 #include "platform/value.h"
+#include "services/designation_key.h"
 
 namespace qmv {
 
@@ -51,6 +52,14 @@ struct KeptRow {
   }
 };
 
+// Nummer and Bezeichnung of a fault that a row showed, and the cell of field 0 they were made of.
+struct KeptNumber {
+  std::optional<Value> cell;  // none: nothing kept here
+  std::string number;
+  bool designated = true;
+  std::string designation;
+};
+
 struct KeptRows {
   // What every row depends on beside its cells; when one of them changes, nothing is kept.
   std::int16_t modus = 0;
@@ -59,6 +68,11 @@ struct KeptRows {
   std::string machinePrefix;
   std::uint64_t texts = 0;  // hmi::Texts::generation
   std::array<KeptRow, kRows> rows;
+  // The faults the rows showed lately, in places by fault number: as counts grow, entries move
+  // between rows, and a row that now shows a fault some row showed before takes its number and
+  // designation from here. Two faults of one place take turns.
+  std::array<KeptNumber, 64> numbers;
+  DesignationKey designationKey;  // the rows' text keys, made in one buffer
 };
 
 }  // namespace qmv

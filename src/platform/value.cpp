@@ -64,18 +64,28 @@ Parsed readNumber(std::string_view t, double& out) {
 }
 
 // A whole number in plain digits; the callers hold it to fewer digits than an int64_t carries.
-std::string wholeDigits(double whole) {
+void appendWholeDigits(std::string& out, double whole) {
   char b[24];
   const auto end = std::to_chars(b, b + sizeof b, static_cast<long long>(whole)).ptr;
-  return std::string(b, end);
+  out.append(b, end);
+}
+std::string wholeDigits(double whole) {
+  std::string s;
+  appendWholeDigits(s, whole);
+  return s;
+}
+
+// Whole numbers of at most `precision` digits read the same in plain digits, which are much
+// quicker to write than the general form; fault numbers and counts are such numbers.
+bool plainWhole(double x, int precision) {
+  // Exact: powers of ten to 1E+22 are doubles.
+  constexpr double kLimits[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  return x == std::trunc(x) && std::fabs(x) < kLimits[precision];
 }
 
 std::string formatted(double x, int precision) {
-  // Whole numbers of at most `precision` digits read the same in plain digits, which are much
-  // quicker to write than the general form; fault numbers and counts are such numbers.
-  double limit = 1;
-  for (int i = 0; i < precision; ++i) limit *= 10;  // exact: powers of ten to 1E+22 are doubles
-  if (x == std::trunc(x) && std::fabs(x) < limit) return wholeDigits(x);
+  if (plainWhole(x, precision)) return wholeDigits(x);
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::general, precision);
   std::string s(b, r.ptr);
@@ -193,8 +203,18 @@ bool toBool(const Value& v) {
 }
 
 std::string decimal(double x) {
-  if (x == 0) return "0";  // also -0
-  return formatted(x, 15);
+  std::string s;
+  appendDecimal(s, x);
+  return s;
+}
+
+void appendDecimal(std::string& out, double x) {
+  if (x == 0)  // also -0
+    out += '0';
+  else if (plainWhole(x, 15))
+    appendWholeDigits(out, x);
+  else
+    out += formatted(x, 15);
 }
 
 std::string formatTimeOfDay(double days) {
@@ -260,6 +280,21 @@ std::string toText(const Value& v) {
       throw Fault::typeMismatch();
     default:
       return decimal(v.number());
+  }
+}
+
+void toText(const Value& v, std::string& out) {
+  switch (v.type()) {
+    case VType::Integer:
+    case VType::Long:
+    case VType::Double:
+    case VType::Byte:
+      out.clear();
+      return appendDecimal(out, v.number());
+    case VType::String:
+      return void(out.assign(v.str()));
+    default:
+      out = toText(v);
   }
 }
 

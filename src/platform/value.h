@@ -134,8 +134,13 @@ bool parseNumber(std::string_view text, double& out);
 // Numbers in decimal without blanks, flags "True"/"False", dates "YYYY-MM-DD" (with " hh:mm:ss"
 // when they carry a time), empty as "".
 std::string toText(const Value& v);
+// The same text into `out`, in the memory it already has: the rows write their figures anew on
+// every update.
+void toText(const Value& v, std::string& out);
 // Up to 15 significant digits, exponents as "1E-05" / "1.5E+20"; independent of the locale.
 std::string decimal(double x);
+// decimal(x) appended to `out`.
+void appendDecimal(std::string& out, double x);
 // "hh:mm:ss" of the fraction of a day (1.25 -> 06:00:00), rounded to the second; whole days are not
 // shown, the sign is ignored (-0.25 -> 06:00:00). Not a finite number: overflow.
 std::string formatTimeOfDay(double days);

@@ -1,9 +1,12 @@
 #include "table/entry_figures.h"
 
+#include <bit>
+#include <tuple>
+
 #include "control/control.h"
+#include "services/designation_key.h"
 #include "services/mode_table.h"
 #include "table/table_values.h"
-#include "table/value_display.h"
 
 namespace qmv {
 
@@ -21,17 +24,21 @@ std::string shownField(Procedure& p, const Table& t, int f, int e, Format&& form
 
 std::string plain(const Value& cell) { return toText(cell); }
 
-// Nummer and Bezeichnung, of field 0.
-void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f) {
-  const Table& t = c.view.FaultTable;
-  f.number = shownField(p, t, 0, e, plain);
+// Nummer and Bezeichnung, of field 0, written into the figures' own strings: a row that shows
+// another fault allocates nothing.
+void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f, DesignationKey& keys) {
+  const StatusView& v = c.view;
+  const Table& t = v.FaultTable;
+  if (!p.step([&] { toText(t.at(0, e), f.number); })) f.number.clear();
   // Without a text for this fault the designation is empty rather than another fault's.
   f.designated = true;
-  f.designation.clear();
   if (!p.step([&] {
-        const std::string key = designationKey(c, cellNumber(t.at(0, e)));
+        const std::string& key = keys.of(v.Modus, v.MachinePrefix, cellNumber(t.at(0, e)));
         f.designated = !key.empty();
-        if (f.designated) f.designation = c.ui.VWLanguage.LookupText(key);
+        if (f.designated)
+          c.ui.VWLanguage.LookupText(key, f.designation);
+        else
+          f.designation.clear();
       }))
     f.designation.clear();
 }
@@ -96,6 +103,31 @@ void keepOrMake(Procedure& p, std::optional<Value>& kept, const Value* cell, boo
     kept.reset();
 }
 
+// Nummer and Bezeichnung of a row whose own kept number is not that of `cell`: those of the fault
+// when a row showed it before, else made and kept for the next row that shows it.
+void takeOrMakeNumber(Procedure& p, Control& c, std::int16_t e, const Value* cell, bool mayKeep,
+                      EntryFigures& f) {
+  KeptRows& k = c.keptRows;
+  // A text's bits are its address: only numbers find their place by their bits.
+  if (!mayKeep || !cell || cell->isText()) return makeNumber(p, c, e, f, k.designationKey);
+  const auto bits = std::bit_cast<std::uint64_t>(cell->number());
+  static_assert(std::tuple_size_v<decltype(k.numbers)> == 64);
+  KeptNumber& kept = k.numbers[(bits * 0x9E3779B97F4A7C15u) >> 58];  // Fibonacci hashing, 6 bits
+  if (kept.cell && kept.cell->identical(*cell)) {
+    f.number = kept.number;
+    f.designated = kept.designated;
+    f.designation = kept.designation;
+    return;
+  }
+  const std::size_t before = p.reports();
+  makeNumber(p, c, e, f, k.designationKey);
+  if (p.reports() != before) return kept.cell.reset();
+  kept.cell = *cell;
+  kept.number = f.number;
+  kept.designated = f.designated;
+  kept.designation = f.designation;
+}
+
 // Nothing is kept across a change of what every row depends on.
 void forgetOnNewSettings(KeptRows& k, const Control& c) {
   const StatusView& v = c.view;
@@ -110,6 +142,7 @@ void forgetOnNewSettings(KeptRows& k, const Control& c) {
   k.machinePrefix = v.MachinePrefix;
   k.texts = texts;
   for (KeptRow& r : k.rows) r.forget();
+  for (KeptNumber& n : k.numbers) n.cell.reset();
 }
 
 }  // namespace
@@ -117,7 +150,8 @@ void forgetOnNewSettings(KeptRows& k, const Control& c) {
 EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e) {
   const Mode* mode = modeOf(c.view.Modus);
   EntryFigures f;
-  makeNumber(p, c, e, f);
+  DesignationKey keys;
+  makeNumber(p, c, e, f, keys);
   if (mode) {
     makeSecond(p, c, *mode, e, f);
     makeCount(p, c, *mode, e, f);
@@ -138,7 +172,9 @@ const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e
   const Table& t = c.view.FaultTable;
   EntryFigures& f = r.figures;
   // A refusal for a test must be reported on every lookup, as without anything kept.
-  keepOrMake(p, r.number, cellAt(t, 0, e), !c.ui.VWLanguage.refusing(), [&] { makeNumber(p, c, e, f); });
+  const Value* number = cellAt(t, 0, e);
+  const bool keepsNumber = !c.ui.VWLanguage.refusing();
+  keepOrMake(p, r.number, number, keepsNumber, [&] { takeOrMakeNumber(p, c, e, number, keepsNumber, f); });
   // Zeit reads no cell when the mode does not show it.
   const bool second = showsSecond(*mode, c.view.WithRejectCounter);
   keepOrMake(p, r.second, second ? cellAt(t, mode->secondField, e) : nullptr, second,

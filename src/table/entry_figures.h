@@ -18,8 +18,10 @@ EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e);
 
 // The same figures for row `row` (1..19) showing entry `e`. A part whose cell and settings (mode,
 // reject counter, run time, output count, machine prefix, texts and language) are those of the
-// row's last fill is kept from then: a repeat update formats and looks up nothing. A part that
-// reported is made again each time, so its failure is reported again.
+// row's last fill is kept from then: a repeat update formats and looks up nothing. Number and
+// designation of a fault that another row showed under the same settings are taken from there, as
+// entries move between rows. A part that reported is made again each time, so its failure is
+// reported again.
 const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e);
 
 }  // namespace qmv

@@ -1,10 +1,10 @@
 #include "table/value_display.h"
 
-#include <cstring>
 #include <optional>
 
 #include "control/control.h"
 #include "control/key_states.h"
+#include "services/designation_key.h"
 #include "services/mode_table.h"
 #include "table/bars.h"
 #include "table/entry_figures.h"
@@ -121,17 +121,7 @@ void hideBand(Procedure& p, Elements& ui) {
 }  // namespace
 
 std::string designationKey(const Control& c, double faultNumber) {
-  const Mode* mode = modeOf(c.view.Modus);
-  if (!mode) return "";  // no designations outside the modes
-  const char* prefix = mode->textPrefix;
-  const std::string number = decimal(faultNumber);
-  std::string key;
-  key.reserve(std::strlen(prefix) + c.view.MachinePrefix.size() + 1 + number.size());
-  key += prefix;
-  key += c.view.MachinePrefix;
-  key += '.';
-  key += number;
-  return key;
+  return DesignationKey().of(c.view.Modus, c.view.MachinePrefix, faultNumber);
 }
 
 void WerteAnzeigen(Control& c) {

@@ -207,7 +207,7 @@ TEST(Element, ClickPassesTheIndexAndLookupNeedsAConnection) {
 
   LanguageSelect language("VWLanguage", 0, nullptr);
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 91);
-  language.lookup = [](const std::string& k) { return "text of " + k; };
+  language.lookup = [](const std::string& k, std::string& text) { text = "text of " + k; };
   EXPECT_EQ(language.LookupText("Alarms.M1.17"), "text of Alarms.M1.17");
   test::refuse(language, "LookupText");
   EXPECT_EQ(faultOf([&] { language.LookupText("Alarms.M1.17"); }).number(), 438);

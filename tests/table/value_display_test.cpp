@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "services/designation_key.h"
 #include "support/by_name.h"
 #include "support/fake_platform.h"
 #include "support/platform_helpers.h"
@@ -352,6 +354,10 @@ struct KeptCase {
   void (*change)(StatusView& v, Table& t, hmi::Texts& texts);
 };
 
+void swapEntries(Table& t, int a, int b) {
+  for (int f = 0; f <= 2; ++f) std::swap(t.at(f, a), t.at(f, b));
+}
+
 class KeptFigures : public ValueDisplay, public ::testing::WithParamInterface<KeptCase> {
  protected:
   // What the three rows show, caption by caption, and their mark keys.
@@ -405,6 +411,23 @@ INSTANTIATE_TEST_SUITE_P(
         {"MachinePrefix", [](StatusView& v, Table&, hmi::Texts&) { v.MachinePrefix = "M2"; }},
         {"Language", [](StatusView&, Table&, hmi::Texts& texts) { texts.setLanguage("en"); }},
         {"Text", [](StatusView&, Table&, hmi::Texts& texts) { texts.add("de", "Alarms.M1.9", "neu"); }},
+        // Entries that change rows, as when counts grow: each row shows its new entry's texts.
+        {"EntriesChangeRows", [](StatusView&, Table& t, hmi::Texts&) { swapEntries(t, 0, 2); }},
+        {"EntriesChangeRowsAndLanguage",
+         [](StatusView&, Table& t, hmi::Texts& texts) {
+           swapEntries(t, 0, 1);
+           texts.setLanguage("en");
+         }},
+        {"EntriesChangeRowsAndText",
+         [](StatusView&, Table& t, hmi::Texts& texts) {
+           swapEntries(t, 1, 2);
+           texts.add("de", "Alarms.M1.9", "neu");
+         }},
+        {"EntriesChangeRowsAndMachine",
+         [](StatusView& v, Table& t, hmi::Texts&) {
+           swapEntries(t, 0, 1);
+           v.MachinePrefix = "M2";
+         }},
     }),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
@@ -429,6 +452,27 @@ TEST(DesignationKey, ModePrefixMachineAndNumber) {
   EXPECT_EQ(designationKey(c, -4), "Rejects.P.-4");
   c.view.Modus = 4;
   EXPECT_EQ(designationKey(c, 17), "");
+}
+
+// One key made after another follows each change of mode and machine prefix.
+TEST(DesignationKey, OneBufferFollowsModeAndMachine) {
+  DesignationKey key;
+  const struct {
+    std::int16_t modus;
+    const char* machine;
+    double number;
+    const char* expected;
+  } cases[] = {
+      {1, "M1", 17, "Alarms.M1.17"},
+      {1, "M1", 5, "Alarms.M1.5"},
+      {1, "M12", 5, "Alarms.M12.5"},
+      {2, "M12", 250, "Warnings.M12.250"},
+      {4, "M12", 5, ""},
+      {3, "", 1.5, "Rejects..1.5"},
+      {3, "M1", 123456, "Rejects.M1.123456"},
+      {1, "M1", 1e20, "Alarms.M1.1E+20"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(key.of(k.modus, k.machine, k.number), k.expected) << k.expected;
 }
 
 }  // namespace

@@ -355,9 +355,14 @@ LanguageSelect::LanguageSelect(std::string name, std::int16_t index, Journal* jo
   define(kVisible, Value::flag(false));  // a selector without a place on the page
 }
 std::string LanguageSelect::LookupText(const std::string& key) const {
+  std::string text;
+  LookupText(key, text);
+  return text;
+}
+void LanguageSelect::LookupText(const std::string& key, std::string& text) const {
   check(kLookupText);
   if (!lookup) throw Fault::objectNotSet();
-  return lookup(key);
+  lookup(key, text);
 }
 
 }  // namespace qmv::forms

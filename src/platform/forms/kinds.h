@@ -258,7 +258,9 @@ class LanguageSelect : public Element {
   LanguageSelect(std::string name, std::int16_t index, Journal* journal);
   // Fault when not connected or refused.
   std::string LookupText(const std::string& key) const;
-  std::function<std::string(const std::string& key)> lookup;
+  // The same text into `text`, in the memory it already has.
+  void LookupText(const std::string& key, std::string& text) const;
+  std::function<void(const std::string& key, std::string& text)> lookup;
 };
 
 // --- kind of an element ---------------------------------------------------------------------------

@@ -60,10 +60,16 @@ void Texts::add(const std::string& language, const std::string& key, const std::
 }
 
 std::string Texts::LookupText(const std::string& key) const {
+  std::string text;
+  LookupText(key, text);
+  return text;
+}
+
+void Texts::LookupText(const std::string& key, std::string& text) const {
   const auto lang = texts_.find(current_);
-  if (lang == texts_.end()) return key;
+  if (lang == texts_.end()) return void(text.assign(key));
   const auto it = lang->second.find(key);
-  return it == lang->second.end() ? key : it->second;
+  text.assign(it == lang->second.end() ? key : it->second);
 }
 
 void Texts::setLanguage(const std::string& language) {

@@ -20,6 +20,9 @@ class Texts {
   void add(const std::string& language, const std::string& key, const std::string& text);
 
   std::string LookupText(const std::string& key) const;
+  // The same text into `text`, in the memory it already has: the rows look their designations up
+  // on every update.
+  void LookupText(const std::string& key, std::string& text) const;
   // Switches to `language` (any case); an unknown language leaves the current one.
   void setLanguage(const std::string& language);
   const std::string& language() const { return current_; }
