@@ -132,6 +132,18 @@ double leadingNumber(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n && isBlank(text[i])) ++i;
+  // Whole numbers of up to 15 digits, such as the scale's captions read on every update, are
+  // exact as they are summed.
+  {
+    size_t j = i < n && (text[i] == '+' || text[i] == '-') ? i + 1 : i;
+    const size_t first = j;
+    double whole = 0;
+    while (j < n && j - first < 15 && std::isdigit(static_cast<unsigned char>(text[j])))
+      whole = whole * 10 + (text[j++] - '0');
+    const bool more = j < n && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.' ||
+                                text[j] == 'e' || text[j] == 'E');
+    if (j > first && !more) return i < n && text[i] == '-' ? -whole : whole;
+  }
   std::string num;
   if (i < n && (text[i] == '+' || text[i] == '-')) num += text[i++];
   bool digits = false;

@@ -200,6 +200,10 @@ const LeadingCase kLeadingCases[] = {
     {"second_sign_ends", "7-3", 7},
     {"second_point_ends", "3.5.2", 3.5},
     {"trailing_blanks", "  42  ", 42},
+    {"fifteen_digits", "123456789012345 min", 123456789012345.0},
+    {"more_than_fifteen_digits", "12345678901234567", 12345678901234567.0},
+    {"negative_whole", "-250", -250},
+    {"whole_then_exponent", "25E2", 2500},
 };
 INSTANTIATE_TEST_SUITE_P(Conversions, LeadingNumber, ::testing::ValuesIn(kLeadingCases),
                          [](const auto& info) { return caseName(info.param.name); });
