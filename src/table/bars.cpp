@@ -41,6 +41,7 @@ void BalkenAnzeigen(Control& c) {
   const bool noScale = v.Zoom == 0;
   if (noScale) p.report(Fault::divisionByZero());
 
+  const EntryPositions entries(t);
   p.loop(1, kRows, [&](std::int16_t i) {
     std::int16_t e = 0;
     bool empty = true;
@@ -49,7 +50,7 @@ void BalkenAnzeigen(Control& c) {
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
     // A row counted beyond the table's entries stands for no entry: no bars, and nothing to report.
-    if (empty || noScale || !holdsEntry(t, e)) {
+    if (empty || noScale || !entries.holds(e)) {
       p.step([&] { showIf(ui.BalkenZeit(i), false); });
       p.step([&] { showIf(ui.BalkenAnzahl(i), false); });
       return;

@@ -20,11 +20,23 @@ inline double cellNumber(const Value& v) {
   return toDouble(v);
 }
 
-// Whether the table has an entry at position e; a row beyond the table's entries (marks of faults
+// The positions of a table's entries, read once for the 19 rows: a row beyond them (marks of faults
 // the table lacks can count more rows than it has) stands for no entry.
-inline bool holdsEntry(const Table& t, std::int64_t e) {
-  return !t.holdsNothing() && e >= t.lbound(2) && e <= t.ubound(2);
-}
+class EntryPositions {
+ public:
+  explicit EntryPositions(const Table& t) {
+    if (t.holdsNothing()) return;
+    first_ = t.lbound(2);
+    last_ = t.ubound(2);
+  }
+  bool holds(std::int64_t e) const { return e >= first_ && e <= last_; }
+
+ private:
+  std::int64_t first_ = 0, last_ = -1;  // none while the table holds nothing
+};
+
+// Whether the table has an entry at position e.
+inline bool holdsEntry(const Table& t, std::int64_t e) { return EntryPositions(t).holds(e); }
 
 inline bool positive(const Value& v) { return cellNumber(v) > 0; }
 

@@ -44,14 +44,15 @@ FirstFault readFirstFault(Procedure& p, const Control& c) {
 }
 
 // The entry row i shows; none for a row counted beyond the table's entries, which shows nothing.
-std::optional<std::int16_t> entryOfRow(Procedure& p, const StatusView& v, std::int16_t i) {
+std::optional<std::int16_t> entryOfRow(Procedure& p, const StatusView& v, const EntryPositions& entries,
+                                       std::int16_t i) {
   bool empty = true;
   std::int16_t e = 0;
   p.step([&] {
     empty = add16(v.ScrollOffset, i) > v.EntryCount;
     e = sub16(add16(v.ScrollOffset, i), 1);
   });
-  if (empty || !holdsEntry(v.FaultTable, e)) return std::nullopt;
+  if (empty || !entries.holds(e)) return std::nullopt;
   return e;
 }
 
@@ -134,8 +135,9 @@ void WerteAnzeigen(Control& c) {
   const bool marksFirstFault = mode && mode->highlightsFirstFault && v.SelectedShift == 1;
 
   int highlight = 0;  // the last row that shows the first fault
+  const EntryPositions entries(v.FaultTable);
   p.loop(1, kRows, [&](std::int16_t i) {
-    const std::optional<std::int16_t> e = entryOfRow(p, v, i);
+    const std::optional<std::int16_t> e = entryOfRow(p, v, entries, i);
     if (!e) {
       hideRow(p, c.ui, i);
       return;
