@@ -182,19 +182,15 @@ void Table::moveToFront(int first, const std::vector<int>& front) {
     last = std::max(last, from + k);
   }
   origin_ = 0;
-  // The order as it stood, read without a check per position: a large table moves all its entries
-  // when its marks are spread over it.
-  const std::uint32_t* const before = entries_ ? entries_->data() : nullptr;
-  const auto blockOf = [&](std::size_t position) {
-    return before ? before[position] : static_cast<std::uint32_t>(position);
-  };
+  // The order as it stood, read without a check per position (the positions were checked above): a
+  // large table moves all its entries when its marks are spread over it.
   std::vector<std::uint32_t> blocks(count);
-  for (std::size_t k = 0; k < from; ++k) blocks[k] = blockOf(k);
+  for (std::size_t k = 0; k < from; ++k) blocks[k] = blockOfPosition(k);
   std::size_t to = from;
-  for (const int j : front) blocks[to++] = blockOf(static_cast<std::size_t>(j - lower2_));
+  for (const int j : front) blocks[to++] = blockOfPosition(static_cast<std::size_t>(j - lower2_));
   for (std::size_t k = 0; from + k <= last; ++k)
-    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockOf(from + k);
-  for (std::size_t k = last + 1; k < count; ++k) blocks[k] = blockOf(k);
+    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockOfPosition(from + k);
+  for (std::size_t k = last + 1; k < count; ++k) blocks[k] = blockOfPosition(k);
   entries_ = movedOrder(std::move(blocks));
 }
 

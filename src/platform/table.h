@@ -75,8 +75,12 @@ class Table {
   std::size_t blockCount() const { return holds_ && width() != 0 ? cells_->size() / width() : 0; }
   std::uint32_t blockAt(int j) const {
     if (!holds_ || j < lower2_ || j > upper2_) throwSubscript();
-    const auto position = static_cast<std::uint32_t>(j - lower2_);
-    return entries_ ? (*entries_)[position] : position;
+    return blockOfPosition(static_cast<std::size_t>(j - lower2_));
+  }
+  // The block of position lower2 + k, unchecked (k below the entry count): for a reader that walks
+  // every position.
+  std::uint32_t blockOfPosition(std::size_t k) const {
+    return entries_ ? (*entries_)[k] : static_cast<std::uint32_t>(k);
   }
   // The block of every position (blockAt), shared rather than spelt out; null while each position
   // shows its own block.
@@ -103,8 +107,7 @@ class Table {
  private:
   std::size_t offset(int i, int j) const {
     if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throwSubscript();
-    const auto position = static_cast<std::size_t>(j - lower2_);
-    const std::size_t block = entries_ ? (*entries_)[position] : position;
+    const std::size_t block = blockOfPosition(static_cast<std::size_t>(j - lower2_));
     return block * width() + static_cast<std::size_t>(i - lower1_);
   }
   [[noreturn]] static void throwSubscript();

@@ -47,23 +47,6 @@ bool bitsByBlock(const Table& t, int f, std::vector<std::uint64_t>& bits, Holds&
   return true;
 }
 
-// The positions lo.. of a table as blocks of its cells, read without a bounds check per position:
-// the ordering walks every position on each update.
-class Positions {
- public:
-  // The table must hold its cells (lbound); it is read while it stays as it is.
-  Positions(const Table& t, int lo) : order_(t.entryOrder().get()), first_(lo - t.lbound(2)) {}
-  // The block of position lo + k, for k below the count of positions from lo the table has.
-  std::uint32_t block(std::size_t k) const {
-    const std::size_t position = static_cast<std::size_t>(first_) + k;
-    return order_ ? (*order_)[position] : static_cast<std::uint32_t>(position);
-  }
-
- private:
-  const std::vector<std::uint32_t>* order_ = nullptr;
-  int first_ = 0;
-};
-
 // The marks, and where their numbers stand among the positions lo.. in the order.
 class MarkIndex {
  public:
@@ -108,9 +91,9 @@ class MarkIndex {
   bool readInStorageOrder(const Table& t, int lo, std::size_t count) {
     if (!bitsByBlock(t, 0, markedBlocks_, [&](const Value& cell) { return ids_.isMarked(numberOf(cell)); }))
       return false;
-    const Positions positions(t, lo);
+    const auto first = static_cast<std::size_t>(lo - t.lbound(2));
     for (std::size_t k = 0; k < count; ++k) {
-      const std::uint32_t b = positions.block(k);
+      const std::uint32_t b = t.blockOfPosition(first + k);
       if (markedBlocks_[b / 64] >> (b % 64) & 1) note(ids_.of(numberOf(t.stored(b, 0))), k);
     }
     return true;
@@ -191,10 +174,10 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   std::vector<std::uint64_t> positive;
   if (!bitsByBlock(t, f, positive, [](const Value& cell) { return cell.isNumeric() && cell.number() > 0; }))
     return false;
-  const Positions positions(t, 0);
-  int positives = 0;  // at most n, which is 16-bit
+  const auto first = static_cast<std::size_t>(-t.lbound(2));  // position 0
+  int positives = 0;                                          // at most n, which is 16-bit
   for (std::size_t e = 0; e < static_cast<std::size_t>(n); ++e) {
-    const std::uint32_t b = positions.block(e);
+    const std::uint32_t b = t.blockOfPosition(first + e);
     positives += static_cast<int>(positive[b / 64] >> (b % 64) & 1);
   }
   count = static_cast<std::int16_t>(positives);
