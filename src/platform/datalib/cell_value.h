@@ -26,25 +26,43 @@ inline constexpr int kMaxExactPower = 22;
 inline constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
 
 // Digits with at most one point from p on: their value as one integer (it wraps beyond 19 digits,
-// which callers refuse), how many there are, and how many follow the point.
+// which callers refuse), how many there are, and how many follow the point. `end` bounds them, or,
+// with kTerminated, the text's own terminator does (no digit or point), and the digit loops of the
+// largest range need no test of their own.
 struct DecimalDigits {
   std::uint64_t mantissa = 0;
   std::size_t count = 0, afterPoint = 0;
 };
+template <bool kTerminated = false>
 inline const char* readDecimalDigits(const char* p, const char* end, DecimalDigits& d) {
+  const auto within = [&] { return kTerminated || p != end; };
   unsigned digit = 0;
   const char* const integerFrom = p;
-  for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+  for (; within() && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
     d.mantissa = d.mantissa * 10 + digit;
   d.count = static_cast<std::size_t>(p - integerFrom);
-  if (p != end && *p == '.') {
+  if (within() && *p == '.') {
     const char* const fractionFrom = ++p;
-    for (; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+    for (; within() && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
       d.mantissa = d.mantissa * 10 + digit;
     d.afterPoint = static_cast<std::size_t>(p - fractionFrom);
     d.count += d.afterPoint;
   }
   return p;
+}
+
+// The value of digits that one division reads exactly (Clinger's fast path); false for none, or
+// for digits that take longer to decide. Up to 15 digits always fit (below 2^53, at most 15 after
+// the point); longer ones are looked at closer.
+inline bool readExactDigits(const DecimalDigits& d, bool negative, double& out) {
+  if (d.count - 1 >= 15 && (d.count - 1 >= 19 || d.mantissa > kMaxExactMantissa ||
+                            d.afterPoint > static_cast<std::size_t>(kMaxExactPower)))
+    return false;
+  // Below 2^53, so converted as a signed integer: one instruction, where an unsigned one takes a few.
+  const double m = static_cast<double>(static_cast<std::int64_t>(d.mantissa));
+  const double v = d.afterPoint != 0 ? m / kExactPowersOfTen[d.afterPoint] : m;
+  out = negative ? -v : v;
+  return true;
 }
 
 // A sign, digits with at most one point, and nothing else, which the fast path reads exactly. False
@@ -56,13 +74,7 @@ inline bool readPlainDecimal(std::string_view cell, double& out) {
   if (p != end && (*p == '-' || *p == '+')) ++p;
   DecimalDigits d;
   p = readDecimalDigits(p, end, d);
-  if (p != end || d.count - 1 >= 19 || d.mantissa > kMaxExactMantissa ||
-      d.afterPoint > static_cast<std::size_t>(kMaxExactPower))
-    return false;
-  const double m = static_cast<double>(d.mantissa);
-  const double v = d.afterPoint != 0 ? m / kExactPowersOfTen[d.afterPoint] : m;
-  out = negative ? -v : v;
-  return true;
+  return p == end && readExactDigits(d, negative, out);
 }
 
 inline Value cellValue(std::string_view cell) {

@@ -144,38 +144,21 @@ inline bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::siz
   const char* p = from;
   const bool negative = *p == '-';
   p += negative || *p == '+';
-  const char* const integerFrom = p;
-  std::uint64_t mantissa = 0;
-  for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-    mantissa = mantissa * 10 + digit;
-  std::size_t count = static_cast<std::size_t>(p - integerFrom), afterPoint = 0;
-  if (*p == '.') {
-    const char* const fractionFrom = ++p;
-    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-      mantissa = mantissa * 10 + digit;
-    afterPoint = static_cast<std::size_t>(p - fractionFrom);
-    count += afterPoint;
-  }
+  DecimalDigits digits;
+  p = readDecimalDigits</*kTerminated=*/true>(p, nullptr, digits);
   const char* const endOfFile = d + n;
   const char* stop = p;
   if (*stop == '\r' && (stop + 1 == endOfFile || stop[1] == '\n')) ++stop;
   if (stop != endOfFile && *stop != ',' && *stop != '\n') return false;
-  // Up to 15 digits always fit (below 2^53, at most 15 after the point); longer ones are looked at
-  // closer.
-  if (count - 1 >= 15 && p != from &&
-      (count - 1 >= 19 || mantissa > kMaxExactMantissa ||
-       afterPoint > static_cast<std::size_t>(kMaxExactPower)))
-    return false;
+  // An empty cell has no digits to read; tested second, as nearly every cell has them.
+  double number = 0;
+  if (!readExactDigits(digits, negative, number) && p != from) return false;
   cellEnd = static_cast<std::size_t>(p - d);
   end = static_cast<std::size_t>(stop - d);
-  if (p == from) {
+  if (p == from)
     out = Value();
-    return true;
-  }
-  // Below 2^53, so converted as a signed integer: one instruction, where an unsigned one takes a few.
-  const double m = static_cast<double>(static_cast<std::int64_t>(mantissa));
-  const double v = afterPoint != 0 ? m / kExactPowersOfTen[afterPoint] : m;
-  out = Value::dbl(negative ? -v : v);
+  else
+    out = Value::dbl(number);
   return true;
 }
 
