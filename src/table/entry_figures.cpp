@@ -91,16 +91,18 @@ const Value* cellAt(const Table& t, int f, int e) noexcept {
   }
 }
 
-// A part is made again unless it was kept from the same cell; it is kept when made without a report.
+// A part is made again unless it was kept from the same cell (true: kept); it is kept when made
+// without a report.
 template <class Make>
-void keepOrMake(Procedure& p, std::optional<Value>& kept, const Value* cell, bool mayKeep, Make&& make) {
-  if (mayKeep && cell && kept && sameCell(*kept, *cell)) return;
+bool keepOrMake(Procedure& p, std::optional<Value>& kept, const Value* cell, bool mayKeep, Make&& make) {
+  if (mayKeep && cell && kept && sameCell(*kept, *cell)) return true;
   const std::size_t before = p.reports();
   make();
   if (mayKeep && cell && p.reports() == before)
     kept = *cell;
   else
     kept.reset();
+  return false;
 }
 
 // Nummer and Bezeichnung of a row whose own kept number is not that of `cell`: those of the fault
@@ -113,19 +115,15 @@ void takeOrMakeNumber(Procedure& p, Control& c, std::int16_t e, const Value* cel
   const auto bits = std::bit_cast<std::uint64_t>(cell->number());
   static_assert(std::tuple_size_v<decltype(k.numbers)> == 64);
   KeptNumber& kept = k.numbers[(bits * 0x9E3779B97F4A7C15u) >> 58];  // Fibonacci hashing, 6 bits
-  if (kept.cell && kept.cell->identical(*cell)) {
+  if (keepOrMake(p, kept.cell, cell, true, [&] { makeNumber(p, c, e, f, k.designationKey); })) {
     f.number = kept.number;
     f.designated = kept.designated;
     f.designation = kept.designation;
-    return;
+  } else {
+    kept.number = f.number;
+    kept.designated = f.designated;
+    kept.designation = f.designation;
   }
-  const std::size_t before = p.reports();
-  makeNumber(p, c, e, f, k.designationKey);
-  if (p.reports() != before) return kept.cell.reset();
-  kept.cell = *cell;
-  kept.number = f.number;
-  kept.designated = f.designated;
-  kept.designation = f.designation;
 }
 
 // Nothing is kept across a change of what every row depends on.
