@@ -1,6 +1,7 @@
 #include "platform/table.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -183,14 +184,35 @@ void Table::moveToFront(int first, const std::vector<int>& front) {
   }
   origin_ = 0;
   // The order as it stood, read without a check per position (the positions were checked above): a
-  // large table moves all its entries when its marks are spread over it.
+  // large table moves all its entries when its marks are spread over it. The entries that follow
+  // the front keep their order, so they are copied as runs between the moved positions.
+  const std::uint32_t* const old = entries_ ? entries_->data() : nullptr;
+  const auto copyOld = [old](std::uint32_t* to, std::size_t k, std::size_t n) {
+    if (old)
+      std::copy_n(old + k, n, to);
+    else
+      std::iota(to, to + n, static_cast<std::uint32_t>(k));
+  };
   std::vector<std::uint32_t> blocks(count);
-  for (std::size_t k = 0; k < from; ++k) blocks[k] = blockOfPosition(k);
+  copyOld(blocks.data(), 0, from);
   std::size_t to = from;
-  for (const int j : front) blocks[to++] = blockOfPosition(static_cast<std::size_t>(j - lower2_));
-  for (std::size_t k = 0; from + k <= last; ++k)
-    if (!(moved[k / 64] >> (k % 64) & 1)) blocks[to++] = blockOfPosition(from + k);
-  for (std::size_t k = last + 1; k < count; ++k) blocks[k] = blockOfPosition(k);
+  for (const int j : front) {
+    const auto k = static_cast<std::size_t>(j - lower2_);
+    blocks[to++] = old ? old[k] : static_cast<std::uint32_t>(k);
+  }
+  const std::size_t span = last - from + 1;  // positions from .. last
+  for (std::size_t w = 0; w * 64 < span; ++w) {
+    const std::size_t inWord = std::min<std::size_t>(64, span - w * 64);
+    if (moved[w] == 0) {
+      copyOld(blocks.data() + to, from + w * 64, inWord);
+      to += inWord;
+      continue;
+    }
+    const std::uint64_t inRange = inWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inWord) - 1;
+    for (std::uint64_t stays = ~moved[w] & inRange; stays != 0; stays &= stays - 1)
+      blocks[to++] = blockOfPosition(from + w * 64 + static_cast<std::size_t>(std::countr_zero(stays)));
+  }
+  copyOld(blocks.data() + last + 1, last + 1, count - last - 1);
   entries_ = movedOrder(std::move(blocks));
 }
 

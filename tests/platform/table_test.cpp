@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 #include <string>
@@ -238,6 +239,46 @@ TEST(ReorderEntries, MatchesPlacingEachEntryAnew) {
     for (int e = lower; e < lower + count; ++e)
       for (int f = 0; f < width; ++f)
         ASSERT_EQ(t.at(f, e), expected.at(f, e)) << "round " << round << ", " << f << "," << e;
+  }
+}
+
+// Moving entries to the front must give what taking them out in turn and letting the rest close up
+// gives: tables of several 64-position words, fronts of none to all positions, over a table in file
+// order and over one whose entries were moved before.
+TEST(MoveToFront, MatchesTakingTheEntriesOutInTurn) {
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 300; ++round) {
+    const int count = 1 + static_cast<int>(random() % 700), lower = static_cast<int>(random() % 3) - 1;
+    Table t(0, 0, lower, lower + count - 1);
+    for (int e = 0; e < count; ++e) t.at(0, lower + e) = Value::i16(static_cast<std::int16_t>(e));
+    if (round % 2 == 1) {
+      std::vector<int> order(static_cast<std::size_t>(count));
+      std::iota(order.begin(), order.end(), lower);
+      std::shuffle(order.begin(), order.end(), random);
+      t.reorderEntries(lower, order);
+    }
+    std::vector<int> before;
+    for (int e = lower; e < lower + count; ++e) before.push_back(toInt16(t.at(0, e)));
+    // Mostly near the top, so that the moved positions span several words.
+    const int first =
+        lower + static_cast<int>(random() % static_cast<unsigned>(round % 3 == 0 ? count : count / 8 + 1));
+    std::vector<int> candidates(static_cast<std::size_t>(lower + count - first));
+    std::iota(candidates.begin(), candidates.end(), first);
+    std::shuffle(candidates.begin(), candidates.end(), random);
+    // One, a few (words between them move nothing), many, or every position.
+    const std::size_t moved =
+        std::min(candidates.size(), std::array<std::size_t, 5>{1, 3, 20, 150, SIZE_MAX}[round % 5]);
+    const std::vector<int> front(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(moved));
+
+    std::vector<int> expected(before.begin(), before.begin() + (first - lower));
+    for (const int j : front) expected.push_back(before[static_cast<std::size_t>(j - lower)]);
+    for (int j = first; j < lower + count; ++j)
+      if (std::find(front.begin(), front.end(), j) == front.end())
+        expected.push_back(before[static_cast<std::size_t>(j - lower)]);
+    t.moveToFront(first, front);
+    for (int e = lower; e < lower + count; ++e)
+      ASSERT_EQ(toInt16(t.at(0, e)), expected[static_cast<std::size_t>(e - lower)])
+          << "round " << round << ", position " << e;
   }
 }
 
