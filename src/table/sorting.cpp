@@ -121,25 +121,26 @@ class MarkIndex {
   std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
 };
 
-// The marks pinned in turn (see the top of the file) on the `count` positions from lo.
+// The marks pinned in turn (see the top of the file) on the `count` positions from lo, `pins` of
+// them at most.
 class Pinning {
  public:
-  Pinning(int lo, std::size_t count, MarkIndex& marks) : lo_(lo), count_(count), marks_(marks) {}
+  Pinning(int lo, std::size_t count, MarkIndex& marks, std::size_t pins)
+      : lo_(lo), count_(count), marks_(marks) {
+    if (pins == 0) return;
+    taken_.assign(count_, 0);
+    placed_.reserve(std::min(pins, count_));
+  }
 
   // Mark m (a mark that is not positive, or -1 for one that cannot be read, leaves position m its
   // entry).
   void pin(Procedure& p, int m, int moving) {
     if (m >= lo_ + static_cast<int>(count_)) return;  // a position the table does not have
     if (m < lo_) {
-      if (moving >= 0) p.report(Fault::subscript());  // its entry cannot move to a position the table lacks
+      if (moving >= 0) reportBeforeTheTable(p);
       return;
     }
-    if (taken_.empty()) taken_.assign(count_, 0);
-    while (taken_[head_]) ++head_;
-    const std::size_t chosen = moving >= 0 ? static_cast<std::size_t>(moving) : head_;
-    taken_[chosen] = 1;
-    placed_.push_back(lo_ + static_cast<int>(chosen));
-    marks_.place(chosen);
+    place(moving >= 0 ? static_cast<std::size_t>(moving) : firstUnplaced());
   }
 
   // The positions whose entries stand at lo, lo + 1, ... after pinning; the others follow them
@@ -147,10 +148,25 @@ class Pinning {
   const std::vector<int>& front() const { return placed_; }
 
  private:
+  // Its entry cannot move to a position the table lacks. Out of line: the pins of a thousand marks
+  // would otherwise each set up a report they never make.
+  [[gnu::noinline, gnu::cold]] static void reportBeforeTheTable(Procedure& p) {
+    p.report(Fault::subscript());
+  }
+  std::size_t firstUnplaced() {
+    while (taken_[head_]) ++head_;
+    return head_;
+  }
+  void place(std::size_t k) {
+    taken_[k] = 1;
+    placed_.push_back(lo_ + static_cast<int>(k));
+    marks_.place(k);
+  }
+
   int lo_;
   std::size_t count_;
   MarkIndex& marks_;
-  std::vector<char> taken_;  // indexes from lo placed so far; empty until the first is
+  std::vector<char> taken_;  // indexes from lo placed so far
   std::size_t head_ = 0;     // no index before it is still to be placed
   std::vector<int> placed_;  // the positions of the entries placed at lo, lo + 1, ... so far
 };
@@ -286,8 +302,11 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   // The marked entries pinned to the top in the order of marking; a mark that cannot be read
   // leaves its position the entry standing there.
   // Marks beyond the positions the table has pin nothing.
-  Pinning pinning(lo, count, marks);
-  for (int m = 0; m < std::min(readable, lo + static_cast<int>(count)); ++m) {
+  const int pinnable = std::min(readable, lo + static_cast<int>(count));
+  const std::size_t pins =
+      static_cast<std::size_t>(std::max(0, pinnable) + std::max(0, v.NumberOfTags - readable));
+  Pinning pinning(lo, count, marks, pins);
+  for (int m = 0; m < pinnable; ++m) {
     const auto mark = static_cast<std::size_t>(m);
     pinning.pin(p, m, tags[mark] > 0 ? marks.toMove(mark) : -1);
   }
