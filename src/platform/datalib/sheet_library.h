@@ -115,6 +115,17 @@ class SheetText {
   // Splits bytes_ anew up to and with row `rows`, into the memory the sheet holds, converting the
   // `values` asked for on the way.
   void split(std::size_t rows, const ValuesOnTheWay* values);
+  // The pieces of a split over bytes d[0 .. n), d[n] being the string's terminator.
+  std::size_t splitRow(const char* d, std::size_t pos, std::size_t n);
+  std::size_t splitConvertingRow(const char* d, std::size_t pos, std::size_t n, std::size_t firstColumn,
+                                 std::size_t columns, Value* out);
+  std::size_t splitCell(const char* d, std::size_t pos, std::size_t n);
+  std::size_t splitQuotedCell(const char* d, std::size_t pos, std::size_t n);
+  std::size_t convertCell(const char* d, std::size_t pos, std::size_t n, Value& out);
+  std::size_t convertCellTheLongWay(const char* d, std::size_t pos, std::size_t n, Value& out);
+  void push(std::size_t offset, std::size_t length) {
+    cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+  }
 
   std::string bytes_;
   std::size_t contentEnd_ = 0;

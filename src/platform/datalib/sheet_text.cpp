@@ -131,38 +131,130 @@ std::size_t unquotedEnd(const char* d, std::size_t at, std::size_t n) {
   }
 }
 
-// The plain decimal (see readPlainDecimal) or empty cell from `at` on, read while its bytes are
-// scanned for the delimiter, which is where the cell ends (a "\r" before a line end is not part of
-// it). False, with nothing read, when the cell holds anything else. The bytes end in the string's
-// terminator, which is no digit, point or delimiter: the digit loops need no bound of their own.
-// Inline and with the value written in place: it runs for every cell of the largest range, whose
-// cells are nearly all short numbers, and a call or a value made and moved per cell cost as much
-// as reading it.
-inline bool readPlainCell(const char* d, std::size_t at, std::size_t n, std::size_t& cellEnd,
-                          std::size_t& end, Value& out) {
-  const char* const from = d + at;
+}  // namespace
+
+// One cell from `pos` on, its span pushed: the position of its delimiter, or n. The delimiter is
+// "," inside a row; anything else there ends the row (the string's terminator at n as well).
+inline std::size_t SheetText::splitCell(const char* d, std::size_t pos, std::size_t n) {
+  if (d[pos] == '"') return splitQuotedCell(d, pos, n);
+  const std::size_t end = unquotedEnd(d, pos, n);
+  std::size_t cellEnd = end;
+  if ((end == n || d[end] == '\n') && cellEnd > pos && d[cellEnd - 1] == '\r') --cellEnd;
+  push(pos, cellEnd - pos);
+  return end;
+}
+
+// Quoted: runs to the closing quote (a doubled quote stands for one); text after the closing quote
+// up to the delimiter is kept, as spreadsheet programs do. Out of line: sheets seldom quote, and the
+// loops of plain cells stay short without it.
+std::size_t SheetText::splitQuotedCell(const char* d, std::size_t pos, std::size_t n) {
+  const std::size_t start = pos + 1;
+  std::size_t r = start, contentEnd = n;
+  bool doubled = false;
+  while (r < n) {
+    const void* q = std::memchr(d + r, '"', n - r);
+    if (!q) {
+      r = n;
+      break;
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - d);
+    if (at + 1 < n && d[at + 1] == '"') {
+      doubled = true;
+      r = at + 2;
+      continue;
+    }
+    contentEnd = at;
+    r = at + 1;
+    break;
+  }
+  if (contentEnd == n) {
+    r = n;
+    cutOff_ = true;
+  }
+  std::size_t end = r;
+  while (end < n && d[end] != ',' && d[end] != '\n') ++end;
+  std::size_t tailEnd = end;
+  if ((end == n || d[end] == '\n') && tailEnd > r && d[tailEnd - 1] == '\r') --tailEnd;
+  if (!doubled && tailEnd == r) {
+    push(start, contentEnd - start);
+  } else {
+    const std::size_t from = unquoted_.size();
+    for (std::size_t i = start; i < contentEnd; ++i) {
+      unquoted_.push_back(d[i]);
+      if (d[i] == '"') ++i;  // the second quote of a pair
+    }
+    unquoted_.append(d + r, tailEnd - r);
+    if (unquoted_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
+    push(from, (unquoted_.size() - from) | kUnquotedBit);
+  }
+  return end;
+}
+
+// The cells of one row from `pos` on: the position after its end.
+inline std::size_t SheetText::splitRow(const char* d, std::size_t pos, std::size_t n) {
+  for (;;) {
+    const std::size_t end = splitCell(d, pos, n);
+    pos = end + 1;
+    if (d[end] != ',') return pos;
+  }
+}
+
+// One cell as splitCell splits it, converted into `out`. The plain decimal (see readPlainDecimal)
+// or empty cell, which is nearly every cell asked for, is read while its bytes are scanned for the
+// delimiter (a "\r" before a line end is not part of the cell); the bytes end in the string's
+// terminator, which is no digit, point or delimiter, so the digit loops need no bound of their own.
+// Every other cell takes the long way. Inline and with the value written in place: it runs for
+// every cell of the largest range, and a call or a value made and moved per cell cost as much as
+// reading it.
+inline std::size_t SheetText::convertCell(const char* d, std::size_t pos, std::size_t n, Value& out) {
+  const char* const from = d + pos;
   const char* p = from;
   const bool negative = *p == '-';
   p += negative || *p == '+';
   DecimalDigits digits;
   p = readDecimalDigits</*kTerminated=*/true>(p, nullptr, digits);
-  const char* const endOfFile = d + n;
   const char* stop = p;
-  if (*stop == '\r' && (stop + 1 == endOfFile || stop[1] == '\n')) ++stop;
-  if (stop != endOfFile && *stop != ',' && *stop != '\n') return false;
-  // An empty cell has no digits to read; tested second, as nearly every cell has them.
+  if (*stop != ',' && *stop != '\n' && stop != d + n) {
+    if (*stop != '\r' || (stop + 1 != d + n && stop[1] != '\n')) return convertCellTheLongWay(d, pos, n, out);
+    ++stop;
+  }
   double number = 0;
-  if (!readExactDigits(digits, negative, number) && p != from) return false;
-  cellEnd = static_cast<std::size_t>(p - d);
-  end = static_cast<std::size_t>(stop - d);
-  if (p == from)
+  if (readExactDigits(digits, negative, number))
+    out = Value::dbl(number);
+  else if (p == from)  // no digits, no sign, no point: an empty cell
     out = Value();
   else
-    out = Value::dbl(number);
-  return true;
+    return convertCellTheLongWay(d, pos, n, out);
+  push(pos, static_cast<std::size_t>(p - from));
+  return static_cast<std::size_t>(stop - d);
 }
 
-}  // namespace
+std::size_t SheetText::convertCellTheLongWay(const char* d, std::size_t pos, std::size_t n, Value& out) {
+  const std::size_t end = splitCell(d, pos, n);
+  out = cellValue(text(cells_.back()));
+  return end;
+}
+
+// One row from `pos` on whose cells firstColumn .. firstColumn + columns - 1 are converted into
+// out[0 .. columns), those the row lacks as empty elements: the position after its end.
+inline std::size_t SheetText::splitConvertingRow(const char* d, std::size_t pos, std::size_t n,
+                                                 std::size_t firstColumn, std::size_t columns, Value* out) {
+  std::size_t converted = 0;
+  for (std::size_t column = 0; column < firstColumn; ++column) {
+    const std::size_t end = splitCell(d, pos, n);
+    pos = end + 1;
+    if (d[end] != ',') goto rowEnded;
+  }
+  for (; converted < columns;) {
+    const std::size_t end = convertCell(d, pos, n, out[converted++]);
+    pos = end + 1;
+    if (d[end] != ',') goto rowEnded;
+  }
+  return splitRow(d, pos, n);
+rowEnded:
+  for (; converted < columns; ++converted) out[converted] = Value();
+  return pos;
+}
 
 void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
   cells_.clear();
@@ -175,86 +267,14 @@ void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
   const std::size_t n = bytes_.size();
   std::size_t pos = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   cells_.reserve(n / 8 + 1);
-  const std::size_t firstColumn = values ? values->firstColumn : 0, columns = values ? values->columns : 0;
-  const auto push = [&](std::size_t offset, std::size_t length) {
-    cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
-  };
   while (pos < n && rowStart_.size() < rows) {
     const std::size_t row = rowStart_.size();
-    const std::size_t rowFirst = cells_.size();
-    rowStart_.push_back(static_cast<std::uint32_t>(rowFirst));
-    // The values asked for of this row, or null.
-    Value* const rowValues = values && row - values->firstRow < values->rows
-                                 ? values->out + (row - values->firstRow) * columns
-                                 : nullptr;
-    for (std::size_t column = 0;; ++column) {
-      Value* const out =
-          rowValues && column - firstColumn < columns ? rowValues + (column - firstColumn) : nullptr;
-      std::size_t end = pos;  // the delimiter after the cell, or n
-      if (pos < n && d[pos] == '"') {
-        // Quoted: runs to the closing quote (a doubled quote stands for one); text after the
-        // closing quote up to the delimiter is kept, as spreadsheet programs do.
-        const std::size_t start = pos + 1;
-        std::size_t r = start, contentEnd = n;
-        bool doubled = false;
-        while (r < n) {
-          const void* q = std::memchr(d + r, '"', n - r);
-          if (!q) {
-            r = n;
-            break;
-          }
-          const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(q) - d);
-          if (at + 1 < n && d[at + 1] == '"') {
-            doubled = true;
-            r = at + 2;
-            continue;
-          }
-          contentEnd = at;
-          r = at + 1;
-          break;
-        }
-        if (contentEnd == n) {
-          r = n;
-          cutOff_ = true;
-        }
-        end = r;
-        while (end < n && d[end] != ',' && d[end] != '\n') ++end;
-        std::size_t tailEnd = end;
-        if ((end == n || d[end] == '\n') && tailEnd > r && d[tailEnd - 1] == '\r') --tailEnd;
-        if (!doubled && tailEnd == r) {
-          push(start, contentEnd - start);
-        } else {
-          const std::size_t from = unquoted_.size();
-          for (std::size_t i = start; i < contentEnd; ++i) {
-            unquoted_.push_back(d[i]);
-            if (d[i] == '"') ++i;  // the second quote of a pair
-          }
-          unquoted_.append(d + r, tailEnd - r);
-          if (unquoted_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
-          push(from, (unquoted_.size() - from) | kUnquotedBit);
-        }
-        if (out) *out = cellValue(text(cells_.back()));
-      } else {
-        // Nearly every cell asked for is a plain number, read as its delimiter is looked for.
-        std::size_t cellEnd = 0;
-        if (!out || !readPlainCell(d, pos, n, cellEnd, end, *out)) {
-          end = unquotedEnd(d, pos, n);
-          cellEnd = end;
-          if ((end == n || d[end] == '\n') && cellEnd > pos && d[cellEnd - 1] == '\r') --cellEnd;
-          push(pos, cellEnd - pos);
-          if (out) *out = cellValue(text(cells_.back()));
-        } else {
-          push(pos, cellEnd - pos);
-        }
-      }
-      const bool rowEnds = end >= n || d[end] == '\n';
-      pos = end + 1;
-      if (rowEnds) break;
-    }
-    // The values asked for beyond the cells the row has are empty.
-    if (rowValues)
-      for (std::size_t c = std::max(cells_.size() - rowFirst, firstColumn); c < firstColumn + columns; ++c)
-        rowValues[c - firstColumn] = Value();
+    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    if (values && row - values->firstRow < values->rows)
+      pos = splitConvertingRow(d, pos, n, values->firstColumn, values->columns,
+                               values->out + (row - values->firstRow) * values->columns);
+    else
+      pos = splitRow(d, pos, n);
   }
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
   contentEnd_ = std::min(pos, n);
