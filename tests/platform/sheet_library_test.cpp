@@ -384,6 +384,57 @@ TEST(CellsOnTheWay, ReadAsEachCellAlone) {
   expectConvertedAsAlone(decimals);
 }
 
+// Whatever rectangle is converted on the way, over rows short or long, blank, quoted or cut off:
+// the split is the one without values, each cell asked for reads as it alone reads, and those the
+// sheet lacks are empty.
+TEST(CellsOnTheWay, AnyRangeOverRaggedRowsSplitsAsWithoutValues) {
+  std::vector<std::string> sheets;
+  for (const SplitCase& c : kSplitCases) sheets.push_back(c.bytes);
+  for (const char* s : {"1\n2,3\n\n4,5,6,7\n,\n8,,9", "-1,\"2\",3.5\r\n1\r\n\r\n\"x\"y,2\r\n,,,,4\r",
+                        "12,\"\"\"3\",0.25,x\n7\n\"a\nb\",8,9,10\n", "5,6\n7,8,"})
+    sheets.push_back(s);
+  test::TempDir dir;
+  for (const std::string& bytes : sheets) {
+    const auto file = dir.write("s.csv", bytes);
+    SheetText plain;
+    bool refused = false;
+    try {
+      readSheet(file, SIZE_MAX, plain);
+    } catch (const Fault&) {
+      refused = true;
+    }
+    for (std::size_t firstRow = 0; firstRow < 3; ++firstRow)
+      for (std::size_t firstColumn = 0; firstColumn < 4; ++firstColumn)
+        for (std::size_t columns = 1; columns <= 3; ++columns) {
+          const std::size_t rows = plain.rowCount() + 2;
+          std::vector<Value> values(rows * columns, Value::text("old"));
+          const ValuesOnTheWay onTheWay{firstRow, rows, firstColumn, columns, values.data()};
+          SheetText sheet;
+          const std::string where = "sheet \"" + bytes + "\", from row " + std::to_string(firstRow) +
+                                    ", column " + std::to_string(firstColumn) + ", " +
+                                    std::to_string(columns) + " columns";
+          if (refused) {
+            EXPECT_THROW(readSheet(file, SIZE_MAX, sheet, &onTheWay), Fault) << where;
+            continue;
+          }
+          readSheet(file, SIZE_MAX, sheet, &onTheWay);
+          ASSERT_EQ(renderSheet(sheet), renderSheet(plain)) << where;
+          for (std::size_t r = 0; r < sheet.rowCount(); ++r)
+            ASSERT_EQ(sheet.cellCount(r), plain.cellCount(r)) << where;
+          for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t c = 0; c < columns; ++c) {
+              const Value alone = cellValue(sheet.cell(firstRow + r, firstColumn + c));
+              const Value& converted = values[r * columns + c];
+              EXPECT_EQ(converted.type(), alone.type()) << where << ", row " << r << ", cell " << c;
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(converted.number()),
+                        std::bit_cast<std::uint64_t>(alone.number()))
+                  << where;
+              EXPECT_EQ(converted.str(), alone.str()) << where;
+            }
+        }
+  }
+}
+
 // --- ranges and bounds ----------------------------------------------------------------------------
 
 struct RangeCase {
