@@ -534,8 +534,8 @@ TEST_F(OrderingTest, WholeRowsMoveTogether) {
 
 // Random columns with many equal numbers, negatives, zeros of both signs, fractions, dates, empties
 // and texts, and columns of whole counts only (up to 2^32 - 1, and just beyond; below 4096, as
-// counts are, and just beyond, one after the other on the same sheet): the rows must come in the
-// order a stable sort by number gives, the others behind.
+// counts are, with a -0 among them, and just beyond, one after the other on the same sheet): the
+// rows must come in the order a stable sort by number gives, the others behind.
 TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
   std::mt19937 random(4711);
   const std::vector<std::vector<std::string>> kCellSets = {
@@ -543,6 +543,7 @@ TEST_F(SheetLibraryTest, OrderingMatchesAStableSortOnLargeColumns) {
       {"0", "-0", "7", "4294967295", "", "n/a", "12"},
       {"0", "7", "4294967296", "", "12"},
       {"0", "4095", "", "n/a", "12"},
+      {"0", "-0", "4095", "", "12"},
       {"3", "4096", "", "9"}};
   std::unique_ptr<DataObject> keeper;
   for (int round = 0; round < 15; ++round) {

@@ -196,17 +196,28 @@ class RowSorter {
     std::uint16_t* const values = values_.data();
     const Value* cell = column;
     for (std::size_t row = 0; row < rows; ++row, cell += stride) {
-      if (!cell->isNumeric()) {
+      // Nearly every cell is a double: its number is read without the test of the other kinds.
+      double x = 0;
+      if (cell->type() == VType::Double) {
+        x = cell->number();
+      } else if (cell->isNumeric()) {
+        x = cell->number();
+      } else {
         ++counts[kCountingRange];
         values[row] = kCountingRange;
         continue;
       }
-      const double x = cell->number();
-      if (!(x >= 0 && x < kCountingRange) || x != static_cast<double>(static_cast<std::uint32_t>(x))) {
+      // From +0 up to below the range in one test of the bits: -0 and negative numbers have the sign
+      // bit (-0 takes the general way, which orders it as 0).
+      if (std::bit_cast<std::uint64_t>(x) >= std::bit_cast<std::uint64_t>(double{kCountingRange})) {
         clear();
         return false;
       }
       const auto v = static_cast<std::uint32_t>(x);
+      if (x != static_cast<double>(v)) {
+        clear();
+        return false;
+      }
       ++counts[v];
       values[row] = static_cast<std::uint16_t>(v);
       highest = std::max(highest, v);
