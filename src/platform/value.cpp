@@ -63,11 +63,57 @@ Parsed readNumber(std::string_view t, double& out) {
   return Parsed::Ok;
 }
 
+// The digits of n, with a minus for a negative one, written backwards so that they end at `end`;
+// the first of them. Two at a time: the rows write a few hundred on an update.
+char* wholeDigitsBefore(char* end, long long n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const bool negative = n < 0;
+  // Through unsigned, so that the most negative number has a magnitude.
+  unsigned long long u =
+      negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  while (u >= 100) {
+    const unsigned long long pair = u % 100;
+    u /= 100;
+    end -= 2;
+    end[0] = kPairs[2 * pair];
+    end[1] = kPairs[2 * pair + 1];
+  }
+  if (u >= 10) {
+    end -= 2;
+    end[0] = kPairs[2 * u];
+    end[1] = kPairs[2 * u + 1];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  if (negative) *--end = '-';
+  return end;
+}
+
+// `chars` as the whole of `out`. A figure rewritten on each update mostly keeps its length, and the
+// bytes are then copied without a call.
+void assignChars(std::string& out, const char* chars, std::size_t n) {
+  if (out.size() != n || n > 16) return void(out.assign(chars, n));
+  char* to = out.data();
+  for (std::size_t k = 0; k < n; ++k) to[k] = chars[k];
+}
+
+// A whole number's digits as the whole of `out`.
+void assignWholeDigits(std::string& out, long long n) {
+  char b[24];
+  char* const end = b + sizeof b;
+  const char* first = wholeDigitsBefore(end, n);
+  assignChars(out, first, static_cast<std::size_t>(end - first));
+}
+
 // A whole number in plain digits; the callers hold it to fewer digits than an int64_t carries.
 void appendWholeDigits(std::string& out, double whole) {
   char b[24];
-  const auto end = std::to_chars(b, b + sizeof b, static_cast<long long>(whole)).ptr;
-  out.append(b, end);
+  char* const end = b + sizeof b;
+  const char* first = wholeDigitsBefore(end, static_cast<long long>(whole));
+  out.append(first, static_cast<std::size_t>(end - first));
 }
 std::string wholeDigits(double whole) {
   std::string s;
@@ -112,7 +158,7 @@ Value Value::text(std::string s) {
 void Value::assignText(std::string_view s) {
   // One reference is this value's own: nobody else can take another meanwhile.
   if (type_ == VType::String && text()->references.load(std::memory_order_acquire) == 1) {
-    text()->chars.assign(s);
+    assignChars(text()->chars, s.data(), s.size());
     return;
   }
   *this = Value::text(std::string(s));
@@ -230,30 +276,52 @@ void appendDecimal(std::string& out, double x) {
 }
 
 std::string formatTimeOfDay(double days) {
-  if (!std::isfinite(days)) throw Fault::overflow();
-  // As in the runtime's dates, the time of day is the fraction without its sign: -1.25 is 06:00.
-  const double fraction = std::fabs(days - std::trunc(days));
-  long long seconds = std::llround(fraction * 86400.0);
-  if (seconds >= 86400) seconds -= 86400;
-  const int s = static_cast<int>(seconds);
   std::string out;
-  out.reserve(8);
-  appendTwoDigits(out, s / 3600);
-  out += ':';
-  appendTwoDigits(out, s / 60 % 60);
-  out += ':';
-  appendTwoDigits(out, s % 60);
+  formatTimeOfDay(days, out);
   return out;
 }
 
+void formatTimeOfDay(double days, std::string& out) {
+  if (!std::isfinite(days)) throw Fault::overflow();
+  // As in the runtime's dates, the time of day is the fraction without its sign: -1.25 is 06:00.
+  const double fraction = std::fabs(days - std::trunc(days));
+  // Rounded to the second, a half up, without a call: below 86400 the whole part and the rest
+  // are exact.
+  const double scaled = fraction * 86400.0;
+  int s = static_cast<int>(scaled);
+  if (scaled - s >= 0.5) ++s;
+  if (s >= 86400) s -= 86400;
+  const int parts[3] = {s / 3600, s / 60 % 60, s % 60};
+  char b[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    b[3 * k] = static_cast<char>('0' + parts[k] / 10);
+    b[3 * k + 1] = static_cast<char>('0' + parts[k] % 10);
+  }
+  assignChars(out, b, sizeof b);
+}
+
 std::string formatWhole(double x) {
+  std::string out;
+  formatWhole(x, out);
+  return out;
+}
+
+void formatWhole(double x, std::string& out) {
   if (!std::isfinite(x)) throw Fault::overflow();
-  const double r = std::round(x);
-  if (r == 0) return "0";  // no "-0" for a small negative value
-  if (std::fabs(r) < 1e18) return wholeDigits(r);
+  if (std::fabs(x) < 1e18) {
+    // A half away from zero, as std::round, without the call: the part towards zero and the rest
+    // are exact in this range (beyond 2^53 every double is whole and the rest 0).
+    long long r = static_cast<long long>(x);
+    const double rest = x - static_cast<double>(r);
+    if (rest >= 0.5)
+      ++r;
+    else if (rest <= -0.5)
+      --r;
+    return assignWholeDigits(out, r);  // 0 for a small negative value, never "-0"
+  }
   char b[400];
-  const auto end = std::to_chars(b, b + sizeof b, r, std::chars_format::fixed, 0).ptr;
-  return std::string(b, end);
+  const auto end = std::to_chars(b, b + sizeof b, std::round(x), std::chars_format::fixed, 0).ptr;
+  out.assign(b, end);
 }
 
 std::string toText(const Value& v) {
@@ -300,9 +368,13 @@ void toText(const Value& v, std::string& out) {
     case VType::Integer:
     case VType::Long:
     case VType::Double:
-    case VType::Byte:
+    case VType::Byte: {
+      // Fault numbers and counts: whole, and written straight into `out`.
+      const double x = v.number();
+      if (plainWhole(x, 15)) return assignWholeDigits(out, static_cast<long long>(x));
       out.clear();
-      return appendDecimal(out, v.number());
+      return appendDecimal(out, x);
+    }
     case VType::String:
       return void(out.assign(v.str()));
     default:

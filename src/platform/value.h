@@ -144,8 +144,12 @@ void appendDecimal(std::string& out, double x);
 // "hh:mm:ss" of the fraction of a day (1.25 -> 06:00:00), rounded to the second; whole days are not
 // shown, the sign is ignored (-0.25 -> 06:00:00). Not a finite number: overflow.
 std::string formatTimeOfDay(double days);
+// The same text into `out`, in the memory it already has; `out` is left as it was on a failure.
+void formatTimeOfDay(double days, std::string& out);
 // Whole-number format "0": rounded, a half away from zero, all digits (no exponent); never "-0".
 std::string formatWhole(double x);
+// The same text into `out`, in the memory it already has; `out` is left as it was on a failure.
+void formatWhole(double x, std::string& out);
 
 // --- dates ----------------------------------------------------------------------------------------
 

@@ -12,18 +12,6 @@ namespace qmv {
 
 namespace {
 
-// What field f of entry e shows, and the number it was made of. A cell that cannot be read or
-// converted is reported and shows as a cell without value, so a row never keeps the figure of the
-// entry it showed before.
-template <class Format>
-std::string shownField(Procedure& p, const Table& t, int f, int e, Format&& format) {
-  std::string text;
-  if (!p.step([&] { text = format(t.at(f, e)); })) text = format(Value());
-  return text;
-}
-
-std::string plain(const Value& cell) { return toText(cell); }
-
 // Nummer and Bezeichnung, of field 0, written into the figures' own strings: a row that shows
 // another fault allocates nothing.
 void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f, DesignationKey& keys) {
@@ -43,38 +31,52 @@ void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f,
     f.designation.clear();
 }
 
-// Zeit, of the mode's second field.
+// Zeit, of the mode's second field, written into the figures' own string. A cell that cannot be
+// read or converted is reported and shows as a cell without value, so a row never keeps the figure
+// of the entry it showed before.
 void makeSecond(Procedure& p, const Control& c, const Mode& mode, std::int16_t e, EntryFigures& f) {
   f.hasSecond = showsSecond(mode, c.view.WithRejectCounter);
   f.secondIsDuration = mode.secondIsDuration;
   f.secondValue = 0;
-  f.second.clear();
-  if (!f.hasSecond) return;
-  f.second = shownField(p, c.view.FaultTable, mode.secondField, e, [&](const Value& cell) {
-    f.secondValue = 0;
-    if (!mode.secondIsDuration) return toText(cell);
-    const double days = cellNumber(cell);
-    std::string text = formatTimeOfDay(days);
-    f.secondValue = days;
-    return text;
-  });
+  if (!f.hasSecond) return f.second.clear();
+  const Table& t = c.view.FaultTable;
+  if (!mode.secondIsDuration) {
+    if (!p.step([&] { toText(t.at(mode.secondField, e), f.second); })) f.second.clear();
+    return;
+  }
+  if (!p.step([&] {
+        const double days = cellNumber(t.at(mode.secondField, e));
+        formatTimeOfDay(days, f.second);
+        f.secondValue = days;
+      }))
+    formatTimeOfDay(0, f.second);
 }
 
-// Zahl, and MTBF and MPBF of the count.
+// Zahl, and MTBF and MPBF of the count, in the figures' own strings.
 void makeCount(Procedure& p, const Control& c, const Mode& mode, std::int16_t e, EntryFigures& f) {
   const StatusView& v = c.view;
   const Table& t = v.FaultTable;
   f.hasCount = true;
-  f.count = shownField(p, t, mode.countField, e, plain);
+  if (!p.step([&] { toText(t.at(mode.countField, e), f.count); })) f.count.clear();
   f.hasMtbf = mode.showsMtbf;
-  f.mtbf.reset();
-  f.mpbf.reset();
-  if (!mode.showsMtbf) return;
+  if (!mode.showsMtbf) {
+    f.mtbf.reset();
+    f.mpbf.reset();
+    return;
+  }
   // An unreadable count is reported and gives 0 like an empty one, never a stale figure.
   double count = 0;
   p.step([&] { count = cellNumber(t.at(mode.countField, e)); });
-  p.step([&] { f.mtbf = formatWhole(count != 0 ? toDouble(v.RunTime) * 1440 / count : 0); });
-  p.step([&] { f.mpbf = formatWhole(count != 0 ? toDouble(v.OutputCount) / count : 0); });
+  // A figure that cannot be computed is none.
+  const auto whole = [&](std::optional<std::string>& figure, const Value& total, double factor) {
+    if (!p.step([&] {
+          const double x = count != 0 ? cellNumber(total) * factor / count : 0;
+          formatWhole(x, figure ? *figure : figure.emplace());
+        }))
+      figure.reset();
+  };
+  whole(f.mtbf, v.RunTime, 1440);
+  whole(f.mpbf, v.OutputCount, 1);
 }
 
 // The same cell bit for bit (a number's sign of zero included), or the same text.

@@ -16,6 +16,8 @@ namespace {
 
 // Captions are compared as texts and written only when they change.
 void caption(Procedure& p, forms::Label& label, const std::string& text) {
+  bool told = false;
+  if (!p.step([&] { told = label.replaceCaption(text); }) || told) return;
   if (p.test([&] { return !label.captionIs(text); })) p.step([&] { label.setCaption(text); });
 }
 

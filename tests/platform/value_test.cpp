@@ -132,7 +132,16 @@ struct TextCase {
 
 class ToText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ToText, WritesTheRuntimeForm) { EXPECT_EQ(toText(GetParam().in), GetParam().expected); }
+// The rows write into the strings of the figures they showed before: a longer or shorter text there
+// must not show through.
+TEST_P(ToText, WritesTheRuntimeForm) {
+  EXPECT_EQ(toText(GetParam().in), GetParam().expected);
+  for (const char* before : {"", "7", "a text longer than the short-string buffer"}) {
+    std::string out = before;
+    toText(GetParam().in, out);
+    EXPECT_EQ(out, GetParam().expected) << "over \"" << before << "\"";
+  }
+}
 
 const TextCase kTextCases[] = {
     {"whole", Value::dbl(60), "60"},
@@ -145,6 +154,11 @@ const TextCase kTextCases[] = {
     {"small", Value::dbl(0.00001), "1E-05"},
     {"small_plain", Value::dbl(0.0001), "0.0001"},
     {"integer", Value::i16(-7), "-7"},
+    {"integer_lowest", Value::i16(-32768), "-32768"},
+    {"integer_highest", Value::i16(32767), "32767"},
+    {"long_lowest", Value::i32(-2147483647 - 1), "-2147483648"},
+    {"whole_double", Value::dbl(-123456789012345.0), "-123456789012345"},
+    {"double_half", Value::dbl(2.5), "2.5"},
     {"long", Value::i32(123456), "123456"},
     {"byte", Value::byte(255), "255"},
     {"single_fraction", Value::single(0.1f), "0.1"},
@@ -257,6 +271,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, WholeNumber, ::testing::ValuesIn(kWholeCases),
 TEST(Formats, NotAFiniteNumberIsAnOverflow) {
   EXPECT_EQ(faultNumber([] { formatTimeOfDay(std::numeric_limits<double>::infinity()); }), err::kOverflow);
   EXPECT_EQ(faultNumber([] { formatWhole(std::nan("")); }), err::kOverflow);
+  // A failing format leaves the figure it would have replaced.
+  std::string out = "17";
+  EXPECT_EQ(faultNumber([&] { formatWhole(-std::numeric_limits<double>::infinity(), out); }), err::kOverflow);
+  EXPECT_EQ(faultNumber([&] { formatTimeOfDay(std::nan(""), out); }), err::kOverflow);
+  EXPECT_EQ(out, "17");
 }
 
 // The formats are written without printf; in the classic locale they must still read exactly as
@@ -272,6 +291,15 @@ std::vector<double> formatSamples() {
   for (double limit : {1e7, 1e15, 1e18, 9007199254740992.0})
     for (double d : {-2.0, -1.0, 0.0, 1.0, 2.0}) xs.insert(xs.end(), {limit + d, -(limit + d)});
   for (double x : {0.5, 1.5, 2.5, -0.5, 1e-5, 0.0001, 123456.75, 1e300, -1e-300, 4.9e-324}) xs.push_back(x);
+  // Halves and their neighbours, where rounding without a call could go the other way, up to where
+  // a double holds no more halves; the 16-bit ends; seconds of a day and their halves.
+  for (double whole = 0; whole < 1e16; whole = whole * 3 + 1)
+    for (double x : {whole + 0.5, std::nextafter(whole + 0.5, 0.0), std::nextafter(whole + 0.5, 1e300)})
+      xs.insert(xs.end(), {x, -x});
+  for (double x : {32767.0, 32767.5, 32768.0, -32768.0, -32768.5, -32769.0, 0.49999999999999994})
+    xs.push_back(x);
+  for (int second = 0; second <= 86400; second += 997)
+    for (double half : {0.0, 0.5, 0.49999, 0.50001}) xs.push_back((second + half) / 86400);
   std::mt19937_64 random(20240501);
   for (int i = 0; i < 3000; ++i) {
     const double magnitude = std::pow(10.0, std::uniform_int_distribution<int>(-8, 20)(random));
@@ -292,13 +320,22 @@ TEST(Formats, ReadAsPrintfWritesThem) {
     if (f != 0 && std::isfinite(f)) {
       EXPECT_EQ(toText(Value::single(f)), printed("%.7G", f));
     }
-    if (std::round(x) != 0) {
-      EXPECT_EQ(formatWhole(x), printed("%.0f", std::round(x)));
-    }
+    const std::string whole = std::round(x) != 0 ? printed("%.0f", std::round(x)) : "0";
+    EXPECT_EQ(formatWhole(x), whole);
     const long long s = std::llround(std::fabs(x - std::trunc(x)) * 86400.0) % 86400;
     char hms[16];
     std::snprintf(hms, sizeof hms, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     EXPECT_EQ(formatTimeOfDay(x), hms);
+    // Into a string that held another figure, as the rows write them.
+    std::string out = "a text longer than the short-string buffer";
+    formatWhole(x, out);
+    EXPECT_EQ(out, whole);
+    formatTimeOfDay(x, out);
+    EXPECT_EQ(out, hms);
+    Value cell = Value::dbl(x);
+    out = "-1";
+    toText(cell, out);
+    EXPECT_EQ(out, toText(cell));
   }
 }
 

@@ -170,6 +170,10 @@ class Element {
     return v.isText() ? std::string_view(v.str()) == text : toText(v) == text;
   }
   void setCaption(std::string_view s) { setText(kCaption, s); }
+  // Sets the caption to `s` unless it already reads so, in one look at the stored text: the rows
+  // write a hundred captions per update. False when that cannot be told without a failure (the
+  // caption lacks or is refused) and nothing was written; captionIs and setCaption then report.
+  bool replaceCaption(std::string_view s) { return replaceText(kCaption, s); }
 
   // Whether a test refuses one of its properties: what a caller keeps of the element's answers
   // must not hide the refusal.
@@ -227,6 +231,24 @@ class Element {
   // Texts are rewritten in place, and a text equal to the stored one is not copied at all: most
   // updates write the same captions again.
   void setText(Slot s, std::string_view v);
+  bool replaceText(Slot s, std::string_view v) {
+    Value* stored = values_[s];
+    if (!stored || !stored->isText()) [[unlikely]]
+      return false;
+    if (!sameChars(stored->str(), v)) {
+      stored->assignText(v);
+      record(names_[s], *stored);
+    }
+    return true;
+  }
+  // Short texts compared without a call.
+  static bool sameChars(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
 
   // Only tests refuse anything, so the panel pays for the empty test alone.
   void check(std::string_view property) const {
