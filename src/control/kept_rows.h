@@ -1,7 +1,8 @@
 #pragma once
 // What each of the 19 rows was last filled with, and the cells and settings it was made of: a
 // repeat update shows the same entries again, and their figures come from here instead of being
-// formatted and looked up anew. table/entry_figures.cpp alone reads and writes it.
+// formatted and looked up anew. table/entry_figures.cpp alone reads and writes it, but for what
+// the row's elements were left holding, which table/value_display.cpp keeps.
 
 #include <array>
 #include <cstdint>
@@ -38,12 +39,26 @@ struct EntryFigures {
   bool marked = false;  // pinned to the top by a mark
 };
 
+// What a row's elements held when its last fill was done: the count of changes of each
+// (forms::Element::changes), the mark and the columns shown. Only a fill that reported nothing
+// leaves a valid one. A row whose figures were all kept and whose elements count no change since
+// holds exactly what a fill would write again (table/value_display.cpp).
+struct LeftRow {
+  static constexpr std::size_t kElements = 7;
+  bool valid = false;
+  bool marked = false;
+  std::uint8_t columns = 0;
+  std::array<std::uint32_t, kElements> changes{};
+};
+
 // One row's figures, in parts that each depend on one cell of the entry: the number and its
 // designation on field 0, Zeit on the second field, Zahl, MTBF and MPBF on the count. A part is
 // kept only when it was made without a failure.
 struct KeptRow {
   EntryFigures figures;
   std::optional<Value> number, second, count;  // the cells each part was made of; none: not kept
+  bool figuresKept = false;                    // the last rowFigures made no part anew
+  LeftRow left;
 
   void forget() {
     number.reset();

@@ -163,6 +163,7 @@ EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e) {
 const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e) {
   KeptRow& r = c.keptRows.rows[static_cast<std::size_t>(row - 1)];  // rows 1..kRows
   const Mode* mode = modeOf(c.view.Modus);
+  r.figuresKept = false;
   if (!mode) {  // no figures but the number outside the modes: nothing worth keeping
     r.figures = entryFigures(p, c, e);
     r.forget();
@@ -174,12 +175,16 @@ const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e
   // A refusal for a test must be reported on every lookup, as without anything kept.
   const Value* number = cellAt(t, 0, e);
   const bool keepsNumber = !c.ui.VWLanguage.refusing();
-  keepOrMake(p, r.number, number, keepsNumber, [&] { takeOrMakeNumber(p, c, e, number, keepsNumber, f); });
-  // Zeit reads no cell when the mode does not show it.
+  const bool keptNumber = keepOrMake(p, r.number, number, keepsNumber,
+                                     [&] { takeOrMakeNumber(p, c, e, number, keepsNumber, f); });
+  // Zeit reads no cell when the mode does not show it, and is then the same empty text each time.
   const bool second = showsSecond(*mode, c.view.WithRejectCounter);
-  keepOrMake(p, r.second, second ? cellAt(t, mode->secondField, e) : nullptr, second,
-             [&] { makeSecond(p, c, *mode, e, f); });
-  keepOrMake(p, r.count, cellAt(t, mode->countField, e), true, [&] { makeCount(p, c, *mode, e, f); });
+  const bool keptSecond = keepOrMake(p, r.second, second ? cellAt(t, mode->secondField, e) : nullptr, second,
+                                     [&] { makeSecond(p, c, *mode, e, f); }) ||
+                          !second;
+  const bool keptCount =
+      keepOrMake(p, r.count, cellAt(t, mode->countField, e), true, [&] { makeCount(p, c, *mode, e, f); });
+  r.figuresKept = keptNumber && keptSecond && keptCount;
   f.marked = e < c.view.NumberOfTags;
   return f;
 }

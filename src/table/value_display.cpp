@@ -1,5 +1,7 @@
 #include "table/value_display.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "control/control.h"
@@ -64,22 +66,6 @@ void hideRow(Procedure& p, Elements& ui, std::int16_t i) {
     p.step([&] { showIf((*set)(i), false); });
 }
 
-// Row i's captions and its mark key, pressed exactly for the pinned entries (Refresh only after a
-// change).
-void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e) {
-  Elements& ui = c.ui;
-  const EntryFigures& f = rowFigures(p, c, i, e);
-  caption(p, ui.Nummer(i), f.number);
-  if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
-  if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
-  if (f.hasCount) caption(p, ui.Zahl(i), f.count);
-  forms::Key& mark = ui.MTaste(i);
-  setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
-  p.step([&] { showIf(mark, true); });
-  if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
-  if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
-}
-
 void showColumns(Procedure& p, Elements& ui, std::int16_t i, const Columns& columns) {
   p.step([&] { showIf(ui.Nummer(i), true); });
   p.step([&] { showIf(ui.Bezeichnung(i), true); });
@@ -87,6 +73,64 @@ void showColumns(Procedure& p, Elements& ui, std::int16_t i, const Columns& colu
   p.step([&] { showIf(ui.Zeit(i), columns.second); });
   p.step([&] { showIf(ui.MTBF(i), columns.mtbf); });
   p.step([&] { showIf(ui.MPBF(i), columns.mtbf); });
+}
+
+// The elements of row i that its fill writes, in a fixed order; none when a set lacks the row
+// (the fill's own steps then report it).
+using RowElements = std::array<const forms::Element*, LeftRow::kElements>;
+std::optional<RowElements> rowElements(const Elements& ui, std::int16_t i) {
+  const int count = std::min({ui.Nummer.count(), ui.Bezeichnung.count(), ui.Zahl.count(), ui.Zeit.count(),
+                              ui.MTaste.count(), ui.MTBF.count(), ui.MPBF.count()});
+  if (i < 1 || i > count) return std::nullopt;
+  return RowElements{&ui.Nummer(i), &ui.Bezeichnung(i), &ui.Zahl(i), &ui.Zeit(i),
+                     &ui.MTaste(i), &ui.MTBF(i),        &ui.MPBF(i)};
+}
+
+std::uint8_t columnsCode(const Columns& columns) {
+  return static_cast<std::uint8_t>(columns.second | columns.mtbf << 1);
+}
+
+// Whether the row's elements hold what its last fill left, and that fill wrote what this one
+// would: the mark and the columns are the same, and no element changed since.
+bool leftAsFilled(const LeftRow& left, const RowElements& elements, bool marked, const Columns& columns) {
+  if (!left.valid || left.marked != marked || left.columns != columnsCode(columns)) return false;
+  for (std::size_t k = 0; k < elements.size(); ++k)
+    if (elements[k]->changes() != left.changes[k]) return false;
+  return true;
+}
+
+// Row i's captions and its mark key, pressed exactly for the pinned entries (Refresh only after a
+// change), and the columns the mode shows. A row whose figures were kept, as they were at its last
+// fill, and whose elements hold what that fill left, has its designation written alone. What the
+// elements hold is noted after a fill with kept figures only: a row whose figures change on every
+// update pays nothing for it.
+void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e, bool inMode, const Columns& columns) {
+  Elements& ui = c.ui;
+  const std::size_t reportsBefore = p.reports();
+  const EntryFigures& f = rowFigures(p, c, i, e);
+  KeptRow& row = c.keptRows.rows[static_cast<std::size_t>(i - 1)];
+  std::optional<RowElements> elements;
+  if (inMode && row.figuresKept) elements = rowElements(ui, i);
+  if (elements && leftAsFilled(row.left, *elements, f.marked, columns)) {
+    if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
+  } else {
+    caption(p, ui.Nummer(i), f.number);
+    if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
+    if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
+    if (f.hasCount) caption(p, ui.Zahl(i), f.count);
+    forms::Key& mark = ui.MTaste(i);
+    setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
+    p.step([&] { showIf(mark, true); });
+    if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
+    if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
+    if (inMode) showColumns(p, ui, i, columns);
+  }
+  LeftRow& left = row.left;
+  left.valid = elements && p.reports() == reportsBefore;
+  if (!left.valid) return;
+  left.marked = f.marked;
+  left.columns = columnsCode(columns);
+  for (std::size_t k = 0; k < elements->size(); ++k) left.changes[k] = (*elements)[k]->changes();
 }
 
 // Whether entry e is the first fault; a fault number that cannot be read is reported and is none.
@@ -142,10 +186,10 @@ void WerteAnzeigen(Control& c) {
     const std::optional<std::int16_t> e = entryOfRow(p, v, entries, i);
     if (!e) {
       hideRow(p, c.ui, i);
+      c.keptRows.rows[static_cast<std::size_t>(i - 1)].left.valid = false;
       return;
     }
-    fillRow(p, c, i, *e);
-    if (mode) showColumns(p, c.ui, i, columns);
+    fillRow(p, c, i, *e, mode != nullptr, columns);
     if (marksFirstFault && isFirstFault(p, v.FaultTable, *e, first)) highlight = i;
   });
   if (highlight > 0)

@@ -47,6 +47,17 @@ class ValueDisplay : public test::ControlFixture {
     view().FaultTable = makeTable(fields, rows);
     view().EntryCount = entryCount;
   }
+  // What the first three rows show, caption by caption, and their mark keys.
+  std::vector<std::string> shown() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 3; ++i) {
+      for (const forms::Label* l : {&ui().Nummer(i), &ui().Bezeichnung(i), &ui().Zeit(i), &ui().Zahl(i),
+                                    &ui().MTBF(i), &ui().MPBF(i)})
+        out.push_back(l->visible() ? l->caption() : "-");
+      out.push_back(ui().MTaste(i).pressed() ? "pressed" : "released");
+    }
+    return out;
+  }
   // Entries numbered as given, each with a duration and a count.
   static Rows numbered(const std::vector<int>& numbers) {
     Rows rows;
@@ -358,20 +369,7 @@ void swapEntries(Table& t, int a, int b) {
   for (int f = 0; f <= 2; ++f) std::swap(t.at(f, a), t.at(f, b));
 }
 
-class KeptFigures : public ValueDisplay, public ::testing::WithParamInterface<KeptCase> {
- protected:
-  // What the three rows show, caption by caption, and their mark keys.
-  std::vector<std::string> shown() {
-    std::vector<std::string> out;
-    for (int i = 1; i <= 3; ++i) {
-      for (const forms::Label* l : {&ui().Nummer(i), &ui().Bezeichnung(i), &ui().Zeit(i), &ui().Zahl(i),
-                                    &ui().MTBF(i), &ui().MPBF(i)})
-        out.push_back(l->visible() ? l->caption() : "-");
-      out.push_back(ui().MTaste(i).pressed() ? "pressed" : "released");
-    }
-    return out;
-  }
-};
+class KeptFigures : public ValueDisplay, public ::testing::WithParamInterface<KeptCase> {};
 
 TEST_P(KeptFigures, FollowEveryChangeOfWhatTheyAreMadeOf) {
   tp.texts.add("en", "Alarms.M1.5", "alarm five");
@@ -439,6 +437,42 @@ TEST_F(ValueDisplay, ARefusedLookupIsReportedEvenForAKeptRow) {
   WerteAnzeigen(control);
   EXPECT_EQ(tp.reports.procedures(), std::vector<std::string>{"WerteAnzeigen"});
   EXPECT_EQ(ui().Bezeichnung(1).caption(), "");
+}
+
+// Rows that already hold what they would be filled with are left as they are; what anyone else
+// wrote to their elements meanwhile is written over as without anything kept.
+TEST_F(ValueDisplay, ARowWrittenFromOutsideIsFilledAgain) {
+  load(3, numbered({5, 9, 17}), 3);
+  view().NumberOfTags = 1;
+  for (int k = 0; k < 3; ++k) WerteAnzeigen(control);
+  const std::vector<std::string> filled = shown();
+  ui().Nummer(1).setCaption("x");
+  ui().Zeit(1).setCaption("x");
+  ui().MTaste(1).setPressed(false);
+  ui().Zahl(2).setCaption("x");
+  ui().MTBF(2).setVisible(false);
+  ui().MPBF(3).setCaption("x");
+  ui().Bezeichnung(3).setVisible(false);
+  WerteAnzeigen(control);
+  EXPECT_EQ(shown(), filled);
+  EXPECT_TRUE(ui().MTaste(1).refreshAsked());
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
+// A refusal that begins after a row was left as filled is reported on every update, as it would
+// be without anything kept.
+TEST_F(ValueDisplay, ARefusedCaptionIsReportedEvenForARowLeftAsFilled) {
+  load(3, numbered({5}), 1);
+  for (int k = 0; k < 3; ++k) WerteAnzeigen(control);
+  test::refuse(ui().Zahl(1), "Caption");
+  WerteAnzeigen(control);
+  const std::size_t once = tp.reports.calls.size();
+  EXPECT_GT(once, 0u);
+  WerteAnzeigen(control);
+  EXPECT_EQ(tp.reports.calls.size(), 2 * once);
+  control.keptRows = KeptRows{};
+  WerteAnzeigen(control);
+  EXPECT_EQ(tp.reports.calls.size(), 3 * once);
 }
 
 TEST(DesignationKey, ModePrefixMachineAndNumber) {

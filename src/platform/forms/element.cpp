@@ -171,6 +171,7 @@ void Element::define(std::string_view property, const Value& initial) {
 }
 
 void Element::bind() {
+  ++changes_;  // a definition, refusal or release
   for (std::size_t s = 0; s < names_.size(); ++s) {
     const bool refused = !refused_.empty() && refused_.count(names_[s]) != 0;
     values_[s] = places_[s] < 0 || refused ? nullptr : &props_[static_cast<std::size_t>(places_[s])].second;
@@ -200,6 +201,7 @@ void Element::setPicture(PicturePtr picture) {
   check("Picture");
   if (!hasPicture_) lacks("Picture");
   picture_ = std::move(picture);
+  ++changes_;
   if (journal_) record("Picture", Value::text(picture_ ? picture_->path : ""));
 }
 

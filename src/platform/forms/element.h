@@ -178,6 +178,10 @@ class Element {
   // Whether a test refuses one of its properties: what a caller keeps of the element's answers
   // must not hide the refusal.
   bool refusing() const { return !refused_.empty(); }
+  // Counts every write, definition, refusal and release of any of its properties, journalled or
+  // not: a caller that wrote the element and finds the same count later knows it unchanged without
+  // reading it.
+  std::uint32_t changes() const { return changes_; }
 
   // The whole property set in name order, for dumps.
   const Properties& properties() const { return props_; }
@@ -290,6 +294,7 @@ class Element {
   // Takes `value` over: a copy of a text costs two reference counts.
   void write(std::string_view property, Property* p, Value value);
   void record(std::string_view property, const Value& value) {
+    ++changes_;
     if (journal_) journal_->record(*this, property, value);
   }
 
@@ -303,6 +308,7 @@ class Element {
   std::vector<Value*> values_;               // of each slot in props_, null when lacking or refused
   PicturePtr picture_;
   bool hasPicture_ = false;
+  std::uint32_t changes_ = 0;
   std::set<std::string, std::less<>> refused_;
 };
 
