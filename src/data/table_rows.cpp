@@ -24,8 +24,9 @@ TableRows tableRows(Control& c) {
   rows.hasMtbf = mode->showsMtbf;
   // Marks of faults the table lacks can count entries beyond it: like their rows, they show nothing.
   rows.entries.reserve(static_cast<std::size_t>(std::max<std::int16_t>(v.EntryCount, 0)));
+  const EntryPositions entries(v.FaultTable);
   p.loop(0, static_cast<std::int64_t>(v.EntryCount) - 1, [&](std::int16_t e) {
-    if (holdsEntry(v.FaultTable, e)) rows.entries.push_back(entryFigures(p, c, e));
+    if (entries.holds(e)) rows.entries.push_back(entryFigures(p, c, entries, e));
   });
   return rows;
 }

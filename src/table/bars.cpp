@@ -58,17 +58,18 @@ void BalkenAnzeigen(Control& c) {
 
     // A value that cannot be read gives no bar (w stays 0).
     double w = 0;
-    p.step([&] { w = std::floor(cellNumber(t.at(countField, e)) * barWidth / zoom); });
+    p.step([&] { w = std::floor(cellNumber(entries.at(countField, e)) * barWidth / zoom); });
     sizeBar(p, ui.BalkenAnzahl(i), w, v.BarWidth);
 
     if (second) {
       w = 0;
       if (mode->secondIsDuration) {
         // Duration in days against Zoom minutes.
-        p.step(
-            [&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400)); });
+        p.step([&] {
+          w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400));
+        });
       } else {
-        p.step([&] { w = std::floor(cellNumber(t.at(mode->secondField, e)) * barWidth / zoom); });
+        p.step([&] { w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / zoom); });
       }
       sizeBar(p, ui.BalkenZeit(i), w, v.BarWidth);
     } else {

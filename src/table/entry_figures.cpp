@@ -14,9 +14,9 @@ namespace {
 
 // Nummer and Bezeichnung, of field 0, written into the figures' own strings: a row that shows
 // another fault allocates nothing.
-void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f, DesignationKey& keys) {
+void makeNumber(Procedure& p, const Control& c, const EntryPositions& t, std::int16_t e, EntryFigures& f,
+                DesignationKey& keys) {
   const StatusView& v = c.view;
-  const Table& t = v.FaultTable;
   if (!p.step([&] { toText(t.at(0, e), f.number); })) f.number.clear();
   // Without a text for this fault the designation is empty rather than another fault's.
   f.designated = true;
@@ -34,12 +34,12 @@ void makeNumber(Procedure& p, const Control& c, std::int16_t e, EntryFigures& f,
 // Zeit, of the mode's second field, written into the figures' own string. A cell that cannot be
 // read or converted is reported and shows as a cell without value, so a row never keeps the figure
 // of the entry it showed before.
-void makeSecond(Procedure& p, const Control& c, const Mode& mode, std::int16_t e, EntryFigures& f) {
+void makeSecond(Procedure& p, const Control& c, const EntryPositions& t, const Mode& mode, std::int16_t e,
+                EntryFigures& f) {
   f.hasSecond = showsSecond(mode, c.view.WithRejectCounter);
   f.secondIsDuration = mode.secondIsDuration;
   f.secondValue = 0;
   if (!f.hasSecond) return f.second.clear();
-  const Table& t = c.view.FaultTable;
   if (!mode.secondIsDuration) {
     if (!p.step([&] { toText(t.at(mode.secondField, e), f.second); })) f.second.clear();
     return;
@@ -53,9 +53,9 @@ void makeSecond(Procedure& p, const Control& c, const Mode& mode, std::int16_t e
 }
 
 // Zahl, and MTBF and MPBF of the count, in the figures' own strings.
-void makeCount(Procedure& p, const Control& c, const Mode& mode, std::int16_t e, EntryFigures& f) {
+void makeCount(Procedure& p, const Control& c, const EntryPositions& t, const Mode& mode, std::int16_t e,
+               EntryFigures& f) {
   const StatusView& v = c.view;
-  const Table& t = v.FaultTable;
   f.hasCount = true;
   if (!p.step([&] { toText(t.at(mode.countField, e), f.count); })) f.count.clear();
   f.hasMtbf = mode.showsMtbf;
@@ -84,15 +84,6 @@ bool sameCell(const Value& a, const Value& b) {
   return a.identical(b) || (a.isText() && b.isText() && a.str() == b.str());
 }
 
-// The cell a part is made of; null when it cannot be read, and the part then reports as it is made.
-const Value* cellAt(const Table& t, int f, int e) noexcept {
-  try {
-    return &t.at(f, e);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 // A part is made again unless it was kept from the same cell (true: kept); it is kept when made
 // without a report.
 template <class Make>
@@ -109,15 +100,15 @@ bool keepOrMake(Procedure& p, std::optional<Value>& kept, const Value* cell, boo
 
 // Nummer and Bezeichnung of a row whose own kept number is not that of `cell`: those of the fault
 // when a row showed it before, else made and kept for the next row that shows it.
-void takeOrMakeNumber(Procedure& p, Control& c, std::int16_t e, const Value* cell, bool mayKeep,
-                      EntryFigures& f) {
+void takeOrMakeNumber(Procedure& p, Control& c, const EntryPositions& t, std::int16_t e, const Value* cell,
+                      bool mayKeep, EntryFigures& f) {
   KeptRows& k = c.keptRows;
   // A text's bits are its address: only numbers find their place by their bits.
-  if (!mayKeep || !cell || cell->isText()) return makeNumber(p, c, e, f, k.designationKey);
+  if (!mayKeep || !cell || cell->isText()) return makeNumber(p, c, t, e, f, k.designationKey);
   const auto bits = std::bit_cast<std::uint64_t>(cell->number());
   static_assert(std::tuple_size_v<decltype(k.numbers)> == 64);
   KeptNumber& kept = k.numbers[(bits * 0x9E3779B97F4A7C15u) >> 58];  // Fibonacci hashing, 6 bits
-  if (keepOrMake(p, kept.cell, cell, true, [&] { makeNumber(p, c, e, f, k.designationKey); })) {
+  if (keepOrMake(p, kept.cell, cell, true, [&] { makeNumber(p, c, t, e, f, k.designationKey); })) {
     f.number = kept.number;
     f.designated = kept.designated;
     f.designation = kept.designation;
@@ -148,42 +139,46 @@ void forgetOnNewSettings(KeptRows& k, const Control& c) {
 }  // namespace
 
 EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e) {
+  return entryFigures(p, c, EntryPositions(c.view.FaultTable), e);
+}
+
+EntryFigures entryFigures(Procedure& p, const Control& c, const EntryPositions& entries, std::int16_t e) {
   const Mode* mode = modeOf(c.view.Modus);
   EntryFigures f;
   DesignationKey keys;
-  makeNumber(p, c, e, f, keys);
+  makeNumber(p, c, entries, e, f, keys);
   if (mode) {
-    makeSecond(p, c, *mode, e, f);
-    makeCount(p, c, *mode, e, f);
+    makeSecond(p, c, entries, *mode, e, f);
+    makeCount(p, c, entries, *mode, e, f);
   }
   f.marked = e < c.view.NumberOfTags;
   return f;
 }
 
-const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e) {
+const EntryFigures& rowFigures(Procedure& p, Control& c, const EntryPositions& entries, int row,
+                               std::int16_t e) {
   KeptRow& r = c.keptRows.rows[static_cast<std::size_t>(row - 1)];  // rows 1..kRows
   const Mode* mode = modeOf(c.view.Modus);
   r.figuresKept = false;
   if (!mode) {  // no figures but the number outside the modes: nothing worth keeping
-    r.figures = entryFigures(p, c, e);
+    r.figures = entryFigures(p, c, entries, e);
     r.forget();
     return r.figures;
   }
   forgetOnNewSettings(c.keptRows, c);
-  const Table& t = c.view.FaultTable;
   EntryFigures& f = r.figures;
   // A refusal for a test must be reported on every lookup, as without anything kept.
-  const Value* number = cellAt(t, 0, e);
+  const Value* number = entries.cell(0, e);
   const bool keepsNumber = !c.ui.VWLanguage.refusing();
   const bool keptNumber = keepOrMake(p, r.number, number, keepsNumber,
-                                     [&] { takeOrMakeNumber(p, c, e, number, keepsNumber, f); });
+                                     [&] { takeOrMakeNumber(p, c, entries, e, number, keepsNumber, f); });
   // Zeit reads no cell when the mode does not show it, and is then the same empty text each time.
   const bool second = showsSecond(*mode, c.view.WithRejectCounter);
-  const bool keptSecond = keepOrMake(p, r.second, second ? cellAt(t, mode->secondField, e) : nullptr, second,
-                                     [&] { makeSecond(p, c, *mode, e, f); }) ||
+  const bool keptSecond = keepOrMake(p, r.second, second ? entries.cell(mode->secondField, e) : nullptr,
+                                     second, [&] { makeSecond(p, c, entries, *mode, e, f); }) ||
                           !second;
-  const bool keptCount =
-      keepOrMake(p, r.count, cellAt(t, mode->countField, e), true, [&] { makeCount(p, c, *mode, e, f); });
+  const bool keptCount = keepOrMake(p, r.count, entries.cell(mode->countField, e), true,
+                                    [&] { makeCount(p, c, entries, *mode, e, f); });
   r.figuresKept = keptNumber && keptSecond && keptCount;
   f.marked = e < c.view.NumberOfTags;
   return f;

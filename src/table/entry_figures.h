@@ -10,11 +10,14 @@
 namespace qmv {
 
 struct Control;
+class EntryPositions;
 class Procedure;
 
 // The figures of entry `e` of the view's FaultTable (after WerteSortieren). A cell that cannot be
 // read or converted is reported under `p` and shows as a cell without value.
 EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e);
+// The same, with the positions of the view's FaultTable read once for many entries.
+EntryFigures entryFigures(Procedure& p, const Control& c, const EntryPositions& entries, std::int16_t e);
 
 // The same figures for row `row` (1..19) showing entry `e`. A part whose cell and settings (mode,
 // reject counter, run time, output count, machine prefix, texts and language) are those of the
@@ -22,6 +25,7 @@ EntryFigures entryFigures(Procedure& p, const Control& c, std::int16_t e);
 // designation of a fault that another row showed under the same settings are taken from there, as
 // entries move between rows. A part that reported is made again each time, so its failure is
 // reported again.
-const EntryFigures& rowFigures(Procedure& p, Control& c, int row, std::int16_t e);
+const EntryFigures& rowFigures(Procedure& p, Control& c, const EntryPositions& entries, int row,
+                               std::int16_t e);
 
 }  // namespace qmv

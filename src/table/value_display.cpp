@@ -104,10 +104,11 @@ bool leftAsFilled(const LeftRow& left, const RowElements& elements, bool marked,
 // fill, and whose elements hold what that fill left, has its designation written alone. What the
 // elements hold is noted after a fill with kept figures only: a row whose figures change on every
 // update pays nothing for it.
-void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e, bool inMode, const Columns& columns) {
+void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16_t i, std::int16_t e,
+             bool inMode, const Columns& columns) {
   Elements& ui = c.ui;
   const std::size_t reportsBefore = p.reports();
-  const EntryFigures& f = rowFigures(p, c, i, e);
+  const EntryFigures& f = rowFigures(p, c, entries, i, e);
   KeptRow& row = c.keptRows.rows[static_cast<std::size_t>(i - 1)];
   std::optional<RowElements> elements;
   if (inMode && row.figuresKept) elements = rowElements(ui, i);
@@ -134,10 +135,10 @@ void fillRow(Procedure& p, Control& c, std::int16_t i, std::int16_t e, bool inMo
 }
 
 // Whether entry e is the first fault; a fault number that cannot be read is reported and is none.
-bool isFirstFault(Procedure& p, const Table& t, std::int16_t e, const FirstFault& first) {
+bool isFirstFault(Procedure& p, const EntryPositions& entries, std::int16_t e, const FirstFault& first) {
   bool is = false;
   p.step([&] {
-    const double number = cellNumber(t.at(0, e));
+    const double number = cellNumber(entries.at(0, e));
     is = number == first.number || (number == 250 && first.none);
   });
   return is;
@@ -189,8 +190,8 @@ void WerteAnzeigen(Control& c) {
       c.keptRows.rows[static_cast<std::size_t>(i - 1)].left.valid = false;
       return;
     }
-    fillRow(p, c, i, *e, mode != nullptr, columns);
-    if (marksFirstFault && isFirstFault(p, v.FaultTable, *e, first)) highlight = i;
+    fillRow(p, c, entries, i, *e, mode != nullptr, columns);
+    if (marksFirstFault && isFirstFault(p, entries, *e, first)) highlight = i;
   });
   if (highlight > 0)
     placeBand(p, c.ui, highlight);
