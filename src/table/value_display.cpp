@@ -113,7 +113,12 @@ void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16
   std::optional<RowElements> elements;
   if (inMode && row.figuresKept) elements = rowElements(ui, i);
   if (elements && leftAsFilled(row.left, *elements, f.marked, columns)) {
-    if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
+    // The designation it holds is the one the kept figures give.
+    if (f.designated)
+      p.step([&] {
+        forms::Label& designation = ui.Bezeichnung(i);
+        if (!designation.rewriteCaption()) designation.setCaption(f.designation);
+      });
   } else {
     caption(p, ui.Nummer(i), f.number);
     if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });

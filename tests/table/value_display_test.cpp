@@ -459,6 +459,23 @@ TEST_F(ValueDisplay, ARowWrittenFromOutsideIsFilledAgain) {
   EXPECT_TRUE(tp.reports.calls.empty());
 }
 
+// Rows left as filled still write their designations, each the text of its fault.
+TEST_F(ValueDisplay, RowsLeftAsFilledWriteTheirDesignations) {
+  load(3, numbered({5, 9, 17}), 3);
+  for (int k = 0; k < 3; ++k) WerteAnzeigen(control);
+  ui().journal.clear();
+  WerteAnzeigen(control);
+  const std::vector<forms::Write>& writes = ui().journal.writes();
+  ASSERT_EQ(writes.size(), 3u);
+  const char* const texts[] = {"Alarms text 5", "Alarms text 9", "Alarms text 17"};
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    EXPECT_EQ(writes[k].element, "Bezeichnung");
+    EXPECT_EQ(writes[k].index, static_cast<std::int16_t>(k + 1));
+    EXPECT_EQ(writes[k].property, "Caption");
+    EXPECT_EQ(toText(writes[k].value), texts[k]);
+  }
+}
+
 // A refusal that begins after a row was left as filled is reported on every update, as it would
 // be without anything kept.
 TEST_F(ValueDisplay, ARefusedCaptionIsReportedEvenForARowLeftAsFilled) {

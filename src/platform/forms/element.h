@@ -174,6 +174,16 @@ class Element {
   // write a hundred captions per update. False when that cannot be told without a failure (the
   // caption lacks or is refused) and nothing was written; captionIs and setCaption then report.
   bool replaceCaption(std::string_view s) { return replaceText(kCaption, s); }
+  // Writes the caption it holds once more, as setCaption of the same text does, without comparing:
+  // for a caller that wrote it and finds changes() as it left it. False when the caption lacks or
+  // is refused, and nothing was written.
+  bool rewriteCaption() {
+    const Value* stored = values_[kCaption];
+    if (!stored || !stored->isText()) [[unlikely]]
+      return false;
+    record(names_[kCaption], *stored);
+    return true;
+  }
 
   // Whether a test refuses one of its properties: what a caller keeps of the element's answers
   // must not hide the refusal.
