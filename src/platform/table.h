@@ -66,6 +66,9 @@ class Table {
     return (*cells_)[k];
   }
   const Value& at(int i, int j) const { return (*cells_)[offset(i, j)]; }
+  // Element (i, j) as at(i, j) reads it, or null where at fails: for a reader that tells a lacking
+  // cell without a fault.
+  const Value* find(int i, int j) const { return within(i, j) ? &(*cells_)[index(i, j)] : nullptr; }
 
   // The cells as they are stored, for a reader that visits every entry and need not know in which
   // position each stands: walking the cells in storage order rather than jumping through them by
@@ -105,10 +108,17 @@ class Table {
   void showEntries(Order blocks);
 
  private:
-  std::size_t offset(int i, int j) const {
-    if (!holds_ || i < lower1_ || i > upper1_ || j < lower2_ || j > upper2_) throwSubscript();
+  bool within(int i, int j) const {
+    return holds_ && i >= lower1_ && i <= upper1_ && j >= lower2_ && j <= upper2_;
+  }
+  // The place of element (i, j), unchecked.
+  std::size_t index(int i, int j) const {
     const std::size_t block = blockOfPosition(static_cast<std::size_t>(j - lower2_));
     return block * width() + static_cast<std::size_t>(i - lower1_);
+  }
+  std::size_t offset(int i, int j) const {
+    if (!within(i, j)) throwSubscript();
+    return index(i, j);
   }
   [[noreturn]] static void throwSubscript();
   std::size_t width() const { return static_cast<std::size_t>(upper1_ - lower1_ + 1); }

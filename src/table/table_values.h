@@ -20,34 +20,29 @@ inline double cellNumber(const Value& v) {
   return toDouble(v);
 }
 
-// The positions and fields of a table's entries, read once for the 19 rows: a row beyond them
-// (marks of faults the table lacks can count more rows than it has) stands for no entry.
+// The positions of a table's entries, read once for the 19 rows: a row beyond them (marks of faults
+// the table lacks can count more rows than it has) stands for no entry. Their cells are read
+// through the table's own find, without a fault.
 class EntryPositions {
  public:
   explicit EntryPositions(const Table& t) : table_(&t) {
     if (t.holdsNothing()) return;
     first_ = t.lbound(2);
     last_ = t.ubound(2);
-    firstField_ = t.lbound(1);
-    lastField_ = t.ubound(1);
   }
   bool holds(std::int64_t e) const { return e >= first_ && e <= last_; }
-  // Field f of entry e, the cell t.at(f, e) reads, without its checks (a row reads half a dozen);
-  // null where t.at fails, so that a step reading it there reports.
-  const Value* cell(int f, std::int64_t e) const {
-    if (!holds(e) || f < firstField_ || f > lastField_) return nullptr;
-    return &table_->stored(table_->blockOfPosition(static_cast<std::size_t>(e - first_)), f);
-  }
+  // Field f of entry e, the cell t.at(f, e) reads, without a fault (a row reads half a dozen); null
+  // where t.at fails, so that a step reading it there reports.
+  const Value* cell(int f, int e) const { return table_->find(f, e); }
   // The same, read in a step: where it lacks, t.at fails with its fault.
-  const Value& at(int f, std::int64_t e) const {
+  const Value& at(int f, int e) const {
     const Value* c = cell(f, e);
-    return c ? *c : table_->at(f, static_cast<int>(e));
+    return c ? *c : table_->at(f, e);
   }
 
  private:
   const Table* table_;
   std::int64_t first_ = 0, last_ = -1;  // none while the table holds nothing
-  int firstField_ = 0, lastField_ = -1;
 };
 
 // Whether the table has an entry at position e.

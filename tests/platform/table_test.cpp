@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fault.h"
@@ -280,6 +281,18 @@ TEST(MoveToFront, MatchesTakingTheEntriesOutInTurn) {
       ASSERT_EQ(toInt16(t.at(0, e)), expected[static_cast<std::size_t>(e - lower)])
           << "round " << round << ", position " << e;
   }
+}
+
+// find reads what at reads, and null wherever at fails.
+TEST(Table, FindGivesTheCellAtReadsOrNone) {
+  Table t(1, 2, -1, 1);
+  t.at(2, 0) = Value::i16(7);
+  t.moveToFront(-1, {0});  // position -1 now shows the entry of position 0
+  EXPECT_EQ(t.find(2, -1), &t.at(2, -1));
+  EXPECT_EQ(toInt16(*t.find(2, -1)), 7);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {1, -2}, {1, 2}})
+    EXPECT_EQ(t.find(i, j), nullptr) << i << "," << j;
+  EXPECT_EQ(Table().find(0, 0), nullptr);
 }
 
 // Clearing and taking the cells out both leave a table that holds nothing; the cells taken out are
