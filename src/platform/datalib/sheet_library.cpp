@@ -196,17 +196,13 @@ class RowSorter {
     std::uint16_t* const values = values_.data();
     const Value* cell = column;
     for (std::size_t row = 0; row < rows; ++row, cell += stride) {
-      // Nearly every cell is a double: its number is read without the test of the other kinds.
-      double x = 0;
-      if (cell->type() == VType::Double) {
-        x = cell->number();
-      } else if (cell->isNumeric()) {
-        x = cell->number();
-      } else {
+      // Nearly every cell is a double: tested first, it spares the test of the other kinds.
+      if (cell->type() != VType::Double && !cell->isNumeric()) {
         ++counts[kCountingRange];
         values[row] = kCountingRange;
         continue;
       }
+      const double x = cell->number();
       // From +0 up to below the range in one test of the bits: -0 and negative numbers have the sign
       // bit (-0 takes the general way, which orders it as 0).
       if (std::bit_cast<std::uint64_t>(x) >= std::bit_cast<std::uint64_t>(double{kCountingRange})) {
