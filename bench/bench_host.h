@@ -3,6 +3,8 @@
 // confirms every message box at once and draws nothing. Reports are counted so that a benchmark
 // can refuse figures from a run that failed.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -39,8 +41,9 @@ class CountingReporter : public Reporter {
 // A folder of its own below the temporary folder, removed with the object.
 struct BenchFolder {
   BenchFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("qmv-bench-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    // The process id as well: two runs under valgrind place their folders at the same address.
+    path = std::filesystem::temp_directory_path() / ("qmv-bench-" + std::to_string(::getpid()) + "-" +
+                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(path / "data");
   }
   ~BenchFolder() {
