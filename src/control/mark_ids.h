@@ -29,12 +29,29 @@ class MarkIds {
     const auto k = static_cast<std::uint32_t>(number - INT16_MIN);
     return k <= UINT16_MAX && !ids_.empty() ? ids_[k] - 1 : -1;
   }
-  // Most fault numbers carry no mark: a bit per 16-bit number answers those from 8 KiB, which stay
-  // in the first-level cache while a large table is read.
-  bool isMarked(std::int32_t number) const {
-    const auto k = static_cast<std::uint32_t>(number - INT16_MIN);
-    return k <= UINT16_MAX && !marked_.empty() && (marked_[k / 64] >> (k % 64) & 1);
+  // A cell's number as a mark's: a whole 16-bit number, else kNoMark.
+  static std::int32_t numberOf(double number) {
+    // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
+    if (!(number >= INT16_MIN && number <= INT16_MAX)) return kNoMark;
+    const int whole = static_cast<int>(number);
+    return number == whole ? whole : kNoMark;
   }
+
+  // Whether a mark carries a cell's number (numberOf), from a bit per 16-bit number: the test of
+  // every entry, taken once for a loop over them (kept in registers, and 8 KiB that stay in the
+  // first-level cache while a large table is read). Valid while the ids are.
+  class NumberTest {
+   public:
+    explicit NumberTest(const std::uint64_t* bits) : bits_(bits) {}
+    bool operator()(double number) const {
+      const auto k = static_cast<std::uint32_t>(numberOf(number) - INT16_MIN);
+      return bits_ && k <= UINT16_MAX && (bits_[k / 64] >> (k % 64) & 1);
+    }
+
+   private:
+    const std::uint64_t* bits_;  // null without marks
+  };
+  NumberTest numberTest() const { return NumberTest(marked_.empty() ? nullptr : marked_.data()); }
 
  private:
   std::vector<std::int16_t> tags_;

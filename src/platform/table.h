@@ -88,6 +88,8 @@ class Table {
   // The block of every position (blockAt), shared rather than spelt out; null while each position
   // shows its own block.
   const Order& entryOrder() const { return entries_; }
+  // The same field of the next block lies this many values on.
+  std::size_t blockStride() const { return width(); }
   const Value& stored(std::size_t block, int i) const {
     return (*cells_)[block * width() + static_cast<std::size_t>(i - lower1_)];
   }

@@ -27,25 +27,81 @@ namespace qmv {
 
 namespace {
 
-// A bit per block of the cells, set where `holds` says so of the block's field f; false, with the
-// bits unfinished, when one of these cells is a text. The bits of 64 blocks are gathered before
-// they are stored: a store per block into the same word waited on the one before.
-template <class Holds>
-bool bitsByBlock(const Table& t, int f, std::vector<std::uint64_t>& bits, Holds&& holds) {
-  const std::size_t blocks = t.blockCount();
-  bits.assign((blocks + 63) / 64, 0);
-  for (std::size_t w = 0; w < bits.size(); ++w) {
-    std::uint64_t word = 0;
-    const std::size_t end = std::min(blocks, (w + 1) * 64);
-    for (std::size_t b = w * 64; b < end; ++b) {
-      const Value& cell = t.stored(b, f);
-      if (!cell.isNumeric() && !cell.isEmpty()) return false;
-      word |= std::uint64_t{holds(cell)} << (b % 64);
-    }
-    bits[w] = word;
+// A cell as the ordering reads it: its number, empty as 0; false for a text.
+bool readNumber(const Value& cell, double& number) {
+  if (cell.isNumeric()) {
+    number = cell.number();
+    return true;
   }
-  return true;
+  number = 0;
+  return cell.isEmpty();
 }
+
+// What the ordering reads of every entry, walking the cells in the order they are stored: a bit per
+// block where field `field` is positive (`positive`), and one where its fault number (field 0) is
+// marked (`marked`), either or both, in one walk. False, with the bits unfinished, when one of these
+// cells is a text; the readers then go cell by cell and report it. The bits of 64 blocks are
+// gathered before they are stored: a store per block into the same word waited on the one before.
+// Nearly every cell is a double; tested first, it spares the tests of the other kinds.
+class BlockBits {
+ public:
+  // The marks are needed only to read them.
+  explicit BlockBits(const MarkIds* ids = nullptr) : ids_(ids) {}
+
+  bool readPositive(const Table& t, int field) { return read<true, false>(t, field); }
+  bool readMarked(const Table& t) { return read<false, true>(t, 0); }
+  bool readBoth(const Table& t, int field) { return read<true, true>(t, field); }
+
+  const std::vector<std::uint64_t>& positive() const { return positive_; }
+  const std::vector<std::uint64_t>& marked() const { return marked_; }
+
+ private:
+  template <bool kPositive, bool kMarked>
+  bool read(const Table& t, int field) {
+    const std::size_t blocks = t.blockCount(), words = (blocks + 63) / 64, stride = t.blockStride();
+    if (kPositive) positive_.assign(words, 0);
+    if (kMarked) marked_.assign(words, 0);
+    if (blocks == 0) return true;
+    // Read through pointers and a test taken once: the compiler cannot tell that the stores of the
+    // bits leave the table's bounds and the marks' bits as they are.
+    const Value* count = &t.stored(0, field);
+    const Value* number = &t.stored(0, 0);
+    const MarkIds::NumberTest marks = kMarked ? ids_->numberTest() : MarkIds::NumberTest(nullptr);
+    std::uint64_t* const positive = positive_.data();
+    std::uint64_t* const marked = marked_.data();
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t positives = 0, markedNumbers = 0;
+      const std::size_t end = std::min<std::size_t>(64, blocks - w * 64);
+      for (std::size_t b = 0; b < end; ++b, count += stride, number += stride) {
+        if (kPositive) {
+          double x = 0;
+          if (count->type() == VType::Double)
+            x = count->number();
+          else if (!readNumber(*count, x))
+            return false;
+          positives = positives >> 1 | std::uint64_t{x > 0} << 63;
+        }
+        if (kMarked) {
+          double x = 0;
+          if (number->type() == VType::Double)
+            x = number->number();
+          else if (!readNumber(*number, x))
+            return false;
+          markedNumbers = markedNumbers >> 1 | std::uint64_t{marks(x)} << 63;
+        }
+      }
+      // Each block's bit entered at the top and moved down one place per block after it; the bits of
+      // a last word of fewer blocks are moved the rest of the way.
+      const unsigned unused = static_cast<unsigned>(64 - end);
+      if (kPositive) positive[w] = unused == 0 ? positives : positives >> unused;
+      if (kMarked) marked[w] = unused == 0 ? markedNumbers : markedNumbers >> unused;
+    }
+    return true;
+  }
+
+  const MarkIds* ids_;
+  std::vector<std::uint64_t> positive_, marked_;
+};
 
 // The marks, and where their numbers stand among the positions lo.. in the order.
 class MarkIndex {
@@ -67,8 +123,38 @@ class MarkIndex {
       double number = cell.isNumeric() ? cell.number() : 0;
       // A text may still read as a number; one that does not is the report.
       if (!cell.isNumeric() && !cell.isEmpty() && !p.step([&] { number = cellNumber(cell); })) continue;
-      note(ids_.of(markable(number)), k);
+      note(ids_.of(MarkIds::numberOf(number)), k);
     }
+  }
+
+  // What read notes of positions 0 .. n - 1, and the number of them whose field `field` is positive
+  // (as countPositive counts), both from one walk over the cells: for a table that moves no entry
+  // between counting and marking. False, with nothing noted or counted, unless the table has those
+  // positions and fields and none of their cells is a text; read and countPositive then go their
+  // own ways, and report.
+  bool readCounting(const Table& t, int field, std::int16_t n, std::int16_t& positives) {
+    if (n <= 0 || t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 ||
+        t.lbound(1) > std::min(0, field) || t.ubound(1) < std::max(0, field))
+      return false;
+    const auto count = static_cast<std::size_t>(n);
+    first_.assign(ids_.count(), -1);
+    placed_.assign(ids_.count(), 0);
+    idAt_.assign(count, -1);
+    BlockBits bits(&ids_);
+    if (!bits.readBoth(t, field)) return false;
+    const Table::Order& order = t.entryOrder();
+    const auto first = static_cast<std::size_t>(-t.lbound(2));  // position 0
+    const std::uint32_t* const blocks = order ? order->data() + first : nullptr;
+    const std::uint64_t* const positive = bits.positive().data();
+    const std::uint64_t* const marked = bits.marked().data();
+    int counted = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t b = blocks ? blocks[k] : k;
+      counted += static_cast<int>(positive[b / 64] >> (b % 64) & 1);
+      if (marked[b / 64] >> (b % 64) & 1) note(ids_.of(markNumberOf(t.stored(b, 0))), k);
+    }
+    positives = static_cast<std::int16_t>(counted);
+    return true;
   }
 
   // The index in the order of the first entry of mark m's number, or -1 when none carries it.
@@ -89,12 +175,13 @@ class MarkIndex {
   // read in the order they are stored; false, with nothing noted, when one is a text. Only the
   // blocks of marked numbers are noted, in a bit each: most entries carry no mark.
   bool readInStorageOrder(const Table& t, int lo, std::size_t count) {
-    if (!bitsByBlock(t, 0, markedBlocks_, [&](const Value& cell) { return ids_.isMarked(numberOf(cell)); }))
-      return false;
+    BlockBits bits(&ids_);
+    if (!bits.readMarked(t)) return false;
+    const std::vector<std::uint64_t>& marked = bits.marked();
     const auto first = static_cast<std::size_t>(lo - t.lbound(2));
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint32_t b = t.blockOfPosition(first + k);
-      if (markedBlocks_[b / 64] >> (b % 64) & 1) note(ids_.of(numberOf(t.stored(b, 0))), k);
+      if (marked[b / 64] >> (b % 64) & 1) note(ids_.of(markNumberOf(t.stored(b, 0))), k);
     }
     return true;
   }
@@ -104,12 +191,11 @@ class MarkIndex {
     idAt_[k] = static_cast<std::int16_t>(id);
     if (first_[static_cast<std::size_t>(id)] < 0) first_[static_cast<std::size_t>(id)] = static_cast<int>(k);
   }
-  static std::int32_t numberOf(const Value& cell) { return markable(cell.isNumeric() ? cell.number() : 0); }
-  static std::int32_t markable(double number) {
-    // Compared with its integer part by conversion: std::trunc is a library call on plain x86-64.
-    if (!(number >= INT16_MIN && number <= INT16_MAX)) return MarkIds::kNoMark;
-    const int whole = static_cast<int>(number);
-    return number == whole ? whole : MarkIds::kNoMark;
+  // The fault number of a cell that is no text, as a mark's (MarkIds::numberOf).
+  static std::int32_t markNumberOf(const Value& cell) {
+    double number = 0;
+    readNumber(cell, number);
+    return MarkIds::numberOf(number);
   }
 
   const MarkIds& ids_;
@@ -118,7 +204,6 @@ class MarkIndex {
   // By index of the order: the id of the entry's number, or -1 when no mark carries it. Ids are
   // fewer than the 1001 marks Tag holds.
   std::vector<std::int16_t> idAt_;
-  std::vector<std::uint64_t> markedBlocks_;  // one bit per block of the cells: a marked number
 };
 
 // The marks pinned in turn (see the top of the file) on the `count` positions from lo, `pins` of
@@ -187,9 +272,9 @@ bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
   if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
     return false;
   // Read in the order the cells are stored, then counted by position.
-  std::vector<std::uint64_t> positive;
-  if (!bitsByBlock(t, f, positive, [](const Value& cell) { return cell.isNumeric() && cell.number() > 0; }))
-    return false;
+  BlockBits bits;
+  if (!bits.readPositive(t, f)) return false;
+  const std::vector<std::uint64_t>& positive = bits.positive();
   const auto first = static_cast<std::size_t>(-t.lbound(2));  // position 0
   int positives = 0;                                          // at most n, which is 16-bit
   for (std::size_t e = 0; e < static_cast<std::size_t>(n); ++e) {
@@ -247,11 +332,17 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
 
   v.EntryCount = 0;
 
+  if (c.markIds.tags() != tags) c.markIds = MarkIds(tags);
+  MarkIndex marks(c.markIds);
+  bool marksRead = false;  // with the count
+
   const Mode* mode = modeOf(v.Modus);
   if (mode && !mode->gathersEntries) {
     // The entries worth showing carry a value in the field that orders them.
     const int field = orderField(*mode, v.Sort, v.WithRejectCounter);
-    if (!countPositive(t, field, N, v.EntryCount)) {
+    // With marks, both are read in one walk: nothing moves the entries between them here.
+    marksRead = !tags.empty() && marks.readCounting(t, field, N, v.EntryCount);
+    if (!marksRead && !countPositive(t, field, N, v.EntryCount)) {
       p.loop(0, N - 1, [&](std::int16_t e) {
         // A cell that is no number is reported and counts as no value.
         if (isPositive(p, t, field, e)) p.step([&] { v.EntryCount = add16(v.EntryCount, 1); });
@@ -283,9 +374,7 @@ void WerteSortieren(Control& c, const std::int16_t& N) {
   }
 
   // Where the marks' numbers stand.
-  if (c.markIds.tags() != tags) c.markIds = MarkIds(tags);
-  MarkIndex marks(c.markIds);
-  if (!tags.empty()) marks.read(p, t, lo, count);
+  if (!tags.empty() && !marksRead) marks.read(p, t, lo, count);
 
   // A marked fault outside the entries with values adds one row.
   const int withValues = v.EntryCount;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,7 +151,8 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
   std::mt19937 random(20240611);
   for (int round = 0; round < 120; ++round) {
     Rows rows;
-    const int n = 1 + static_cast<int>(random() % 60);
+    // Some tables span several words of the per-entry bits.
+    const int n = 1 + static_cast<int>(random() % (round % 5 == 1 ? 200 : 60));
     // Rounds of their own with many marks and fault numbers that no mark can carry.
     const bool manyMarks = round % 3 == 2;
     for (int e = 0; e < n; ++e) {
@@ -196,6 +200,20 @@ TEST_F(Sorting, MatchesTheEntryByEntryMoves) {
 
     view().WithRejectCounter = flag(withCounter);
     load(modus, 4, rows);
+    // Some tables show their entries through an order, as the library delivers them: the entries
+    // stored shuffled, each position showing the block that holds its row.
+    if (round % 5 >= 3) {
+      std::vector<std::uint32_t> blockOf(static_cast<std::size_t>(n));
+      std::iota(blockOf.begin(), blockOf.end(), 0u);
+      std::shuffle(blockOf.begin(), blockOf.end(), random);
+      auto cells = std::make_shared<Table::Cells>(static_cast<std::size_t>(n) * 4);
+      for (int e = 0; e < n; ++e)
+        for (int f = 0; f < 4; ++f)
+          (*cells)[blockOf[static_cast<std::size_t>(e)] * 4 + static_cast<std::size_t>(f)] =
+              rows[static_cast<std::size_t>(e)][static_cast<std::size_t>(f)];
+      view().FaultTable =
+          Table::sharing(0, 3, 0, n - 1, cells, std::make_shared<const std::vector<std::uint32_t>>(blockOf));
+    }
     mark(tags);
     sort();
     ASSERT_EQ(view().EntryCount, count) << "round " << round;
