@@ -4,6 +4,8 @@
 //   Update        the sheet was rewritten before each update, so the library reads it again
 //   RepeatUpdate  the same data once more: nothing to read, little to redraw
 //   ReadSplit     readSheet of the same file, the floor an update cannot go below
+//   Ordering      WerteSortieren alone on the table an update fetched, its kept result dropped
+//                 before each call: the ordering and marks without the noise of the file's rewrite
 //   UpdateOverReadSplit
 //                 both on each rewrite, one after the other (which one first alternates), timed
 //                 apart: "ratio" is the update's time over reading and splitting, robust against a
@@ -22,6 +24,7 @@
 #include "bench_host.h"
 #include "data/fetch.h"
 #include "data/shift_change.h"
+#include "table/sorting.h"
 
 namespace qmv::bench {
 namespace {
@@ -128,6 +131,20 @@ void RepeatUpdate(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void Ordering(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  HoleDaten(scene.control);
+  const Table fetched = scene.control.view.FaultTable;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.control.view.FaultTable = fetched;
+    scene.control.keptOrdering.origin = 0;
+    state.ResumeTiming();
+    WerteSortieren(scene.control, scene.control.view.NumberOfAlarms);
+  }
+  scene.healthy(state);
+}
+
 void ReadSplit(benchmark::State& state) {
   BenchFolder folder;
   const fs::path file = folder.path / "data" / "Line1_1d.csv";
@@ -186,6 +203,7 @@ void sizesAndMarks(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Update)->Apply(sizesAndMarks);
 BENCHMARK(RepeatUpdate)->Apply(sizesAndMarks);
+BENCHMARK(Ordering)->Apply(sizesAndMarks);
 BENCHMARK(ReadSplit)->Arg(256)->Arg(2048)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdateOverReadSplit)->Apply([](benchmark::internal::Benchmark* b) {
   for (int changed : {0, 1, 2})
