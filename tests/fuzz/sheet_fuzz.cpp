@@ -19,14 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string ranges(bytes.substr(0, std::min<std::size_t>(cut, 64)));
   const std::string_view sheet = cut == std::string_view::npos ? std::string_view() : bytes.substr(cut + 1);
   fuzz::writeFile(fuzz::scratch() / "Data" / "S.csv", sheet);
-  {
-    // Rows 1 to 40, columns B to D, converted on the way.
+  // Rows 1 to 40, columns B to D, converted on the way: into cells that hold texts, and written over
+  // cells known to hold none.
+  for (const bool holdsNoTexts : {false, true}) {
     constexpr std::size_t kRows = 40, kColumns = 3;
-    std::vector<Value> values(kRows * kColumns);
-    const datalib::ValuesOnTheWay onTheWay{1, kRows, 1, kColumns, values.data()};
+    std::vector<Value> values(kRows * kColumns, holdsNoTexts ? Value() : Value::text("old"));
+    datalib::ValuesOnTheWay onTheWay{1, kRows, 1, kColumns, values.data()};
+    onTheWay.holdsNoTexts = holdsNoTexts;
     datalib::SheetText text;
     try {
       datalib::readSheet(fuzz::scratch() / "Data" / "S.csv", SIZE_MAX, text, &onTheWay);
+      bool texts = false;  // every cell is written, so none of the old texts stays
       for (std::size_t r = 0; r < kRows; ++r)
         for (std::size_t c = 0; c < kColumns; ++c) {
           const Value alone = datalib::cellValue(text.cell(r + 1, c + 1));
@@ -36,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   std::bit_cast<std::uint64_t>(alone.number()) ||
               converted.str() != alone.str())
             fuzz::finding();
+          texts = texts || converted.isText();
         }
+      if (texts != text.convertedTexts()) fuzz::finding();
     } catch (const Fault&) {
       // a sheet that cannot be read
     }

@@ -682,6 +682,57 @@ TEST_F(SheetLibraryTest, TablesOfAnEarlierVersionStayAsTheyWere) {
   }
 }
 
+// Version after version of one sheet, its range converted as the sheet is split into the cells of
+// the versions before, and ordered by one column, another, or in file order first: every cell and
+// every order is what a library reading that version for the first time delivers. Versions switch
+// between texts and none, counts that a counter per value orders and numbers it cannot (a fraction,
+// -0, a negative number, 4096, a date), short rows and sheets shorter than the range.
+TEST_F(SheetLibraryTest, EachVersionReadOnTheWayIsOrderedAsAFreshRead) {
+  const std::vector<std::vector<std::string>> kCellSets = {
+      {"", "n/a", "12.0"}, {}, {"2.5"}, {"-0"}, {"-3", ""}, {"4096"}, {"2022-12-26", "x"}, {"4095", ""}};
+  const auto identicalTables = [](const Table& a, const Table& b) {
+    if (a.ubound(1) != b.ubound(1) || a.ubound(2) != b.ubound(2)) return false;
+    for (int j = 0; j <= a.ubound(2); ++j)
+      for (int i = 0; i <= a.ubound(1); ++i)
+        if (a.at(i, j).type() != b.at(i, j).type() ||
+            (a.at(i, j).isText() ? a.at(i, j).str() != b.at(i, j).str() : !a.at(i, j).identical(b.at(i, j))))
+          return false;
+    return true;
+  };
+  std::mt19937 random(1207);
+  constexpr int kRangeRows = 250;
+  sheet("s.csv", "e0,1\n");
+  auto o = open("s!A1-C" + std::to_string(kRangeRows));
+  for (int version = 0; version < 40; ++version) {
+    const std::vector<std::string>& odd = kCellSets[static_cast<std::size_t>(version) % kCellSets.size()];
+    const auto cell = [&] {
+      const std::size_t pick = random() % 40;
+      return pick < odd.size() ? odd[pick] : std::to_string(random() % 60);
+    };
+    std::string text;
+    const int rows = kRangeRows - 20 + static_cast<int>(random() % 40);
+    for (int r = 0; r < rows; ++r) {
+      text += "e" + std::to_string(r);
+      const std::size_t cells = random() % 16 == 0 ? random() % 2 : 2;  // some rows short
+      for (std::size_t c = 0; c < cells; ++c) text += "," + cell();
+      text += "\n";
+    }
+    sheet("s.csv", text);
+    lib.filesChanged();
+    test::TempDir freshDir;
+    freshDir.write("s.csv", text);
+    SheetLibrary freshLibrary(freshDir.path());
+    const auto fresh = freshLibrary.create();
+    fresh->Open("s!A1-C" + std::to_string(kRangeRows), 0, 5000);
+    static constexpr int kOrders[][2] = {{1, 1}, {-1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, -1}};
+    for (int order : kOrders[version % 6]) {
+      ASSERT_TRUE(identicalTables(get(*o, 0, order), get(*fresh, 0, order)))
+          << "version " << version << ", order " << order << ": " << render(get(*o, 0, order)) << " against "
+          << render(get(*fresh, 0, order));
+    }
+  }
+}
+
 TEST_F(OrderingTest, OrderOutsideTheColumnsFails) {
   auto o = open("s!A1-C6");
   for (int order : {3, -2}) {

@@ -311,6 +311,9 @@ struct ParsedRange {
   // The cells and the orders of versions gone, for the next ones once no table shares them.
   std::shared_ptr<Table::Cells> spareCells;
   std::vector<std::shared_ptr<std::vector<std::uint32_t>>> spareOrders;
+  // Whether a text may stand among the cells (or the spare cells): where none does, the next
+  // version is written over them without letting go of each cell first.
+  bool cellsHoldTexts = false, spareHoldsTexts = false;
 
   std::size_t width() const { return static_cast<std::size_t>(range.columns()); }
   std::size_t rows() const { return static_cast<std::size_t>(range.rows()); }
@@ -320,12 +323,23 @@ struct ParsedRange {
   ValuesOnTheWay onTheWay() {
     if (!cells || cells.use_count() > 1) {
       std::swap(cells, spareCells);
-      if (!cells || cells.use_count() > 1) cells = std::make_shared<Table::Cells>();
+      std::swap(cellsHoldTexts, spareHoldsTexts);
+      if (!cells || cells.use_count() > 1) {
+        cells = std::make_shared<Table::Cells>();
+        cellsHoldTexts = false;
+      }
     }
     cells->resize(width() * rows());
-    return {static_cast<std::size_t>(range.firstRow), rows(), static_cast<std::size_t>(range.firstColumn),
-            width(), cells->data()};
+    ValuesOnTheWay to{static_cast<std::size_t>(range.firstRow), rows(),
+                      static_cast<std::size_t>(range.firstColumn), width(), cells->data()};
+    to.holdsNoTexts = !cellsHoldTexts;
+    // Until the split tells otherwise, a text may stand anywhere: a split that fails midway leaves
+    // what it converted.
+    cellsHoldTexts = true;
+    return to;
   }
+  // The split into onTheWay's cells is done; `convertedTexts` says whether it converted a text.
+  void splitDone(bool convertedTexts) { cellsHoldTexts = convertedTexts; }
   // The cells stand as of `sheetVersion`.
   void converted(std::uint64_t sheetVersion) {
     version = sheetVersion;
@@ -340,11 +354,15 @@ struct ParsedRange {
   // Converts every cell from `sheet`.
   void convert(const SheetText& sheet, std::uint64_t sheetVersion) {
     const ValuesOnTheWay to = onTheWay();
+    bool texts = false;
     for (std::size_t r = 0; r < to.rows; ++r) {
       Value* const row = to.out + r * to.columns;
-      for (std::size_t c = 0; c < to.columns; ++c)
+      for (std::size_t c = 0; c < to.columns; ++c) {
         row[c] = cellValue(sheet.cell(to.firstRow + r, to.firstColumn + c));
+        texts = texts || row[c].isText();
+      }
     }
+    splitDone(texts);
     converted(sheetVersion);
   }
 
@@ -531,6 +549,7 @@ struct SheetLibrary::State {
       ValuesOnTheWay onTheWay{};
       if (large) onTheWay = large->onTheWay();
       readSheet(e.file, e.rowsNeeded, *e.spare, large ? &onTheWay : nullptr, &e.confinedTo, &look);
+      if (large) large->splitDone(e.spare->convertedTexts());
       e.size = e.spare->fileSize();
       e.rowsRead = e.rowsNeeded;
       if (e.sheet && e.sheet->content() == e.spare->content()) return;

@@ -35,7 +35,8 @@
 //   moves an entry. Its origin (Table::origin) names that range version and order, so that a caller
 //   can tell the same table delivered again. A range keeps the cells and orders of the version
 //   before for the next one, which takes them once no table shares them, so that a large range
-//   converted anew is written over in place and faults in no fresh pages.
+//   converted anew is written over in place and faults in no fresh pages; cells among which no text
+//   stands are written over without a test for one.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,10 +57,13 @@ namespace qmv::datalib {
 
 // Cells that a split converts to values on the way, while their bytes are at hand: rows firstRow ..
 // firstRow + rows - 1 and columns firstColumn .. firstColumn + columns - 1 (from 0), row by row
-// into `out`, those the sheet lacks as empty elements.
+// into `out`, those the sheet lacks as empty elements. With `holdsNoTexts`, no cell of `out` holds
+// a text, and each is written over without letting go of what it held (SheetText::convertedTexts
+// tells whether it holds texts afterwards).
 struct ValuesOnTheWay {
   std::size_t firstRow, rows, firstColumn, columns;
   Value* out;
+  bool holdsNoTexts = false;
 };
 
 // What one look at a sheet file saw: whether something of that name is there (links followed),
@@ -98,6 +102,8 @@ class SheetText {
   std::string_view content() const { return {bytes_.data(), contentEnd_}; }
   // Whether the last cell is a quoted one that never closes: a file cut off while it was written.
   bool cutOff() const { return cutOff_; }
+  // Whether the last split converted a cell into a text (see ValuesOnTheWay).
+  bool convertedTexts() const { return wroteTexts_; }
   // The size of the file when it was opened (0 for a sheet not read from a file).
   std::uintmax_t fileSize() const { return fileSize_; }
 
@@ -115,13 +121,19 @@ class SheetText {
   // Splits bytes_ anew up to and with row `rows`, into the memory the sheet holds, converting the
   // `values` asked for on the way.
   void split(std::size_t rows, const ValuesOnTheWay* values);
+  template <bool kOverwrite>
+  std::size_t splitConverting(std::size_t pos, std::size_t rows, const ValuesOnTheWay& values);
   // The pieces of a split over bytes d[0 .. n), d[n] being the string's terminator.
   std::size_t splitRow(const char* d, std::size_t pos, std::size_t n);
+  std::size_t splitRows(std::size_t pos, std::size_t rows);
+  template <bool kOverwrite>
   std::size_t splitConvertingRow(const char* d, std::size_t pos, std::size_t n, std::size_t firstColumn,
                                  std::size_t columns, Value* out);
   std::size_t splitCell(const char* d, std::size_t pos, std::size_t n);
   std::size_t splitQuotedCell(const char* d, std::size_t pos, std::size_t n);
+  template <bool kOverwrite>
   std::size_t convertCell(const char* d, std::size_t pos, std::size_t n, Value& out);
+  template <bool kOverwrite>
   std::size_t convertCellTheLongWay(const char* d, std::size_t pos, std::size_t n, Value& out);
   void push(std::size_t offset, std::size_t length) {
     cells_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
@@ -133,6 +145,7 @@ class SheetText {
   std::vector<Span> cells_;
   std::vector<std::uint32_t> rowStart_{0};  // index of each row's first cell, one past the last
   bool cutOff_ = false;
+  bool wroteTexts_ = false;  // a text converted during the split
   std::uintmax_t fileSize_ = 0;
 };
 

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/confined_open.h"
@@ -199,6 +201,16 @@ inline std::size_t SheetText::splitRow(const char* d, std::size_t pos, std::size
   }
 }
 
+// Writes `v` into `out`: with kOverwrite over a cell that holds no text, without letting go of it
+// first (a test per cell of the largest range that finds no text to let go of).
+template <bool kOverwrite>
+inline void store(Value& out, Value&& v) {
+  if constexpr (kOverwrite)
+    ::new (static_cast<void*>(&out)) Value(std::move(v));
+  else
+    out = std::move(v);
+}
+
 // One cell as splitCell splits it, converted into `out`. The plain decimal (see readPlainDecimal)
 // or empty cell, which is nearly every cell asked for, is read while its bytes are scanned for the
 // delimiter (a "\r" before a line end is not part of the cell); the bytes end in the string's
@@ -206,6 +218,7 @@ inline std::size_t SheetText::splitRow(const char* d, std::size_t pos, std::size
 // Every other cell takes the long way. Inline and with the value written in place: it runs for
 // every cell of the largest range, and a call or a value made and moved per cell cost as much as
 // reading it.
+template <bool kOverwrite>
 inline std::size_t SheetText::convertCell(const char* d, std::size_t pos, std::size_t n, Value& out) {
   const char* const from = d + pos;
   const char* p = from;
@@ -215,28 +228,43 @@ inline std::size_t SheetText::convertCell(const char* d, std::size_t pos, std::s
   p = readDecimalDigits</*kTerminated=*/true>(p, nullptr, digits);
   const char* stop = p;
   if (*stop != ',' && *stop != '\n' && stop != d + n) {
-    if (*stop != '\r' || (stop + 1 != d + n && stop[1] != '\n')) return convertCellTheLongWay(d, pos, n, out);
+    if (*stop != '\r' || (stop + 1 != d + n && stop[1] != '\n'))
+      return convertCellTheLongWay<kOverwrite>(d, pos, n, out);
     ++stop;
   }
   double number = 0;
   if (readExactDigits(digits, negative, number))
-    out = Value::dbl(number);
+    store<kOverwrite>(out, Value::dbl(number));
   else if (p == from)  // no digits, no sign, no point: an empty cell
-    out = Value();
+    store<kOverwrite>(out, Value());
   else
-    return convertCellTheLongWay(d, pos, n, out);
+    return convertCellTheLongWay<kOverwrite>(d, pos, n, out);
   push(pos, static_cast<std::size_t>(p - from));
   return static_cast<std::size_t>(stop - d);
 }
 
+template <bool kOverwrite>
 std::size_t SheetText::convertCellTheLongWay(const char* d, std::size_t pos, std::size_t n, Value& out) {
   const std::size_t end = splitCell(d, pos, n);
-  out = cellValue(text(cells_.back()));
+  store<kOverwrite>(out, cellValue(text(cells_.back())));
+  wroteTexts_ = wroteTexts_ || out.isText();
   return end;
+}
+
+// The rows from `pos` on up to and with row `rows`: the position after the last one.
+inline std::size_t SheetText::splitRows(std::size_t pos, std::size_t rows) {
+  const char* d = bytes_.data();
+  const std::size_t n = bytes_.size();
+  while (pos < n && rowStart_.size() < rows) {
+    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    pos = splitRow(d, pos, n);
+  }
+  return pos;
 }
 
 // One row from `pos` on whose cells firstColumn .. firstColumn + columns - 1 are converted into
 // out[0 .. columns), those the row lacks as empty elements: the position after its end.
+template <bool kOverwrite>
 inline std::size_t SheetText::splitConvertingRow(const char* d, std::size_t pos, std::size_t n,
                                                  std::size_t firstColumn, std::size_t columns, Value* out) {
   std::size_t converted = 0;
@@ -246,13 +274,40 @@ inline std::size_t SheetText::splitConvertingRow(const char* d, std::size_t pos,
     if (d[end] != ',') goto rowEnded;
   }
   for (; converted < columns;) {
-    const std::size_t end = convertCell(d, pos, n, out[converted++]);
+    const std::size_t end = convertCell<kOverwrite>(d, pos, n, out[converted++]);
     pos = end + 1;
     if (d[end] != ',') goto rowEnded;
   }
   return splitRow(d, pos, n);
 rowEnded:
-  for (; converted < columns; ++converted) out[converted] = Value();
+  for (; converted < columns; ++converted) store<kOverwrite>(out[converted], Value());
+  return pos;
+}
+
+// The rows from `pos` on up to and with row `rows`, converting `values` on the way (see split), and
+// the rows asked for that the sheet lacks: the position after the last row split.
+template <bool kOverwrite>
+std::size_t SheetText::splitConverting(std::size_t pos, std::size_t rows, const ValuesOnTheWay& values) {
+  const char* d = bytes_.data();
+  const std::size_t n = bytes_.size();
+  // Held apart from `values`: every cell written might otherwise stand for them, and they would be
+  // read again after each one.
+  const std::size_t firstRow = values.firstRow, lastRow = firstRow + values.rows;
+  const std::size_t firstColumn = values.firstColumn, columns = values.columns;
+  Value* const out = values.out;
+  pos = splitRows(pos, std::min(rows, firstRow));
+  for (std::size_t r = rowStart_.size() - firstRow; pos < n && rowStart_.size() < std::min(rows, lastRow);
+       ++r) {
+    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    Value* const row = out + r * columns;
+    pos = splitConvertingRow<kOverwrite>(d, pos, n, firstColumn, columns, row);
+  }
+  pos = splitRows(pos, rows);
+  // Rows asked for that the sheet lacks.
+  for (std::size_t row = std::max(rowStart_.size(), firstRow); row < lastRow; ++row) {
+    const std::size_t r = row - firstRow;
+    for (std::size_t c = 0; c < columns; ++c) store<kOverwrite>(out[r * columns + c], Value());
+  }
   return pos;
 }
 
@@ -261,29 +316,22 @@ void SheetText::split(std::size_t rows, const ValuesOnTheWay* values) {
   unquoted_.clear();
   rowStart_.clear();
   cutOff_ = false;
+  wroteTexts_ = false;
   contentEnd_ = 0;
   if (bytes_.size() > kMaxSheetBytes) throw Fault(err::kFileAccess, "Sheet too large", kSource);
   const char* d = bytes_.data();
   const std::size_t n = bytes_.size();
   std::size_t pos = n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   cells_.reserve(n / 8 + 1);
-  while (pos < n && rowStart_.size() < rows) {
-    const std::size_t row = rowStart_.size();
-    rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
-    if (values && row - values->firstRow < values->rows)
-      pos = splitConvertingRow(d, pos, n, values->firstColumn, values->columns,
-                               values->out + (row - values->firstRow) * values->columns);
-    else
-      pos = splitRow(d, pos, n);
+  if (values && values->holdsNoTexts) {
+    pos = splitConverting<true>(pos, rows, *values);
+  } else if (values) {
+    pos = splitConverting<false>(pos, rows, *values);
+  } else {
+    pos = splitRows(pos, rows);
   }
   rowStart_.push_back(static_cast<std::uint32_t>(cells_.size()));
   contentEnd_ = std::min(pos, n);
-  // Rows asked for that the sheet lacks.
-  if (values)
-    for (std::size_t row = std::max(rowCount(), values->firstRow); row < values->firstRow + values->rows;
-         ++row)
-      for (std::size_t c = 0; c < values->columns; ++c)
-        values->out[(row - values->firstRow) * values->columns + c] = Value();
 }
 
 namespace {
