@@ -27,9 +27,10 @@ namespace qmv {
 
 namespace {
 
-// A cell as the ordering reads it: its number, empty as 0; false for a text.
+// A cell as the ordering reads it: its number, empty as 0; false for a text. Nearly every cell is
+// a double; tested first, it spares the tests of the other kinds.
 bool readNumber(const Value& cell, double& number) {
-  if (cell.isNumeric()) {
+  if (cell.type() == VType::Double || cell.isNumeric()) {
     number = cell.number();
     return true;
   }
@@ -42,7 +43,6 @@ bool readNumber(const Value& cell, double& number) {
 // marked (`marked`), either or both, in one walk. False, with the bits unfinished, when one of these
 // cells is a text; the readers then go cell by cell and report it. The bits of 64 blocks are
 // gathered before they are stored: a store per block into the same word waited on the one before.
-// Nearly every cell is a double; tested first, it spares the tests of the other kinds.
 class BlockBits {
  public:
   // The marks are needed only to read them.
@@ -75,18 +75,12 @@ class BlockBits {
       for (std::size_t b = 0; b < end; ++b, count += stride, number += stride) {
         if (kPositive) {
           double x = 0;
-          if (count->type() == VType::Double)
-            x = count->number();
-          else if (!readNumber(*count, x))
-            return false;
+          if (!readNumber(*count, x)) return false;
           positives = positives >> 1 | std::uint64_t{x > 0} << 63;
         }
         if (kMarked) {
           double x = 0;
-          if (number->type() == VType::Double)
-            x = number->number();
-          else if (!readNumber(*number, x))
-            return false;
+          if (!readNumber(*number, x)) return false;
           markedNumbers = markedNumbers >> 1 | std::uint64_t{marks(x)} << 63;
         }
       }
