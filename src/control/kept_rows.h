@@ -41,8 +41,9 @@ struct EntryFigures {
 
 // What a row's elements held when its last fill was done: the count of changes of each
 // (forms::Element::changes), the mark and the columns shown. Only a fill that reported nothing
-// leaves a valid one. A row whose figures were all kept and whose elements count no change since
-// holds exactly what a fill would write again (table/value_display.cpp).
+// leaves a valid one. An element that counts no change since holds what that fill left: its
+// visibility, and for the mark key its state; a row whose figures were all kept and whose elements
+// all count no change since holds exactly what a fill would write again (table/value_display.cpp).
 struct LeftRow {
   static constexpr std::size_t kElements = 7;
   bool valid = false;
@@ -88,6 +89,9 @@ struct KeptRows {
   // designation from here. Two faults of one place take turns.
   std::array<KeptNumber, 64> numbers;
   DesignationKey designationKey;  // the rows' text keys, made in one buffer
+  // The name of the machine's first-fault variable (table/value_display.cpp), read on every update:
+  // made again only when the machine prefix differs from the one it was made of.
+  std::string firstFaultPrefix, firstFaultVariable;
 };
 
 }  // namespace qmv

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -28,14 +27,23 @@ bool within(const fs::path& base, const fs::path& p) {
   return b == base.end();
 }
 
-// Where the open descriptor lies, as the system resolved it; empty when that cannot be told.
-std::string descriptorTarget(int fd) {
+// Where the open descriptor lies, as the system resolved it, in `target`; empty when that cannot be
+// told. Asked on every read of a sheet: the link's name is written without printf, and the answer
+// stays in the caller's buffer.
+using LinkTarget = char[PATH_MAX + 1];
+std::string_view descriptorTarget(int fd, LinkTarget& target) {
+  static constexpr std::string_view kFolder = "/proc/self/fd/";
   char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[PATH_MAX + 1];
-  const ssize_t n = ::readlink(link, target, sizeof target);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || target[0] != '/') return {};
-  return std::string(target, static_cast<std::size_t>(n));
+  char* end = link + sizeof link;
+  *--end = '\0';
+  auto n = static_cast<unsigned>(fd);  // descriptors are not negative
+  do *--end = static_cast<char>('0' + n % 10);
+  while ((n /= 10) != 0);
+  end -= kFolder.size();
+  kFolder.copy(end, kFolder.size());
+  const ssize_t length = ::readlink(end, target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || target[0] != '/') return {};
+  return std::string_view(target, static_cast<std::size_t>(length));
 }
 
 std::string withoutTrailingSeparator(std::string base) {
@@ -110,7 +118,8 @@ ConfinedRoots::ConfinedRoots(std::vector<fs::path> roots) : roots_(std::move(roo
 }
 
 bool ConfinedRoots::holds(int fd) {
-  const std::string opened = descriptorTarget(fd);
+  LinkTarget target;
+  const std::string_view opened = descriptorTarget(fd, target);
   if (opened.empty()) return false;
   if (beneathAny(resolved_, opened)) return true;
   resolved_ = resolvedRoots(roots_);

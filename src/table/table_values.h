@@ -21,19 +21,30 @@ inline double cellNumber(const Value& v) {
 }
 
 // The positions of a table's entries, read once for the 19 rows: a row beyond them (marks of faults
-// the table lacks can count more rows than it has) stands for no entry. Their cells are read
-// through the table's own find, without a fault.
+// the table lacks can count more rows than it has) stands for no entry. Their cells are the ones the
+// table's own find gives; the block of the entry read last is kept, as a row reads half a dozen
+// fields of one entry, so the positions serve while the table is not changed (one procedure's
+// rows).
 class EntryPositions {
  public:
   explicit EntryPositions(const Table& t) : table_(&t) {
     if (t.holdsNothing()) return;
     first_ = t.lbound(2);
     last_ = t.ubound(2);
+    lowerField_ = t.lbound(1);
+    upperField_ = t.ubound(1);
   }
   bool holds(std::int64_t e) const { return e >= first_ && e <= last_; }
-  // Field f of entry e, the cell t.at(f, e) reads, without a fault (a row reads half a dozen); null
-  // where t.at fails, so that a step reading it there reports.
-  const Value* cell(int f, int e) const { return table_->find(f, e); }
+  // Field f of entry e, the cell t.at(f, e) reads, without a fault; null where t.at fails, so that
+  // a step reading it there reports.
+  const Value* cell(int f, int e) const {
+    if (e != entry_) {
+      if (!holds(e) || upperField_ < lowerField_) return nullptr;
+      block_ = &table_->stored(table_->blockAt(e), lowerField_);
+      entry_ = e;
+    }
+    return f >= lowerField_ && f <= upperField_ ? block_ + (f - lowerField_) : nullptr;
+  }
   // The same, read in a step: where it lacks, t.at fails with its fault.
   const Value& at(int f, int e) const {
     const Value* c = cell(f, e);
@@ -43,6 +54,9 @@ class EntryPositions {
  private:
   const Table* table_;
   std::int64_t first_ = 0, last_ = -1;  // none while the table holds nothing
+  int lowerField_ = 0, upperField_ = -1;
+  mutable std::int64_t entry_ = INT64_MIN;  // whose fields start at block_; none yet
+  mutable const Value* block_ = nullptr;
 };
 
 // Whether the table has an entry at position e.

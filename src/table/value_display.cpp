@@ -35,13 +35,25 @@ struct FirstFault {
   bool none = true;  // outside the alarms: the band marks fault 250
 };
 
+// The first-fault variable's name, made in the kept buffer only when the machine prefix changed:
+// an update then builds no name.
+const std::string& firstFaultVariable(KeptRows& k, const std::string& prefix) {
+  if (k.firstFaultVariable.empty() || k.firstFaultPrefix != prefix) {
+    k.firstFaultVariable.clear();  // until the name is whole
+    std::string name = "Ch1." + prefix + "_T_zyk_fehler<.m" + prefix + "_erstwert_bde>";
+    k.firstFaultPrefix = prefix;
+    k.firstFaultVariable = std::move(name);
+  }
+  return k.firstFaultVariable;
+}
+
 // An unreadable first fault is reported and leaves 0, which points at fault 250.
-FirstFault readFirstFault(Procedure& p, const Control& c) {
+FirstFault readFirstFault(Procedure& p, Control& c) {
   const StatusView& v = c.view;
   FirstFault first;
   p.step([&] {
-    first.number = toInt16(c.process.platform.variables.ReadVariable(
-        "Ch1." + v.MachinePrefix + "_T_zyk_fehler<.m" + v.MachinePrefix + "_erstwert_bde>"));
+    first.number =
+        toInt16(c.process.platform.variables.ReadVariable(firstFaultVariable(c.keptRows, v.MachinePrefix)));
   });
   first.none = first.number < 1 || first.number > v.NumberOfAlarms;
   return first;
@@ -66,18 +78,10 @@ void hideRow(Procedure& p, Elements& ui, std::int16_t i) {
     p.step([&] { showIf((*set)(i), false); });
 }
 
-void showColumns(Procedure& p, Elements& ui, std::int16_t i, const Columns& columns) {
-  p.step([&] { showIf(ui.Nummer(i), true); });
-  p.step([&] { showIf(ui.Bezeichnung(i), true); });
-  p.step([&] { showIf(ui.Zahl(i), true); });
-  p.step([&] { showIf(ui.Zeit(i), columns.second); });
-  p.step([&] { showIf(ui.MTBF(i), columns.mtbf); });
-  p.step([&] { showIf(ui.MPBF(i), columns.mtbf); });
-}
-
 // The elements of row i that its fill writes, in a fixed order; none when a set lacks the row
 // (the fill's own steps then report it).
 using RowElements = std::array<const forms::Element*, LeftRow::kElements>;
+enum RowElement : std::size_t { kNummer, kBezeichnung, kZahl, kZeit, kMTaste, kMTBF, kMPBF };
 std::optional<RowElements> rowElements(const Elements& ui, std::int16_t i) {
   const int count = std::min({ui.Nummer.count(), ui.Bezeichnung.count(), ui.Zahl.count(), ui.Zeit.count(),
                               ui.MTaste.count(), ui.MTBF.count(), ui.MPBF.count()});
@@ -86,24 +90,40 @@ std::optional<RowElements> rowElements(const Elements& ui, std::int16_t i) {
                      &ui.MTaste(i), &ui.MTBF(i),        &ui.MPBF(i)};
 }
 
+// Which of the row's elements no one wrote since they were shown as `columns` say (the mark key
+// pressed as `marked`): what the last fill left of them. None for a row that fill did not leave so.
+using Untouched = std::array<bool, LeftRow::kElements>;
+Untouched untouchedSinceFill(const LeftRow& left, const std::optional<RowElements>& elements, bool marked,
+                             std::uint8_t columns) {
+  Untouched untouched{};
+  if (!elements || !left.valid || left.marked != marked || left.columns != columns) return untouched;
+  for (std::size_t k = 0; k < untouched.size(); ++k)
+    untouched[k] = (*elements)[k]->changes() == left.changes[k];
+  return untouched;
+}
+
+// Each column as the mode shows it, but for an element left so by the last fill.
+void showColumns(Procedure& p, Elements& ui, std::int16_t i, const Columns& columns, const Untouched& left) {
+  const auto show = [&](RowElement k, forms::AnySet& set, bool visible) {
+    if (!left[k]) p.step([&] { showIf(set(i), visible); });
+  };
+  show(kNummer, ui.Nummer, true);
+  show(kBezeichnung, ui.Bezeichnung, true);
+  show(kZahl, ui.Zahl, true);
+  show(kZeit, ui.Zeit, columns.second);
+  show(kMTBF, ui.MTBF, columns.mtbf);
+  show(kMPBF, ui.MPBF, columns.mtbf);
+}
+
 std::uint8_t columnsCode(const Columns& columns) {
   return static_cast<std::uint8_t>(columns.second | columns.mtbf << 1);
 }
 
-// Whether the row's elements hold what its last fill left, and that fill wrote what this one
-// would: the mark and the columns are the same, and no element changed since.
-bool leftAsFilled(const LeftRow& left, const RowElements& elements, bool marked, const Columns& columns) {
-  if (!left.valid || left.marked != marked || left.columns != columnsCode(columns)) return false;
-  for (std::size_t k = 0; k < elements.size(); ++k)
-    if (elements[k]->changes() != left.changes[k]) return false;
-  return true;
-}
-
 // Row i's captions and its mark key, pressed exactly for the pinned entries (Refresh only after a
-// change), and the columns the mode shows. A row whose figures were kept, as they were at its last
-// fill, and whose elements hold what that fill left, has its designation written alone. What the
-// elements hold is noted after a fill with kept figures only: a row whose figures change on every
-// update pays nothing for it.
+// change), and the columns the mode shows. What the row's elements hold after a fill that reported
+// nothing is noted (their counts of changes): the next fill leaves the mark key and the columns'
+// visibility of an element no one wrote since, and a row whose figures were kept as well, with all
+// its elements so, has its designation written alone.
 void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16_t i, std::int16_t e,
              bool inMode, const Columns& columns) {
   Elements& ui = c.ui;
@@ -111,8 +131,10 @@ void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16
   const EntryFigures& f = rowFigures(p, c, entries, i, e);
   KeptRow& row = c.keptRows.rows[static_cast<std::size_t>(i - 1)];
   std::optional<RowElements> elements;
-  if (inMode && row.figuresKept) elements = rowElements(ui, i);
-  if (elements && leftAsFilled(row.left, *elements, f.marked, columns)) {
+  if (inMode) elements = rowElements(ui, i);
+  const Untouched untouched = untouchedSinceFill(row.left, elements, f.marked, columnsCode(columns));
+  const bool allUntouched = std::all_of(untouched.begin(), untouched.end(), [](bool u) { return u; });
+  if (row.figuresKept && allUntouched) {
     // The designation it holds is the one the kept figures give.
     if (f.designated)
       p.step([&] {
@@ -124,12 +146,14 @@ void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16
     if (f.designated) p.step([&] { ui.Bezeichnung(i).setCaption(f.designation); });
     if (f.hasSecond) caption(p, ui.Zeit(i), f.second);
     if (f.hasCount) caption(p, ui.Zahl(i), f.count);
-    forms::Key& mark = ui.MTaste(i);
-    setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
-    p.step([&] { showIf(mark, true); });
+    if (!untouched[kMTaste]) {
+      forms::Key& mark = ui.MTaste(i);
+      setKeyState(p, mark, forms::KeyState::Pressed, f.marked);
+      p.step([&] { showIf(mark, true); });
+    }
     if (f.mtbf) caption(p, ui.MTBF(i), *f.mtbf);
     if (f.mpbf) caption(p, ui.MPBF(i), *f.mpbf);
-    if (inMode) showColumns(p, ui, i, columns);
+    if (inMode) showColumns(p, ui, i, columns, untouched);
   }
   LeftRow& left = row.left;
   left.valid = elements && p.reports() == reportsBefore;
