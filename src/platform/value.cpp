@@ -96,8 +96,7 @@ char* wholeDigitsBefore(char* end, long long n) {
 // bytes are then copied without a call.
 void assignChars(std::string& out, const char* chars, std::size_t n) {
   if (out.size() != n || n > 16) return void(out.assign(chars, n));
-  char* to = out.data();
-  for (std::size_t k = 0; k < n; ++k) to[k] = chars[k];
+  short_text::copy(out.data(), chars, n);
 }
 
 // A whole number's digits as the whole of `out`.

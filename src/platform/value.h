@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,43 @@ class Value {
 static_assert(sizeof(Value) == 16, "tables of many values are copied and dropped whole");
 static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t),
               "a text's pointer is kept in the number's word");
+
+// --- short texts ---------------------------------------------------------------------------------
+
+// Texts of up to 16 characters, as captions and figures mostly are, compared and copied as two
+// words that may overlap rather than character by character: the rows handle a few hundred on an
+// update. `n` is at most 16.
+namespace short_text {
+template <class Word>
+Word word(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+template <class Word>
+bool sameAs(const char* a, const char* b, std::size_t n) {
+  return word<Word>(a) == word<Word>(b) &&
+         word<Word>(a + n - sizeof(Word)) == word<Word>(b + n - sizeof(Word));
+}
+inline bool same(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) return sameAs<std::uint64_t>(a, b, n);
+  if (n >= 4) return sameAs<std::uint32_t>(a, b, n);
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+template <class Word>
+void copyAs(char* to, const char* from, std::size_t n) {
+  const Word first = word<Word>(from), last = word<Word>(from + n - sizeof(Word));
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(to + n - sizeof(Word), &last, sizeof last);
+}
+inline void copy(char* to, const char* from, std::size_t n) {
+  if (n >= 8) return copyAs<std::uint64_t>(to, from, n);
+  if (n >= 4) return copyAs<std::uint32_t>(to, from, n);
+  for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+}
+}  // namespace short_text
 
 // --- conversions to numbers and flags (all throw Fault) -------------------------------------------
 

@@ -82,10 +82,13 @@ void hideRow(Procedure& p, Elements& ui, std::int16_t i) {
 // (the fill's own steps then report it).
 using RowElements = std::array<const forms::Element*, LeftRow::kElements>;
 enum RowElement : std::size_t { kNummer, kBezeichnung, kZahl, kZeit, kMTaste, kMTBF, kMPBF };
-std::optional<RowElements> rowElements(const Elements& ui, std::int16_t i) {
-  const int count = std::min({ui.Nummer.count(), ui.Bezeichnung.count(), ui.Zahl.count(), ui.Zeit.count(),
-                              ui.MTaste.count(), ui.MTBF.count(), ui.MPBF.count()});
-  if (i < 1 || i > count) return std::nullopt;
+// The rows that every set of them has.
+int rowsOfEverySet(const Elements& ui) {
+  return std::min({ui.Nummer.count(), ui.Bezeichnung.count(), ui.Zahl.count(), ui.Zeit.count(),
+                   ui.MTaste.count(), ui.MTBF.count(), ui.MPBF.count()});
+}
+std::optional<RowElements> rowElements(const Elements& ui, int rows, std::int16_t i) {
+  if (i < 1 || i > rows) return std::nullopt;
   return RowElements{&ui.Nummer(i), &ui.Bezeichnung(i), &ui.Zahl(i), &ui.Zeit(i),
                      &ui.MTaste(i), &ui.MTBF(i),        &ui.MPBF(i)};
 }
@@ -124,14 +127,22 @@ std::uint8_t columnsCode(const Columns& columns) {
 // nothing is noted (their counts of changes): the next fill leaves the mark key and the columns'
 // visibility of an element no one wrote since, and a row whose figures were kept as well, with all
 // its elements so, has its designation written alone.
+struct RowsOfMode {
+  bool inMode = false;
+  Columns columns;
+  int rows = 0;  // of every set (rowsOfEverySet)
+};
+
 void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16_t i, std::int16_t e,
-             bool inMode, const Columns& columns) {
+             const RowsOfMode& mode) {
+  const bool inMode = mode.inMode;
+  const Columns& columns = mode.columns;
   Elements& ui = c.ui;
   const std::size_t reportsBefore = p.reports();
   const EntryFigures& f = rowFigures(p, c, entries, i, e);
   KeptRow& row = c.keptRows.rows[static_cast<std::size_t>(i - 1)];
   std::optional<RowElements> elements;
-  if (inMode) elements = rowElements(ui, i);
+  if (inMode) elements = rowElements(ui, mode.rows, i);
   const Untouched untouched = untouchedSinceFill(row.left, elements, f.marked, columnsCode(columns));
   const bool allUntouched = std::all_of(untouched.begin(), untouched.end(), [](bool u) { return u; });
   if (row.figuresKept && allUntouched) {
@@ -206,7 +217,9 @@ void WerteAnzeigen(Control& c) {
   Procedure p(c.process.errors, "WerteAnzeigen");
   if (v.DataInvalid != 0) return;
   const Mode* mode = modeOf(v.Modus);
-  const Columns columns{mode && showsSecond(*mode, v.WithRejectCounter), mode && mode->showsMtbf};
+  const RowsOfMode rows{mode != nullptr,
+                        {mode && showsSecond(*mode, v.WithRejectCounter), mode && mode->showsMtbf},
+                        rowsOfEverySet(c.ui)};
   const FirstFault first = readFirstFault(p, c);
   const bool marksFirstFault = mode && mode->highlightsFirstFault && v.SelectedShift == 1;
 
@@ -219,7 +232,7 @@ void WerteAnzeigen(Control& c) {
       c.keptRows.rows[static_cast<std::size_t>(i - 1)].left.valid = false;
       return;
     }
-    fillRow(p, c, entries, i, *e, mode != nullptr, columns);
+    fillRow(p, c, entries, i, *e, rows);
     if (marksFirstFault && isFirstFault(p, entries, *e, first)) highlight = i;
   });
   if (highlight > 0)

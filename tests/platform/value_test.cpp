@@ -339,6 +339,28 @@ TEST(Formats, ReadAsPrintfWritesThem) {
   }
 }
 
+// Short texts are compared and copied word-wise: every length up to and past 16, a difference at
+// each place, and a text of the same length written over another in place.
+TEST(ShortText, ComparesAndCopiesEveryLengthWhole) {
+  const std::string source = "0123456789abcdefgh";
+  for (std::size_t n = 0; n <= 16; ++n) {
+    SCOPED_TRACE(n);
+    const std::string a = source.substr(0, n);
+    EXPECT_TRUE(short_text::same(a.data(), a.data(), n));
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string b = a;
+      b[k] = '#';
+      EXPECT_FALSE(short_text::same(a.data(), b.data(), n)) << "differing at " << k;
+      Value caption = Value::text(b);
+      caption.assignText(a);
+      EXPECT_EQ(caption.str(), a);
+    }
+    std::string into(n, '#');
+    short_text::copy(into.data(), a.data(), n);
+    EXPECT_EQ(into, a);
+  }
+}
+
 // --- comparison -------------------------------------------------------------------------------------
 
 // A text overwritten in place must never change a copy that shares it.

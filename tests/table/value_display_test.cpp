@@ -459,6 +459,41 @@ TEST_F(ValueDisplay, ARowWrittenFromOutsideIsFilledAgain) {
   EXPECT_TRUE(tp.reports.calls.empty());
 }
 
+// The same for rows whose figures change: the mark key and the visibility that the last fill left
+// are not written again, but what anyone else wrote to them is.
+TEST_F(ValueDisplay, ARowWithNewFiguresRestoresWhatWasWrittenFromOutside) {
+  load(3, numbered({5, 9, 17}), 3);
+  view().NumberOfTags = 1;
+  for (int k = 0; k < 2; ++k) WerteAnzeigen(control);
+  const auto withCounts = [&](int count) {
+    Rows rows = numbered({5, 9, 17});
+    for (std::vector<Value>& r : rows) r[2] = num(count);
+    load(3, rows, 3);
+  };
+  withCounts(4);
+  ui().journal.clear();
+  WerteAnzeigen(control);
+  for (const forms::Write& w : ui().journal.writes()) {
+    EXPECT_NE(w.element, "MTaste") << w.index << " " << w.property;
+    EXPECT_NE(w.property, "Visible") << w.element << " " << w.index;
+  }
+  const std::vector<std::string> filled = shown();
+
+  withCounts(5);
+  ui().MTaste(1).setPressed(false);
+  ui().MTaste(2).setVisible(false);
+  ui().MTBF(2).setVisible(false);
+  ui().Bezeichnung(3).setVisible(false);
+  ui().Zeit(3).setVisible(false);
+  WerteAnzeigen(control);
+  withCounts(4);
+  WerteAnzeigen(control);
+  EXPECT_EQ(shown(), filled);
+  EXPECT_TRUE(ui().MTaste(1).refreshAsked());
+  EXPECT_TRUE(ui().MTaste(2).visible());
+  EXPECT_TRUE(tp.reports.calls.empty());
+}
+
 // Rows left as filled still write their designations, each the text of its fault.
 TEST_F(ValueDisplay, RowsLeftAsFilledWriteTheirDesignations) {
   load(3, numbered({5, 9, 17}), 3);

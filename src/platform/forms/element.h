@@ -259,9 +259,7 @@ class Element {
   static bool sameChars(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.size() > 16) return a == b;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (a[k] != b[k]) return false;
-    return true;
+    return short_text::same(a.data(), b.data(), a.size());
   }
 
   // Only tests refuse anything, so the panel pays for the empty test alone.
