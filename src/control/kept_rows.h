@@ -5,6 +5,7 @@
 // the row's elements were left holding, which table/value_display.cpp keeps.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "services/designation_key.h"
 
 namespace qmv {
+
+struct Mode;
 
 // What one entry of the ordered fault table shows in its row: the texts of Nummer, Bezeichnung,
 // Zeit, Zahl, MTBF and MPBF. The screen's 19 rows and the export of the whole table both take them
@@ -76,6 +79,30 @@ struct KeptNumber {
   std::string designation;
 };
 
+// A cell that is no text, named exactly by its type and its number's bits: kept without holding
+// a reference.
+struct CellBits {
+  VType type = VType::Empty;
+  std::uint64_t bits = 0;
+  static bool fits(const Value& v) { return !v.isText(); }
+  static CellBits of(const Value& v) { return {v.type(), std::bit_cast<std::uint64_t>(v.number())}; }
+  bool operator==(const CellBits&) const = default;
+};
+
+// What one row's bars were last sized from (table/bars.cpp): the cells, the scale and the mode,
+// and the bars' counts of changes after it. Only a sizing from cells without texts that reported
+// nothing leaves a valid one. A row whose cells and scale are the same again, with bars that count
+// no change since, holds the bars it would be given.
+struct KeptBars {
+  bool valid = false;
+  CellBits count, second;  // second only where the time bar shows one
+  double zoom = 0;
+  float barWidth = 0;
+  const Mode* mode = nullptr;  // null outside the modes
+  bool showsSecond = false;
+  std::uint32_t countChanges = 0, timeChanges = 0;  // of BalkenAnzahl, BalkenZeit
+};
+
 struct KeptRows {
   // What every row depends on beside its cells; when one of them changes, nothing is kept.
   std::int16_t modus = 0;
@@ -89,6 +116,7 @@ struct KeptRows {
   // designation from here. Two faults of one place take turns.
   std::array<KeptNumber, 64> numbers;
   DesignationKey designationKey;  // the rows' text keys, made in one buffer
+  std::array<KeptBars, kRows> bars;
   // The name of the machine's first-fault variable (table/value_display.cpp), read on every update:
   // made again only when the machine prefix differs from the one it was made of.
   std::string firstFaultPrefix, firstFaultVariable;

@@ -49,32 +49,64 @@ void BalkenAnzeigen(Control& c) {
       empty = add16(v.ScrollOffset, i) > v.EntryCount;
       e = sub16(add16(v.ScrollOffset, i), 1);
     });
+    KeptBars& kept = c.keptRows.bars[static_cast<std::size_t>(i - 1)];  // rows 1..kRows
     // A row counted beyond the table's entries stands for no entry: no bars, and nothing to report.
     if (empty || noScale || !entries.holds(e)) {
+      kept.valid = false;
       p.step([&] { showIf(ui.BalkenZeit(i), false); });
       p.step([&] { showIf(ui.BalkenAnzahl(i), false); });
       return;
     }
+    const Value* countCell = entries.cell(countField, e);
+    const Value* secondCell = second ? entries.cell(mode->secondField, e) : nullptr;
+    forms::Shape* countBar = i <= ui.BalkenAnzahl.count() ? &ui.BalkenAnzahl(i) : nullptr;
+    forms::Shape* timeBar = i <= ui.BalkenZeit.count() ? &ui.BalkenZeit(i) : nullptr;
+    const bool readable = countCell && CellBits::fits(*countCell) &&
+                          (!second || (secondCell && CellBits::fits(*secondCell))) && countBar && timeBar;
+    const CellBits countBits = readable ? CellBits::of(*countCell) : CellBits{};
+    const CellBits secondBits = readable && second ? CellBits::of(*secondCell) : CellBits{};
+    if (readable && kept.valid && kept.count == countBits && kept.second == secondBits &&
+        kept.countChanges == countBar->changes() && kept.timeChanges == timeBar->changes() &&
+        kept.zoom == zoom && kept.barWidth == v.BarWidth && kept.mode == mode && kept.showsSecond == second)
+      return;
+    const std::size_t reportsBefore = p.reports();
 
     // A value that cannot be read gives no bar (w stays 0).
     double w = 0;
-    p.step([&] { w = std::floor(cellNumber(entries.at(countField, e)) * barWidth / zoom); });
-    sizeBar(p, ui.BalkenAnzahl(i), w, v.BarWidth);
+    // The cells found above, or where they lack the read that fails.
+    p.step([&] {
+      w = std::floor(cellNumber(countCell ? *countCell : entries.at(countField, e)) * barWidth / zoom);
+    });
+    sizeBar(p, countBar ? *countBar : ui.BalkenAnzahl(i), w, v.BarWidth);
 
     if (second) {
       w = 0;
       if (mode->secondIsDuration) {
         // Duration in days against Zoom minutes.
         p.step([&] {
-          w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400));
+          w = std::floor(cellNumber(secondCell ? *secondCell : entries.at(mode->secondField, e)) * barWidth /
+                         (zoom * 60 / 86400));
         });
       } else {
-        p.step([&] { w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / zoom); });
+        p.step([&] {
+          w = std::floor(cellNumber(secondCell ? *secondCell : entries.at(mode->secondField, e)) * barWidth /
+                         zoom);
+        });
       }
-      sizeBar(p, ui.BalkenZeit(i), w, v.BarWidth);
+      sizeBar(p, timeBar ? *timeBar : ui.BalkenZeit(i), w, v.BarWidth);
     } else {
       p.step([&] { showIf(ui.BalkenZeit(i), false); });
     }
+    kept.valid = readable && p.reports() == reportsBefore;
+    if (!kept.valid) return;
+    kept.count = countBits;
+    kept.second = secondBits;
+    kept.zoom = zoom;
+    kept.barWidth = v.BarWidth;
+    kept.mode = mode;
+    kept.showsSecond = second;
+    kept.countChanges = countBar->changes();
+    kept.timeChanges = timeBar->changes();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/fake_platform.h"
 
 namespace qmv {
@@ -126,6 +127,55 @@ TEST_F(Bars, ARepeatWithTheSameDataWritesNothing) {
   ui().journal.clear();
   BalkenAnzeigen(control);
   EXPECT_TRUE(ui().journal.writes().empty());
+}
+
+// Bars sized from the same cells are left as they are, but each input they are sized from, and
+// what anyone else wrote to them, sizes them again as without anything kept; a failure is
+// reported on every pass.
+TEST_F(Bars, EveryChangeOfWhatTheyAreSizedFromSizesThemAgain) {
+  const auto load = [&](const Value& duration, const Value& count) {
+    view().FaultTable = makeTable(3, {{num(1), duration, count}, {num(2), num(0.01), num(4)}});
+    view().EntryCount = 2;
+  };
+  load(num(0.02), num(15));
+  BalkenAnzeigen(control);
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), 791);
+
+  load(num(0.02), num(30));  // a new count
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), 1582);
+  load(num(1.0 / 96), num(30));  // a new duration: 15 minutes of 60
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenZeit(1)), 791);
+  view().Zoom = 30;
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), 3165);
+  EXPECT_EQ(shown(ui().BalkenZeit(1)), 1582);
+  view().BarWidth = 1000;
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), 1000);
+  view().Modus = 3;  // counts in field 1, here below one twip, and no reject counter: no time bar
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), kHidden);
+  EXPECT_EQ(shown(ui().BalkenZeit(1)), kHidden);
+  view().Modus = 1;
+  BalkenAnzeigen(control);
+
+  ui().BalkenAnzahl(1).setWidth(5);
+  ui().BalkenZeit(2).setVisible(false);
+  ui().journal.clear();
+  BalkenAnzeigen(control);
+  EXPECT_EQ(shown(ui().BalkenAnzahl(1)), 1000);
+  EXPECT_EQ(shown(ui().BalkenZeit(2)), 480);  // 14.4 minutes of 30
+  EXPECT_EQ(ui().journal.writes().size(), 2u);
+
+  test::refuse(ui().BalkenAnzahl(2), "Width");
+  BalkenAnzeigen(control);
+  const std::size_t once = tp.reports.calls.size();
+  EXPECT_GT(once, 0u);
+  BalkenAnzeigen(control);
+  EXPECT_EQ(tp.reports.calls.size(), 2 * once);
 }
 
 TEST_F(Bars, ZoomZeroIsReportedOnceAndHidesTheBars) {
