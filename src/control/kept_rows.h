@@ -89,18 +89,24 @@ struct CellBits {
   bool operator==(const CellBits&) const = default;
 };
 
-// What one row's bars were last sized from (table/bars.cpp): the cells, the scale and the mode,
-// and the bars' counts of changes after it. Only a sizing from cells without texts that reported
-// nothing leaves a valid one. A row whose cells and scale are the same again, with bars that count
-// no change since, holds the bars it would be given.
+// What one row's bars were last sized from (table/bars.cpp): the cells, and the bars' counts of
+// changes after it. Only a sizing from cells without texts that reported nothing leaves a valid
+// one. A row whose cells are the same again, under the same scale (KeptBarScale), with bars that
+// count no change since, holds the bars it would be given.
 struct KeptBars {
   bool valid = false;
-  CellBits count, second;  // second only where the time bar shows one
+  CellBits count, second;                           // second only where the time bar shows one
+  std::uint32_t countChanges = 0, timeChanges = 0;  // of BalkenAnzahl, BalkenZeit
+};
+
+// The scale and the mode every row's bars were sized under; when one of them changes, no row's
+// bars are kept.
+struct KeptBarScale {
   double zoom = 0;
   float barWidth = 0;
   const Mode* mode = nullptr;  // null outside the modes
   bool showsSecond = false;
-  std::uint32_t countChanges = 0, timeChanges = 0;  // of BalkenAnzahl, BalkenZeit
+  bool operator==(const KeptBarScale&) const = default;
 };
 
 struct KeptRows {
@@ -117,6 +123,7 @@ struct KeptRows {
   std::array<KeptNumber, 64> numbers;
   DesignationKey designationKey;  // the rows' text keys, made in one buffer
   std::array<KeptBars, kRows> bars;
+  KeptBarScale barScale;
   // The name of the machine's first-fault variable (table/value_display.cpp), read on every update:
   // made again only when the machine prefix differs from the one it was made of.
   std::string firstFaultPrefix, firstFaultVariable;

@@ -41,6 +41,13 @@ void BalkenAnzeigen(Control& c) {
   const bool noScale = v.Zoom == 0;
   if (noScale) p.report(Fault::divisionByZero());
 
+  // Bars sized under another scale are sized again.
+  const KeptBarScale scale{zoom, v.BarWidth, mode, second};
+  if (!(c.keptRows.barScale == scale)) {
+    for (KeptBars& kept : c.keptRows.bars) kept.valid = false;
+    c.keptRows.barScale = scale;
+  }
+
   const EntryPositions entries(t);
   p.loop(1, kRows, [&](std::int16_t i) {
     std::int16_t e = 0;
@@ -66,8 +73,7 @@ void BalkenAnzeigen(Control& c) {
     const CellBits countBits = readable ? CellBits::of(*countCell) : CellBits{};
     const CellBits secondBits = readable && second ? CellBits::of(*secondCell) : CellBits{};
     if (readable && kept.valid && kept.count == countBits && kept.second == secondBits &&
-        kept.countChanges == countBar->changes() && kept.timeChanges == timeBar->changes() &&
-        kept.zoom == zoom && kept.barWidth == v.BarWidth && kept.mode == mode && kept.showsSecond == second)
+        kept.countChanges == countBar->changes() && kept.timeChanges == timeBar->changes())
       return;
     const std::size_t reportsBefore = p.reports();
 
@@ -101,10 +107,6 @@ void BalkenAnzeigen(Control& c) {
     if (!kept.valid) return;
     kept.count = countBits;
     kept.second = secondBits;
-    kept.zoom = zoom;
-    kept.barWidth = v.BarWidth;
-    kept.mode = mode;
-    kept.showsSecond = second;
     kept.countChanges = countBar->changes();
     kept.timeChanges = timeBar->changes();
   });

@@ -176,11 +176,11 @@ void fillRow(Procedure& p, Control& c, const EntryPositions& entries, std::int16
 
 // Whether entry e is the first fault; a fault number that cannot be read is reported and is none.
 bool isFirstFault(Procedure& p, const EntryPositions& entries, std::int16_t e, const FirstFault& first) {
+  const auto matches = [&](double number) { return number == first.number || (number == 250 && first.none); };
+  // A number, as the library delivers fault numbers, is read without a step: it cannot fail.
+  if (const Value* cell = entries.cell(0, e); cell && cell->isNumeric()) return matches(cell->number());
   bool is = false;
-  p.step([&] {
-    const double number = cellNumber(entries.at(0, e));
-    is = number == first.number || (number == 250 && first.none);
-  });
+  p.step([&] { is = matches(cellNumber(entries.at(0, e))); });
   return is;
 }
 
