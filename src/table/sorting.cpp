@@ -38,6 +38,13 @@ bool readNumber(const Value& cell, double& number) {
   return cell.isEmpty();
 }
 
+// Whether the table has positions 0 .. n - 1 (n > 0) and fields `from` .. `to`: what the reads of
+// every entry in the order the cells are stored take for granted.
+bool holdsEntries(const Table& t, std::int16_t n, int from, int to) {
+  return n > 0 && !t.holdsNothing() && t.lbound(2) <= 0 && t.ubound(2) >= n - 1 && t.lbound(1) <= from &&
+         t.ubound(1) >= to;
+}
+
 // What the ordering reads of every entry, walking the cells in the order they are stored: a bit per
 // block where field `field` is positive (`positive`), and one where its fault number (field 0) is
 // marked (`marked`), either or both, in one walk. False, with the bits unfinished, when one of these
@@ -127,9 +134,7 @@ class MarkIndex {
   // positions and fields and none of their cells is a text; read and countPositive then go their
   // own ways, and report.
   bool readCounting(const Table& t, int field, std::int16_t n, std::int16_t& positives) {
-    if (n <= 0 || t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 ||
-        t.lbound(1) > std::min(0, field) || t.ubound(1) < std::max(0, field))
-      return false;
+    if (!holdsEntries(t, n, std::min(0, field), std::max(0, field))) return false;
     const auto count = static_cast<std::size_t>(n);
     first_.assign(ids_.count(), -1);
     placed_.assign(ids_.count(), 0);
@@ -262,9 +267,7 @@ void addRows(Procedure& p, std::int16_t& count, int rows) {
 // such cell reads without a failure; false otherwise, and the procedure's loop then reads (and
 // reports) cell by cell.
 bool countPositive(const Table& t, int f, std::int16_t n, std::int16_t& count) {
-  if (n <= 0) return false;
-  if (t.holdsNothing() || t.lbound(2) > 0 || t.ubound(2) < n - 1 || f < t.lbound(1) || f > t.ubound(1))
-    return false;
+  if (!holdsEntries(t, n, f, f)) return false;
   // Read in the order the cells are stored, then counted by position.
   BlockBits bits;
   if (!bits.readPositive(t, f)) return false;
