@@ -79,10 +79,7 @@ void BalkenAnzeigen(Control& c) {
 
     // A value that cannot be read gives no bar (w stays 0).
     double w = 0;
-    // The cells found above, or where they lack the read that fails.
-    p.step([&] {
-      w = std::floor(cellNumber(countCell ? *countCell : entries.at(countField, e)) * barWidth / zoom);
-    });
+    p.step([&] { w = std::floor(cellNumber(entries.at(countField, e)) * barWidth / zoom); });
     sizeBar(p, countBar ? *countBar : ui.BalkenAnzahl(i), w, v.BarWidth);
 
     if (second) {
@@ -90,14 +87,10 @@ void BalkenAnzeigen(Control& c) {
       if (mode->secondIsDuration) {
         // Duration in days against Zoom minutes.
         p.step([&] {
-          w = std::floor(cellNumber(secondCell ? *secondCell : entries.at(mode->secondField, e)) * barWidth /
-                         (zoom * 60 / 86400));
+          w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / (zoom * 60 / 86400));
         });
       } else {
-        p.step([&] {
-          w = std::floor(cellNumber(secondCell ? *secondCell : entries.at(mode->secondField, e)) * barWidth /
-                         zoom);
-        });
+        p.step([&] { w = std::floor(cellNumber(entries.at(mode->secondField, e)) * barWidth / zoom); });
       }
       sizeBar(p, timeBar ? *timeBar : ui.BalkenZeit(i), w, v.BarWidth);
     } else {
