@@ -78,6 +78,16 @@ std::vector<std::string> ReportLog::procedures() const {
   return out;
 }
 
+std::size_t ReportLog::reportedOnEachRun(const std::function<void()>& run) {
+  const std::size_t before = calls.size();
+  run();
+  const std::size_t once = calls.size() - before;
+  EXPECT_GT(once, 0u);
+  run();
+  EXPECT_EQ(calls.size() - before, 2 * once);
+  return once;
+}
+
 void FakeDataObject::Open(const std::string& item, std::int32_t, std::int32_t) {
   log_->calls.push_back("Open " + item);
   if (log_->failOpen) throw Fault(err::kInvalidCall, "Open refused");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ struct ReportLog {
   ReporterFactory factory();
   // Procedure names of the reports, in order (the text after the last "###").
   std::vector<std::string> procedures() const;
+  // The reports one call of `run` adds, checking that it adds some and that a second call adds as
+  // many again: what a procedure keeps between calls must not hide a failure.
+  std::size_t reportedOnEachRun(const std::function<void()>& run);
 };
 
 // A data object whose results and failures the test scripts.

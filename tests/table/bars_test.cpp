@@ -171,11 +171,7 @@ TEST_F(Bars, EveryChangeOfWhatTheyAreSizedFromSizesThemAgain) {
   EXPECT_EQ(ui().journal.writes().size(), 2u);
 
   test::refuse(ui().BalkenAnzahl(2), "Width");
-  BalkenAnzeigen(control);
-  const std::size_t once = tp.reports.calls.size();
-  EXPECT_GT(once, 0u);
-  BalkenAnzeigen(control);
-  EXPECT_EQ(tp.reports.calls.size(), 2 * once);
+  tp.reports.reportedOnEachRun([&] { BalkenAnzeigen(control); });
 }
 
 TEST_F(Bars, ZoomZeroIsReportedOnceAndHidesTheBars) {

@@ -517,11 +517,7 @@ TEST_F(ValueDisplay, ARefusedCaptionIsReportedEvenForARowLeftAsFilled) {
   load(3, numbered({5}), 1);
   for (int k = 0; k < 3; ++k) WerteAnzeigen(control);
   test::refuse(ui().Zahl(1), "Caption");
-  WerteAnzeigen(control);
-  const std::size_t once = tp.reports.calls.size();
-  EXPECT_GT(once, 0u);
-  WerteAnzeigen(control);
-  EXPECT_EQ(tp.reports.calls.size(), 2 * once);
+  const std::size_t once = tp.reports.reportedOnEachRun([&] { WerteAnzeigen(control); });
   control.keptRows = KeptRows{};
   WerteAnzeigen(control);
   EXPECT_EQ(tp.reports.calls.size(), 3 * once);
