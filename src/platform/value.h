@@ -148,6 +148,11 @@ inline void copy(char* to, const char* from, std::size_t n) {
   if (n >= 4) return copyAs<std::uint32_t>(to, from, n);
   for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
 }
+// Two texts of any length alike; short ones compared as above, without a call.
+inline bool equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.size() > 16 ? a == b : same(a.data(), b.data(), a.size());
+}
 }  // namespace short_text
 
 // --- conversions to numbers and flags (all throw Fault) -------------------------------------------

@@ -119,18 +119,12 @@ void takeOrMakeNumber(Procedure& p, Control& c, const EntryPositions& t, std::in
   }
 }
 
-// The same machine prefix, asked for every row: a short one compared without a call.
-bool samePrefix(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  return a.size() > 16 ? a == b : short_text::same(a.data(), b.data(), a.size());
-}
-
 // Nothing is kept across a change of what every row depends on.
 void forgetOnNewSettings(KeptRows& k, const Control& c) {
   const StatusView& v = c.view;
   const std::uint64_t texts = c.process.platform.texts.generation();
   if (k.modus == v.Modus && k.withRejectCounter == v.WithRejectCounter && sameCell(k.runTime, v.RunTime) &&
-      sameCell(k.outputCount, v.OutputCount) && samePrefix(k.machinePrefix, v.MachinePrefix) &&
+      sameCell(k.outputCount, v.OutputCount) && short_text::equal(k.machinePrefix, v.MachinePrefix) &&
       k.texts == texts)
     return;
   k.modus = v.Modus;

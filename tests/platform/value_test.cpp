@@ -359,6 +359,11 @@ TEST(ShortText, ComparesAndCopiesEveryLengthWhole) {
     short_text::copy(into.data(), a.data(), n);
     EXPECT_EQ(into, a);
   }
+  // Texts of any length: a longer one, a prefix, one differing only at its last place.
+  EXPECT_TRUE(short_text::equal(source, source));
+  EXPECT_FALSE(short_text::equal(source, source.substr(0, 16)));
+  EXPECT_FALSE(short_text::equal(source, "0123456789abcdefg#"));
+  EXPECT_TRUE(short_text::equal("", ""));
 }
 
 // --- comparison -------------------------------------------------------------------------------------

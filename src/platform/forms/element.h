@@ -249,17 +249,11 @@ class Element {
     Value* stored = values_[s];
     if (!stored || !stored->isText()) [[unlikely]]
       return false;
-    if (!sameChars(stored->str(), v)) {
+    if (!short_text::equal(stored->str(), v)) {
       stored->assignText(v);
       record(names_[s], *stored);
     }
     return true;
-  }
-  // Short texts compared without a call.
-  static bool sameChars(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return a == b;
-    return short_text::same(a.data(), b.data(), a.size());
   }
 
   // Only tests refuse anything, so the panel pays for the empty test alone.
