@@ -39,11 +39,11 @@ class EntryPositions {
   // a step reading it there reports.
   const Value* cell(int f, int e) const {
     if (e != entry_) {
-      if (!holds(e) || upperField_ < lowerField_) return nullptr;
-      block_ = &table_->stored(table_->blockAt(e), lowerField_);
+      // The entry's first field, as the table finds it: null where the entry lacks.
+      block_ = table_->find(lowerField_, e);
       entry_ = e;
     }
-    return f >= lowerField_ && f <= upperField_ ? block_ + (f - lowerField_) : nullptr;
+    return block_ && f >= lowerField_ && f <= upperField_ ? block_ + (f - lowerField_) : nullptr;
   }
   // The same, read in a step: where it lacks, t.at fails with its fault.
   const Value& at(int f, int e) const {
